@@ -1,0 +1,23 @@
+#pragma once
+// The dialogs of the running program: Qt's message boxes, file dialogs and folder picker.
+#include "platform/Dialogs.h"
+
+class QWidget;
+
+class QtDialogs : public platform::Dialogs {
+public:
+    void setOwner(QWidget* owner) { m_owner = owner; }
+
+    void error(const QString& text) override;
+    bool errorOkCancel(const QString& text) override;
+    void information(const QString& text) override;
+    platform::FileChoice openFile(const QString& filter) override;
+    platform::FileChoice saveFile(const QString& filter) override;
+    QString pickFolder(const QString& title) override;
+
+private:
+    QWidget* m_owner = nullptr;
+};
+
+// "Text (*.txt)|*.txt|All (*.*)|*.*" -> the Qt form "Text (*.txt);;All (*.*)" (one entry each).
+QStringList qtFilters(const QString& filter);

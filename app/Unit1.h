@@ -1,0 +1,85 @@
+#pragma once
+// The main window: the catalogue of check boxes, the right-hand panel, the removal list and
+// the firmware path row. Handlers only sequence calls into the core.
+#include "catalogue/Selection.h"
+
+#include <QStringList>
+#include <QWidget>
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QToolButton;
+class LineListModel;
+class TForm2;
+
+class TForm1 : public QWidget, public catalogue::Selection {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Start-up after both forms exist: runs FormShow with the process's arguments, then
+    // centres the window on the desktop and shows it.
+    void showMainWindow(const QStringList& arguments);
+    void setForm2(TForm2* form2) { m_form2 = form2; }
+
+    // Handlers and operations, named after the controls that raise them.
+    void FormCreate();
+    void FormShow(const QStringList& arguments);
+    void FormClose();
+    void SpeedButton6Click(); // collapse / expand toggle
+    void Button3Click();      // "..." beside the path field
+    void ComboBox1Change();
+    void Button1Click();      // Return
+    void Button2Click();      // Calculate
+    void Button4Click();      // Backup
+    void CheckBox9Click();    // OVI Maps option rule
+    void CheckBox29Click();   // select all
+    void SpeedButton1Click(); // Save list
+    void SpeedButton2Click(); // Open list
+    void SpeedButton3Click(); // Clear list
+    void SpeedButton4Click(); // Delete
+    void SpeedButton5Click(); // Add
+    void CheckApps();
+    void Lang();
+    QString OpenFolderDlg();
+
+    // catalogue::Selection over the check boxes.
+    bool isTicked(int checkBox) const override;
+    void setTicked(int checkBox, bool ticked) override;
+
+    // The controls, by their designer numbers.
+    QCheckBox* CheckBox(int n) const { return m_checkBoxes.at(n); }
+    bool PanelExpanded = true;
+    QStringList Memo3; // work list of estimate and backup
+    QString MsgNoPath, MsgPackageNotFound, MsgDone, MsgListEmpty, MsgDeleteSetWiz, MsgDeleteBrowser,
+        LblWillBeFreed, MsgSpecifyDirectory;
+
+    QFrame *Bevel1, *Bevel2, *Bevel3, *Bevel4, *Bevel5, *Bevel6, *Bevel7, *Bevel8, *Bevel9, *Bevel10;
+    QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8;
+    QPushButton *Button1, *Button2, *Button3, *Button4;
+    QToolButton *SpeedButton1, *SpeedButton2, *SpeedButton3, *SpeedButton4, *SpeedButton5, *SpeedButton6;
+    QLineEdit* Edit1;
+    QComboBox* ComboBox1;
+    QListView* ListBox1;
+    LineListModel* ListBox1Lines;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void buildCatalogueBoxes();
+    void bindEvents();
+    void applyPanelState();
+
+    std::array<QCheckBox*, 51> m_checkBoxes{};
+    TForm2* m_form2 = nullptr;
+    bool m_closed = false;
+};

@@ -1,0 +1,86 @@
+#include "app/Unit2.h"
+
+#include "app/Unit1.h"
+#include "platform/ErrorHandler.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+const QColor kMaroon(0x80, 0x00, 0x00);
+}
+
+TForm2::TForm2(TForm1* form1) : QDialog(form1), m_form1(form1) {
+    setObjectName(QStringLiteral("Form2"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setModal(true);
+    setFixedSize(219, 109);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    setFont(font);
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    QFont prompt = font;
+    prompt.setPixelSize(13);
+    prompt.setBold(true);
+    Label1->setFont(prompt);
+    QPalette palette = Label1->palette();
+    palette.setColor(QPalette::WindowText, kMaroon);
+    Label1->setPalette(palette);
+    Label1->move(8, 18);
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setGeometry(7, 40, 171, 21);
+
+    Button2 = new QPushButton(QStringLiteral("..."), this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(178, 40, 36, 21);
+    Button2->setAutoDefault(false);
+
+    Button1 = new QPushButton(QStringLiteral("ОК"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(63, 76, 75, 25);
+    Button1->setAutoDefault(false);
+
+    connect(Button1, &QPushButton::clicked, this, [this] { platform::runHandler([this] { Button1Click(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { platform::runHandler([this] { Button2Click(); }); });
+    FormCreate();
+}
+
+// STUB: reads config.ini and the dialog's texts; for now the defaults of a missing file.
+void TForm2::FormCreate() {
+    Label1->setText(QStringLiteral("Enter the path to the firmware"));
+    Label1->adjustSize();
+    setWindowTitle(QStringLiteral("Enter the path"));
+    m_form1->MsgSpecifyDirectory = QStringLiteral("Specify the directory with the unpacked firmware");
+    m_form1->PanelExpanded = true;
+    m_form1->SpeedButton6Click();
+}
+
+void TForm2::Button1Click() {
+    QString folder = Edit1->text();
+    if (folder.isEmpty())
+        return;
+    if (folder.endsWith(QLatin1Char('\\')))
+        folder.chop(1);
+    Edit1->setText(folder);
+    m_form1->Edit1->setText(folder);
+    m_form1->CheckApps();
+    accept();
+}
+
+void TForm2::Button2Click() { Edit1->setText(m_form1->OpenFolderDlg()); }
+
+void TForm2::keyPressEvent(QKeyEvent* event) {
+    // Enter and Escape have no special meaning in this dialog.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,26 @@
+// Romsweep: removes pre-installed applications and themes from an unpacked Symbian firmware.
+#include "app/Fonts.h"
+#include "app/QtDialogs.h"
+#include "app/Unit1.h"
+#include "app/Unit2.h"
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Romsweep"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Romsweep"));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    loadDesignFonts();
+
+    QtDialogs dialogs;
+    platform::setDialogs(&dialogs);
+
+    TForm1 form1;
+    dialogs.setOwner(&form1);
+    TForm2 form2(&form1);
+    form1.setForm2(&form2);
+    form1.showMainWindow(QApplication::arguments());
+    return app.exec();
+}

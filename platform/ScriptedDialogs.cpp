@@ -1,0 +1,61 @@
+#include "platform/ScriptedDialogs.h"
+
+namespace platform {
+
+QStringList ScriptedDialogs::texts(Kind kind) const {
+    QStringList result;
+    for (const Shown& s : m_shown)
+        if (s.kind == kind)
+            result.append(s.text);
+    return result;
+}
+
+void ScriptedDialogs::reset() {
+    m_shown.clear();
+    m_okCancel.clear();
+    m_files.clear();
+    m_folders.clear();
+    m_unanswered = 0;
+}
+
+void ScriptedDialogs::error(const QString& text) { m_shown.append({Kind::Error, text}); }
+
+bool ScriptedDialogs::errorOkCancel(const QString& text) {
+    m_shown.append({Kind::ErrorOkCancel, text});
+    if (m_okCancel.isEmpty()) {
+        ++m_unanswered;
+        return false;
+    }
+    return m_okCancel.dequeue();
+}
+
+void ScriptedDialogs::information(const QString& text) { m_shown.append({Kind::Information, text}); }
+
+FileChoice ScriptedDialogs::openFile(const QString& filter) {
+    m_shown.append({Kind::OpenFile, filter});
+    if (m_files.isEmpty()) {
+        ++m_unanswered;
+        return {};
+    }
+    return m_files.dequeue();
+}
+
+FileChoice ScriptedDialogs::saveFile(const QString& filter) {
+    m_shown.append({Kind::SaveFile, filter});
+    if (m_files.isEmpty()) {
+        ++m_unanswered;
+        return {};
+    }
+    return m_files.dequeue();
+}
+
+QString ScriptedDialogs::pickFolder(const QString& title) {
+    m_shown.append({Kind::PickFolder, title});
+    if (m_folders.isEmpty()) {
+        ++m_unanswered;
+        return {};
+    }
+    return m_folders.dequeue();
+}
+
+} // namespace platform

@@ -1,0 +1,46 @@
+#pragma once
+// Dialogs answered from a script, for tests: every box shown is recorded, and each question
+// takes the next scripted answer of its kind. A question without a scripted answer is
+// answered as if the user cancelled, and is recorded as unanswered so a test can fail on it.
+#include "platform/Dialogs.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+
+namespace platform {
+
+class ScriptedDialogs : public Dialogs {
+public:
+    enum class Kind { Error, ErrorOkCancel, Information, OpenFile, SaveFile, PickFolder };
+    struct Shown {
+        Kind kind;
+        QString text; // message, filter or title
+    };
+
+    void answerOkCancel(bool ok) { m_okCancel.enqueue(ok); }
+    void answerFile(const QString& path, int filterIndex = 0) { m_files.enqueue({path, filterIndex}); }
+    void answerFolder(const QString& folder) { m_folders.enqueue(folder); }
+
+    const QList<Shown>& shown() const { return m_shown; }
+    // The texts of the boxes of one kind, in the order shown.
+    QStringList texts(Kind kind) const;
+    int unanswered() const { return m_unanswered; }
+    void reset();
+
+    void error(const QString& text) override;
+    bool errorOkCancel(const QString& text) override;
+    void information(const QString& text) override;
+    FileChoice openFile(const QString& filter) override;
+    FileChoice saveFile(const QString& filter) override;
+    QString pickFolder(const QString& title) override;
+
+private:
+    QList<Shown> m_shown;
+    QQueue<bool> m_okCancel;
+    QQueue<FileChoice> m_files;
+    QQueue<QString> m_folders;
+    int m_unanswered = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,26 @@
+#pragma once
+// Text files as the program reads and writes them.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// Decodes text with byte-order-mark detection (UTF-16 LE, UTF-16 BE, UTF-8; without a mark
+// the system code page, which on Linux is the locale's encoding). The mark is not part of the
+// text.
+QString decodeText(const QByteArray& bytes);
+
+// Splits text into lines: CR LF, a lone CR and a lone LF each end a line; a break at the very
+// end starts no further line; an empty text has no lines.
+QStringList splitLines(const QString& text);
+
+// Reads the file at `path` ('\' or '/') into lines by the two rules above.
+// Throws FileError naming the file and the reason when it cannot be read.
+QStringList readTextLines(const QString& path);
+
+// Writes every line followed by CR LF in the system code page, replacing the file whole:
+// the old file stays untouched until the new one is complete. Throws FileError on failure.
+void writeAnsiLines(const QString& path, const QStringList& lines);
+
+} // namespace platform

@@ -1,0 +1,43 @@
+#include "support/TestKit.h"
+
+#include "platform/Paths.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+namespace testkit {
+
+void writeFile(const QString& folder, const QString& relative, const QByteArray& bytes) {
+    const QString path = folder + QLatin1Char('/') + platform::toNative(relative);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList filesBelow(const QString& folder) {
+    QStringList result;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        result.append(QDir(folder).relativeFilePath(it.next()));
+    result.sort();
+    return result;
+}
+
+ScratchFolder::ScratchFolder() : m_previous(QDir::currentPath()) { QDir::setCurrent(m_dir.path()); }
+
+ScratchFolder::~ScratchFolder() { QDir::setCurrent(m_previous); }
+
+QString ScratchFolder::file(const QString& relative) const {
+    return m_dir.path() + QLatin1Char('/') + platform::toNative(relative);
+}
+
+} // namespace testkit

@@ -1,0 +1,31 @@
+#pragma once
+// Helpers shared by the tests: a scratch folder and small file fixtures.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace testkit {
+
+// Writes `bytes` to `folder`/`relative` ('/' or '\'), creating missing folders.
+void writeFile(const QString& folder, const QString& relative, const QByteArray& bytes = "x");
+// Reads a whole file; an empty array when it is missing.
+QByteArray readFile(const QString& path);
+// Every regular file below `folder`, relative with '/', sorted.
+QStringList filesBelow(const QString& folder);
+
+// A scratch folder that is also made the current folder for the life of the object, so
+// relative paths such as SISDel\... and back\... resolve inside it.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& relative) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_previous;
+};
+
+} // namespace testkit

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, generates the demo firmware once, and starts Romsweep
+# from its ready-to-run folder on it. Without a display it runs under Xvfb.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/tools/install-deps.sh"
+"$root/tools/build.sh"
+build=${ROMSWEEP_BUILD_DIR:-$root/build}
+firmware="$build/demo-firmware"
+if [ ! -d "$firmware" ] && [ -x "$build/tools/make-demo-firmware" ]; then
+  "$build/tools/make-demo-firmware" --lists "$build/run/SISDel" --out "$firmware"
+fi
+cd "$build/run"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x800x24" ./romsweep -- "$firmware"
+fi
+exec ./romsweep -- "$firmware"
