@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTextStream>
+#include <QCheckBox>
+#include <QFontInfo>
 
 namespace {
 void save(QWidget& widget, const QString& file) {
@@ -37,6 +39,7 @@ int main(int argc, char* argv[]) {
     form1.setForm2(&form2);
     form1.Edit1->setText(firmware);
     form1.show();
+    QTextStream(stderr) << QFontInfo(form1.CheckBox(3)->font()).family() << QLatin1Char('\n');
 
     const char* languages[] = {"ch", "en"};
     for (int index = 0; index < 2; ++index) {
