@@ -191,6 +191,31 @@ void TForm1::buildCatalogueBoxes() {
     setTextColour(option, kMaroon);
     m_checkBoxes.at(catalogue::kOptionBox) = option;
     Bevel9->raise();
+    fitCheckBoxCaptions();
+}
+
+void TForm1::fitCheckBoxCaptions() {
+    // The right edge of each column: the next separator line, or the frame.
+    auto columnEnd = [](int left) {
+        for (int separator : {107, 225, 328, 415, 476, 657})
+            if (left < separator)
+                return separator - 1;
+        return kClientWidth;
+    };
+    auto designWidth = [](int checkBox) {
+        if (checkBox == catalogue::kSelectAllBox)
+            return 121;
+        if (checkBox == catalogue::kOptionBox)
+            return 80;
+        return catalogue::kCatalogue[*catalogue::indexOfBox(checkBox)].width;
+    };
+    for (int n = 1; n < int(m_checkBoxes.size()); ++n) {
+        QCheckBox* box = m_checkBoxes.at(n);
+        if (!box)
+            continue;
+        const int wanted = std::max(designWidth(n), box->sizeHint().width());
+        box->resize(std::min(wanted, columnEnd(box->x()) - box->x()), box->height());
+    }
 }
 
 void TForm1::bindEvents() {

@@ -49,6 +49,9 @@ public:
     void CheckApps();
     void Lang();
     QString OpenFolderDlg();
+    // Widens a check box beyond its design width only where its caption would be clipped,
+    // never past the separator that ends its column. Call after captions change.
+    void fitCheckBoxCaptions();
 
     // catalogue::Selection over the check boxes.
     bool isTicked(int checkBox) const override;

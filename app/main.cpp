@@ -1,5 +1,5 @@
 // Romsweep: removes pre-installed applications and themes from an unpacked Symbian firmware.
-#include "app/Fonts.h"
+#include "app/DesignStyle.h"
 #include "app/QtDialogs.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
@@ -11,8 +11,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Romsweep"));
     QApplication::setApplicationDisplayName(QStringLiteral("Romsweep"));
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    loadDesignFonts();
+    applyDesignLook();
 
     QtDialogs dialogs;
     platform::setDialogs(&dialogs);

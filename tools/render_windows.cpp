@@ -1,7 +1,7 @@
 // Renders the main window (expanded and collapsed) and the path dialog to PNG files, offscreen,
 // in each interface language, so anyone can look at the windows without a display:
 //   render-windows <output folder> [firmware folder]
-#include "app/Fonts.h"
+#include "app/DesignStyle.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "platform/Paths.h"
@@ -12,8 +12,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTextStream>
-#include <QCheckBox>
-#include <QFontInfo>
 
 namespace {
 void save(QWidget& widget, const QString& file) {
@@ -25,8 +23,7 @@ void save(QWidget& widget, const QString& file) {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    loadDesignFonts();
+    applyDesignLook();
     const QStringList args = QApplication::arguments();
     const QString out = args.value(1, QStringLiteral("."));
     const QString firmware = args.value(2);
@@ -39,7 +36,6 @@ int main(int argc, char* argv[]) {
     form1.setForm2(&form2);
     form1.Edit1->setText(firmware);
     form1.show();
-    QTextStream(stderr) << QFontInfo(form1.CheckBox(3)->font()).family() << QLatin1Char('\n');
 
     const char* languages[] = {"ch", "en"};
     for (int index = 0; index < 2; ++index) {
