@@ -1,0 +1,15 @@
+\sys\bin\Chat.exe
+\sys\bin\ChatEngine.dll
+\sys\bin\ChatPresenceAdapter.dll
+\sys\bin\ChatXmppProtocol.dll
+\sys\bin\ChatNotifier.dll
+\resource\apps\Chat.mif
+\resource\apps\Chat_aif.mif
+\resource\apps\Chat_smileys.mbm
+\resource\plugins\ChatPresenceAdapter.rsc
+\resource\plugins\ChatNotifier.rsc
+\private\10003a3f\import\apps\Chat_reg.rsc
+\private\101f4673\servers.xml
+\private\101f4673\backup_registration.xml
+\private\10202be9\101f4673.cre
+\resource\help\chat.hlp

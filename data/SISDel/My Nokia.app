@@ -1,0 +1,11 @@
+\sys\bin\MyNokia.exe
+\sys\bin\MyNokiaEngine.dll
+\sys\bin\MyNokiaSmsHandler.dll
+\resource\apps\MyNokia.mif
+\resource\apps\MyNokia_aif.mif
+\resource\plugins\MyNokiaSmsHandler.rsc
+\private\10003a3f\import\apps\MyNokia_reg.rsc
+\private\2000be2d\subscription.dat
+\private\2000be2d\backup_registration.xml
+\private\10202be9\2000be2d.cre
+\resource\help\mynokia.hlp

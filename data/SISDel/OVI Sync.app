@@ -1,0 +1,16 @@
+\sys\bin\OviSync.exe
+\sys\bin\OviSyncEngine.dll
+\sys\bin\OviSyncScheduler.exe
+\sys\bin\OviSyncContactsAdapter.dll
+\sys\bin\OviSyncCalendarAdapter.dll
+\sys\bin\OviSyncNotesAdapter.dll
+\resource\apps\OviSync.mif
+\resource\apps\OviSync_aif.mif
+\resource\plugins\OviSyncContactsAdapter.rsc
+\resource\plugins\OviSyncCalendarAdapter.rsc
+\resource\plugins\OviSyncNotesAdapter.rsc
+\private\10003a3f\import\apps\OviSync_reg.rsc
+\private\20029bf7\profiles.dat
+\private\20029bf7\backup_registration.xml
+\private\10202be9\20029bf7.cre
+\resource\help\ovisync.hlp

@@ -1,0 +1,9 @@
+\sys\bin\OperatorMenu.exe
+\sys\bin\OperatorMenuPlugin.dll
+\resource\apps\OperatorMenu.mif
+\resource\apps\OperatorMenu_aif.mif
+\resource\plugins\OperatorMenuPlugin.rsc
+\private\10003a3f\import\apps\OperatorMenu_reg.rsc
+\private\10282e9a\menu.cfg
+\private\10202be9\10282e9a.cre
+\resource\help\operatormenu.hlp

@@ -1,0 +1,14 @@
+\sys\bin\vcommand.exe
+\sys\bin\vcommandhandler.dll
+\sys\bin\vcommandmanager.exe
+\sys\bin\vcexecutorapp.exe
+\sys\bin\nssvasapi.dll
+\sys\bin\nssvcommandplugin.dll
+\resource\apps\vcommand.mif
+\resource\apps\vcommand_aif.mif
+\resource\plugins\nssvcommandplugin.rsc
+\private\10003a3f\import\apps\vcommand_reg.rsc
+\private\101f8555\vcommands.dat
+\private\101f8555\backup_registration.xml
+\private\10202be9\101f8555.cre
+\resource\help\vcommand.hlp

@@ -1,0 +1,11 @@
+\sys\bin\Welcome2.exe
+\sys\bin\WelcomeEngine.dll
+\sys\bin\WelcomeStartupPlugin.dll
+\resource\apps\Welcome2.mif
+\resource\apps\Welcome2_aif.mif
+\resource\apps\Welcome2_intro.mbm
+\resource\plugins\WelcomeStartupPlugin.rsc
+\private\10003a3f\import\apps\Welcome2_reg.rsc
+\private\2000e523\welcome.cfg
+\private\2000e523\intro.3gp
+\private\10202be9\2000e523.cre

@@ -1,0 +1,11 @@
+\sys\bin\ActiveNotes.exe
+\sys\bin\ActiveNotesEngine.dll
+\sys\bin\ActiveNotesIdlePlugin.dll
+\resource\apps\ActiveNotes.mif
+\resource\apps\ActiveNotes_aif.mif
+\resource\plugins\ActiveNotesIdlePlugin.rsc
+\private\10003a3f\import\apps\ActiveNotes_reg.rsc
+\private\2000b14f\notes.db
+\private\2000b14f\backup_registration.xml
+\private\10202be9\2000b14f.cre
+\resource\help\activenotes.hlp

@@ -1,0 +1,13 @@
+\sys\bin\cshelp.exe
+\sys\bin\hlpmodel.dll
+\sys\bin\HelpBrowserPlugin.dll
+\sys\bin\HelpContentIndexer.exe
+\resource\apps\cshelp.mif
+\resource\apps\cshelp_aif.mif
+\resource\plugins\HelpBrowserPlugin.rsc
+\private\10003a3f\import\apps\cshelp_reg.rsc
+\private\10005234\helpindex.dat
+\private\10005234\backup_registration.xml
+\resource\help\cshelp.hlp
+\resource\help\phone.hlp
+\resource\help\general.hlp
