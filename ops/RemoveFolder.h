@@ -3,9 +3,10 @@
 
 namespace ops {
 
-// Deletes the folder at `path` ('\' or '/') with everything below it, silently and for good.
-// Symbolic links inside the tree are removed as links, never followed. Returns true when the
-// folder is gone.
+// Deletes the object at `path` ('\' or '/'): a folder with everything below it, silently and
+// for good. Symbolic links are removed as links and never followed, so nothing outside the
+// tree is touched; a path that is itself a link or a plain file loses just that entry. The
+// file-system root is refused. Returns true when nothing is left at `path`.
 bool RemoveFolder(const QString& path);
 
 } // namespace ops

@@ -1,0 +1,161 @@
+#include "ops/Delete.h"
+
+#include "ops/RemoveFolder.h"
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ops {
+
+namespace {
+
+constexpr int kPathsShown = 5;
+
+// Whether the folded absolute path `path` lies below `folder` (also folded, absolute). The
+// comparison ignores letter case like every other path test; the real-path check that follows
+// tells apart folders that differ only in case.
+bool liesBelow(const QString& path, const QString& folder) {
+    if (folder == QLatin1String("/"))
+        return path != folder;
+    return path.size() > folder.size() + 1 && path.at(folder.size()) == QLatin1Char('/') &&
+           path.startsWith(folder, Qt::CaseInsensitive);
+}
+
+bool insideOrSame(const QString& path, const QString& folder) {
+    if (folder == QLatin1String("/"))
+        return true;
+    return path == folder || (path.startsWith(folder) && path.at(folder.size()) == QLatin1Char('/'));
+}
+
+// The canonical path with every link resolved; empty when it cannot be resolved.
+QString realPath(const QString& nativePath) {
+    char* resolved = ::realpath(QFile::encodeName(nativePath).constData(), nullptr);
+    if (!resolved)
+        return {};
+    const QString result = QFile::decodeName(resolved);
+    std::free(resolved);
+    return result;
+}
+
+bool lstatPath(const QString& nativePath, struct stat* info) {
+    return ::lstat(QFile::encodeName(nativePath).constData(), info) == 0;
+}
+
+class Deleter {
+public:
+    Deleter(const QString& firmwareFolder)
+        : m_firmware(platform::absoluteNative(firmwareFolder)),
+          m_realFirmware(realPath(m_resolver.resolve(m_firmware))) {}
+
+    // The real path of the existing object that `absolute` names, reached through a parent
+    // folder whose real path lies inside the firmware folder. Empty when nothing exists there;
+    // sets *outside when it exists but is reached from outside.
+    QString locate(const QString& absolute, bool* outside) {
+        *outside = false;
+        const QString actual = m_resolver.resolve(absolute);
+        if (actual.isEmpty())
+            return {};
+        const qsizetype slash = actual.lastIndexOf(QLatin1Char('/'));
+        const QString parent = slash <= 0 ? QStringLiteral("/") : actual.left(slash);
+        const QString realParent = realPath(parent);
+        if (m_realFirmware.isEmpty() || realParent.isEmpty() || !insideOrSame(realParent, m_realFirmware)) {
+            *outside = true;
+            return {};
+        }
+        const QString target =
+            (realParent == QLatin1String("/") ? realParent : realParent + QLatin1Char('/')) + actual.mid(slash + 1);
+        struct stat info;
+        return lstatPath(target, &info) ? target : QString();
+    }
+
+    void deleteLine(const QString& line, DeleteReport& report) {
+        const QString absolute = platform::absoluteNative(line);
+        if (!liesBelow(absolute, m_firmware)) {
+            report.outside.append(line);
+            return;
+        }
+        bool outside = false;
+        const QString target = locate(absolute, &outside);
+        if (outside) {
+            report.outside.append(line);
+            return;
+        }
+        if (target.isEmpty())
+            return; // missing: nothing to do
+        struct stat info;
+        // A folder named as a file stays, as plain file deletion leaves it.
+        if (!lstatPath(target, &info))
+            return;
+        if (S_ISDIR(info.st_mode) || (::unlink(QFile::encodeName(target).constData()) != 0 && errno != ENOENT))
+            report.notDeleted.append(line);
+    }
+
+    void removeFixedFolder(const FixedFolder& folder, DeleteReport& report) {
+        const QString path = platform::absoluteNative(
+            m_firmware + QString::fromLatin1(folder.relative.data(), qsizetype(folder.relative.size())));
+        bool outside = false;
+        const QString target = locate(path, &outside);
+        if (outside) {
+            report.outside.append(path);
+            return;
+        }
+        if (target.isEmpty())
+            return; // a missing folder is no failure
+        report.removedFolders.append(target);
+        if (!RemoveFolder(target))
+            report.notDeleted.append(path);
+    }
+
+private:
+    platform::PathResolver m_resolver;
+    QString m_firmware;
+    QString m_realFirmware;
+};
+
+void appendGroup(QString& text, const QStringList& paths, const QString& heading) {
+    text += QStringLiteral("\n\n") + heading;
+    for (qsizetype i = 0; i < paths.size() && i < kPathsShown; ++i)
+        text += QLatin1Char('\n') + paths.at(i);
+    if (paths.size() > kPathsShown)
+        text += QStringLiteral("\n... and %1 more").arg(paths.size() - kPathsShown);
+}
+
+} // namespace
+
+DeleteReport DeleteListed(const QStringList& lines, const QString& firmwareFolder,
+                          const catalogue::Selection& selection) {
+    DeleteReport report;
+    Deleter deleter(firmwareFolder);
+    for (const QString& line : lines)
+        deleter.deleteLine(line, report);
+    for (const FixedFolder& folder : kFixedFolders) {
+        if (selection.isTicked(folder.checkBox) && (folder.alsoCheckBox == 0 || selection.isTicked(folder.alsoCheckBox)))
+            deleter.removeFixedFolder(folder, report);
+    }
+    return report;
+}
+
+QString describeFailures(const DeleteReport& report, const QString& doneText, const QString& firmwareFolder) {
+    QString text = doneText;
+    if (!report.notDeleted.isEmpty()) {
+        const qsizetype n = report.notDeleted.size();
+        appendGroup(text, report.notDeleted,
+                    n == 1 ? QStringLiteral("1 entry could not be deleted:")
+                           : QStringLiteral("%1 entries could not be deleted:").arg(n));
+    }
+    if (!report.outside.isEmpty()) {
+        const qsizetype n = report.outside.size();
+        const QString where = QStringLiteral("outside the firmware folder \"%1\"").arg(firmwareFolder);
+        appendGroup(text, report.outside,
+                    n == 1 ? QStringLiteral("1 entry was passed over as it lies %1:").arg(where)
+                           : QStringLiteral("%1 entries were passed over as they lie %2:").arg(n).arg(where));
+    }
+    return text.trimmed();
+}
+
+} // namespace ops

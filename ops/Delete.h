@@ -1,0 +1,55 @@
+#pragma once
+// Delete: the files named by the removal list, then the fixed folders of Adobe Reader, Quick
+// Office and Help, which no list file names.
+#include "catalogue/Selection.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <string_view>
+
+namespace ops {
+
+struct FixedFolder {
+    std::string_view relative; // firmware-relative, with '\'
+    int checkBox;              // removed when this box is ticked
+    int alsoCheckBox;          // ... and, when not 0, this one too
+};
+
+// In the order they are removed.
+inline constexpr std::array<FixedFolder, 8> kFixedFolders{{
+    {"\\data\\system\\quickoffice\\licenses\\AdobeIvalo", 7, 0},
+    {"\\data\\system\\quickoffice\\licenses\\AdobeTheodore", 7, 0},
+    {"\\data\\system\\quickoffice\\licenses\\AdobeSaga", 7, 0},
+    {"\\data\\system\\quickoffice\\licenses\\Quickoffice62Pro", 8, 0},
+    {"\\private\\200002c3", 8, 0},
+    {"\\system\\data\\quickoffice", 7, 8},
+    {"\\Resource\\xhtml", 17, 0},
+    {"\\Resource\\applicationhelps", 17, 0},
+}};
+
+struct DeleteReport {
+    // Entries that exist but could not be deleted (a folder named as a file, no permission),
+    // and fixed folders that exist but could not be removed; in the order met.
+    QStringList notDeleted;
+    // Entries passed over because they do not lie inside the firmware folder.
+    QStringList outside;
+    // The fixed folders handed to RemoveFolder, in order, in their real spelling.
+    QStringList removedFolders;
+
+    bool clean() const { return notDeleted.isEmpty() && outside.isEmpty(); }
+};
+
+// Deletes the file named by every line (a full path) in list order, then removes the fixed
+// folders whose boxes are ticked in `selection` now. Nothing outside `firmwareFolder` is ever
+// touched: an entry that does not lie inside it, lexically or through a symbolic link on the
+// way, is passed over and reported. Missing files are passed over silently. Paths are resolved
+// ignoring letter case.
+DeleteReport DeleteListed(const QStringList& lines, const QString& firmwareFolder,
+                          const catalogue::Selection& selection);
+
+// The text of the closing box after a Delete that was not clean: `doneText`, then how many
+// entries failed of each kind, with the first few paths of each.
+QString describeFailures(const DeleteReport& report, const QString& doneText, const QString& firmwareFolder);
+
+} // namespace ops
