@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/CommandLine.h"
+#include "app/Config.h"
 #include "app/Icons.h"
 #include "app/LineListModel.h"
 #include "app/Unit2.h"
@@ -199,7 +200,7 @@ void TForm1::fitCheckBoxCaptions() {
     auto columnEnd = [](int left) {
         for (int separator : {107, 225, 328, 415, 476, 657})
             if (left < separator)
-                return separator - 1;
+                return separator;
         return kClientWidth;
     };
     auto designWidth = [](int checkBox) {
@@ -213,8 +214,8 @@ void TForm1::fitCheckBoxCaptions() {
         QCheckBox* box = m_checkBoxes.at(n);
         if (!box)
             continue;
-        const int wanted = std::max(designWidth(n), box->sizeHint().width());
-        box->resize(std::min(wanted, columnEnd(box->x()) - box->x()), box->height());
+        const int room = columnEnd(box->x()) - box->x();
+        box->resize(std::max(designWidth(n), std::min(box->sizeHint().width(), room)), box->height());
     }
 }
 
@@ -305,5 +306,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::FormClose() {
+    // A config.ini that cannot be written is reported, and closing goes on.
+    platform::runHandler([this] { config::write(Edit1->text(), PanelExpanded, ComboBox1->currentIndex()); });
     ops::RemoveFolder(platform::executableFolder() + QStringLiteral("/temp"));
 }

@@ -1,0 +1,195 @@
+// The platform layer: paths, case-insensitive file tests, text files, the error handler.
+#include "platform/ErrorHandler.h"
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
+#include "platform/ScriptedDialogs.h"
+#include "platform/TextFile.h"
+#include "support/TestKit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+using platform::PathResolver;
+using testkit::writeFile;
+
+class TestPlatform : public QObject {
+    Q_OBJECT
+private slots:
+    void resolvesIgnoringLetterCase_data();
+    void resolvesIgnoringLetterCase();
+    void fileTestsTellFilesFromFolders();
+    void resolverPrefersExactSpellingAndSeesNewFilesAfterClear();
+    void resolvesRelativePathsAgainstCurrentFolder();
+    void splitsLines_data();
+    void splitsLines();
+    void decodesByteOrderMarks_data();
+    void decodesByteOrderMarks();
+    void readingMissingFileNamesFileAndReason();
+    void writesAnsiLinesWithCrLfAndFailsClearly();
+    void insideFolderFoldsDots_data();
+    void insideFolderFoldsDots();
+    void handlerExceptionShowsOneBoxAndReturns();
+};
+
+void TestPlatform::resolvesIgnoringLetterCase_data() {
+    QTest::addColumn<QString>("onDisk");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QString>("expected"); // relative to the firmware; empty: no match
+    QTest::newRow("fixed folder literal") << "resource/xhtml/index.htm" << "\\Resource\\XHTML" << "resource/xhtml";
+    QTest::newRow("file under upper-case folders") << "SYS/BIN/calc.exe" << "\\sys\\bin\\Calc.EXE" << "SYS/BIN/calc.exe";
+    QTest::newRow("exact spelling") << "sys/bin/a.dll" << "/sys/bin/a.dll" << "sys/bin/a.dll";
+    QTest::newRow("missing file") << "sys/bin/a.dll" << "\\sys\\bin\\b.dll" << "";
+    QTest::newRow("missing folder") << "sys/bin/a.dll" << "\\sys\\lib\\a.dll" << "";
+    QTest::newRow("through a file") << "sys/bin/a.dll" << "\\sys\\bin\\a.dll\\x" << "";
+}
+
+void TestPlatform::resolvesIgnoringLetterCase() {
+    QFETCH(QString, onDisk);
+    QFETCH(QString, asked);
+    QFETCH(QString, expected);
+    QTemporaryDir fw;
+    writeFile(fw.path(), onDisk);
+    PathResolver resolver;
+    const QString actual = resolver.resolve(fw.path() + asked);
+    QCOMPARE(actual, expected.isEmpty() ? QString() : fw.path() + QLatin1Char('/') + expected);
+}
+
+void TestPlatform::fileTestsTellFilesFromFolders() {
+    QTemporaryDir fw;
+    writeFile(fw.path(), QStringLiteral("Resource/avkon.r01"));
+    PathResolver resolver;
+    QVERIFY(resolver.isFile(fw.path() + QStringLiteral("\\resource\\AVKON.R01")));
+    QVERIFY(!resolver.isFile(fw.path() + QStringLiteral("\\resource")));
+    QVERIFY(resolver.isDirectory(fw.path() + QStringLiteral("\\RESOURCE")));
+    QVERIFY(!resolver.isDirectory(fw.path() + QStringLiteral("\\resource\\avkon.r01")));
+    QVERIFY(!resolver.isFile(fw.path() + QStringLiteral("\\resource\\avkon.r1")));
+    QVERIFY(platform::existsAsFile(fw.path() + QStringLiteral("/Resource/avkon.r01")));
+    QVERIFY(!platform::existsAsFile(fw.path() + QStringLiteral("/Resource")));
+}
+
+void TestPlatform::resolverPrefersExactSpellingAndSeesNewFilesAfterClear() {
+    QTemporaryDir fw;
+    writeFile(fw.path(), QStringLiteral("data/Note.txt"), "upper");
+    writeFile(fw.path(), QStringLiteral("data/note.txt"), "lower");
+    PathResolver resolver;
+    QCOMPARE(resolver.resolve(fw.path() + QStringLiteral("\\data\\note.txt")), fw.path() + QStringLiteral("/data/note.txt"));
+    QCOMPARE(resolver.resolve(fw.path() + QStringLiteral("\\data\\Note.txt")), fw.path() + QStringLiteral("/data/Note.txt"));
+    QVERIFY(resolver.resolve(fw.path() + QStringLiteral("\\data\\LATE.txt")).isEmpty());
+    writeFile(fw.path(), QStringLiteral("data/late.txt"));
+    resolver.clear();
+    QCOMPARE(resolver.resolve(fw.path() + QStringLiteral("\\data\\LATE.txt")), fw.path() + QStringLiteral("/data/late.txt"));
+}
+
+void TestPlatform::resolvesRelativePathsAgainstCurrentFolder() {
+    testkit::ScratchFolder scratch;
+    writeFile(scratch.path(), QStringLiteral("SISDel/Themes/Dark.txt"));
+    PathResolver resolver;
+    QCOMPARE(resolver.resolve(QStringLiteral("sisdel\\themes\\dark.TXT")), QStringLiteral("SISDel/Themes/Dark.txt"));
+    QVERIFY(resolver.isFile(QStringLiteral("SISDel\\Themes\\Dark.txt")));
+}
+
+void TestPlatform::splitsLines_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    const QStringList abc{QStringLiteral("\\a"), QStringLiteral("\\b"), QStringLiteral("\\c")};
+    QTest::newRow("CR LF with final break") << "\\a\r\n\\b\r\n\\c\r\n" << abc;
+    QTest::newRow("lone LF") << "\\a\n\\b\n\\c\n" << abc;
+    QTest::newRow("lone CR") << "\\a\r\\b\r\\c\r" << abc;
+    QTest::newRow("no final break") << "\\a\r\n\\b\n\\c" << abc;
+    QTest::newRow("empty text") << "" << QStringList();
+    QTest::newRow("only a break") << "\r\n" << QStringList{QString()};
+    QTest::newRow("empty line kept") << "\\a\n\n\\c" << QStringList{QStringLiteral("\\a"), QString(), QStringLiteral("\\c")};
+    QTest::newRow("LF CR is two breaks") << "\\a\n\r\\c" << QStringList{QStringLiteral("\\a"), QString(), QStringLiteral("\\c")};
+}
+
+void TestPlatform::splitsLines() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QCOMPARE(platform::splitLines(text), lines);
+}
+
+void TestPlatform::decodesByteOrderMarks_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    const QString sample = QStringLiteral("\\resource\\Справка");
+    QTest::newRow("UTF-8 mark") << (QByteArray("\xEF\xBB\xBF") + sample.toUtf8()) << sample;
+    QByteArray le("\xFF\xFE", 2), be("\xFE\xFF", 2);
+    for (QChar c : sample) {
+        le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    }
+    QTest::newRow("UTF-16 LE mark") << le << sample;
+    QTest::newRow("UTF-16 BE mark") << be << sample;
+    QTest::newRow("no mark: locale code page") << sample.toUtf8() << sample;
+}
+
+void TestPlatform::decodesByteOrderMarks() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(platform::decodeText(bytes), text);
+}
+
+void TestPlatform::readingMissingFileNamesFileAndReason() {
+    testkit::ScratchFolder scratch;
+    try {
+        platform::readTextLines(QStringLiteral("SISDel\\missing.txt"));
+        QFAIL("no error for a missing file");
+    } catch (const platform::FileError& e) {
+        QCOMPARE(e.file(), scratch.path() + QStringLiteral("/SISDel/missing.txt"));
+        QVERIFY(!e.reason().isEmpty());
+        QVERIFY(e.message().contains(e.file()));
+        QVERIFY(e.message().contains(e.reason()));
+    }
+}
+
+void TestPlatform::writesAnsiLinesWithCrLfAndFailsClearly() {
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/list.txt");
+    testkit::writeFile(dir.path(), QStringLiteral("list.txt"), "old content that is longer");
+    platform::writeAnsiLines(path, {QStringLiteral("/fw/sys/bin/a.dll"), QStringLiteral("/fw/b")});
+    QCOMPARE(testkit::readFile(path), QByteArray("/fw/sys/bin/a.dll\r\n/fw/b\r\n"));
+    QVERIFY_THROWS_EXCEPTION(platform::FileError,
+                             platform::writeAnsiLines(dir.path() + QStringLiteral("/no/such/folder/x.txt"), {}));
+}
+
+void TestPlatform::insideFolderFoldsDots_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("plain") << "/fw/sys/bin/a.dll" << "/fw" << true;
+    QTest::newRow("backslashes") << "/fw\\sys\\a.dll" << "/fw" << true;
+    QTest::newRow("sibling with same prefix") << "/fw2/a.dll" << "/fw" << false;
+    QTest::newRow("dot-dot out") << "/fw/sys/../../etc/passwd" << "/fw" << false;
+    QTest::newRow("dot-dot staying in") << "/fw/sys/../data/a" << "/fw" << true;
+    QTest::newRow("root entry") << "/sys/bin/a.dll" << "/fw" << false;
+    QTest::newRow("folder with trailing slash") << "/fw/a" << "/fw/" << true;
+}
+
+void TestPlatform::insideFolderFoldsDots() {
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QFETCH(bool, inside);
+    QCOMPARE(platform::isInsideFolder(path, folder), inside);
+}
+
+void TestPlatform::handlerExceptionShowsOneBoxAndReturns() {
+    platform::ScriptedDialogs dialogs;
+    platform::setDialogs(&dialogs);
+    int after = 0;
+    const bool completed = platform::runHandler([&] {
+        throw platform::FileError(QStringLiteral("/x/SISDel/a.txt"), QStringLiteral("No such file or directory"));
+        ++after;
+    });
+    QVERIFY(!completed);
+    QCOMPARE(after, 0);
+    QCOMPARE(dialogs.texts(platform::ScriptedDialogs::Kind::Error),
+             QStringList{QStringLiteral("Cannot open file \"/x/SISDel/a.txt\". No such file or directory")});
+    QVERIFY(platform::runHandler([&] { ++after; }));
+    QCOMPARE(after, 1);
+    QCOMPARE(dialogs.shown().size(), 1);
+    platform::setDialogs(nullptr);
+}
+
+QTEST_GUILESS_MAIN(TestPlatform)
+#include "test_platform.moc"
