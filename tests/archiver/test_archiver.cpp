@@ -1,0 +1,569 @@
+// The archiver program, run as Backup and Return start it: an argument list, the current
+// folder holding back\, and a staging folder named with mixed separators.
+#include "support/TestKit.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QtTest>
+#include <archive.h>
+#include <archive_entry.h>
+#include <memory>
+
+namespace {
+
+const QString Archiver = QStringLiteral(ROMSWEEP_ARCHIVER);
+
+struct Run {
+    int code = -1;
+    QString errors;
+};
+
+Run runArchiver(const QStringList& arguments, const QString& folder) {
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(Archiver, arguments);
+    Run run;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
+        run.errors = QStringLiteral("archiver did not finish normally");
+        return run;
+    }
+    run.code = process.exitCode();
+    run.errors = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+QStringList addArguments(const QString& archive, const QString& pattern) {
+    return {QStringLiteral("a"), QStringLiteral("-o+"), QStringLiteral("-ep1"), QStringLiteral("-r"),
+            QStringLiteral("-dw"), archive, pattern};
+}
+
+QStringList extractArguments(const QString& archive, const QString& destination) {
+    return {QStringLiteral("x"), QStringLiteral("-o+"), archive, destination};
+}
+
+QByteArray randomBytes(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(quint32(size) ^ 0x5eed);
+    generator.fillRange(reinterpret_cast<quint32*>(bytes.data()), size / 4);
+    return bytes;
+}
+
+// What an archive holds, read back with libarchive.
+struct Contents {
+    QMap<QString, QByteArray> files;    // regular files: name -> data
+    QStringList names;                  // every entry, in archive order
+    QMap<QString, QString> links;       // symbolic links: name -> target
+    int format = 0;
+    bool readable = false;
+};
+
+Contents readArchive(const QString& path) {
+    Contents contents;
+    std::unique_ptr<archive, decltype(&archive_read_free)> reader(archive_read_new(), archive_read_free);
+    archive_read_support_filter_all(reader.get());
+    archive_read_support_format_all(reader.get());
+    if (archive_read_open_filename(reader.get(), QFile::encodeName(path).constData(), 65536) != ARCHIVE_OK)
+        return contents;
+    archive_entry* entry = nullptr;
+    int result;
+    while ((result = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK || result == ARCHIVE_WARN) {
+        const QString name = QString::fromUtf8(archive_entry_pathname_utf8(entry));
+        contents.names.append(name);
+        if (archive_entry_filetype(entry) == AE_IFLNK) {
+            contents.links.insert(name, QString::fromUtf8(archive_entry_symlink_utf8(entry)));
+        } else if (archive_entry_filetype(entry) == AE_IFREG) {
+            QByteArray data;
+            char buffer[65536];
+            la_ssize_t got;
+            while ((got = archive_read_data(reader.get(), buffer, sizeof buffer)) > 0)
+                data.append(buffer, got);
+            if (got < 0)
+                return contents;
+            contents.files.insert(name, data);
+        }
+    }
+    contents.format = archive_format(reader.get());
+    contents.readable = result == ARCHIVE_EOF;
+    return contents;
+}
+
+// An entry of a crafted archive: a file, a folder ('d'), a symbolic link ('l') or a hard link ('h').
+struct Crafted {
+    Crafted(QString name, QByteArray data) : name(std::move(name)), data(std::move(data)) {}
+    Crafted(QString name, char kind, QString link = {}) : name(std::move(name)), kind(kind), link(std::move(link)) {}
+    QString name;
+    QByteArray data;
+    char kind = 'f';
+    QString link;
+};
+
+void writeArchive(const QString& path, const QString& format, const QList<Crafted>& entries) {
+    std::unique_ptr<archive, decltype(&archive_write_free)> writer(archive_write_new(), archive_write_free);
+    if (format == QLatin1String("zip"))
+        archive_write_set_format_zip(writer.get());
+    else if (format == QLatin1String("7zip"))
+        archive_write_set_format_7zip(writer.get());
+    else {
+        archive_write_set_format_pax_restricted(writer.get());
+        if (format == QLatin1String("tar.gz"))
+            archive_write_add_filter_gzip(writer.get());
+    }
+    QDir().mkpath(QFileInfo(path).path());
+    QVERIFY(archive_write_open_filename(writer.get(), QFile::encodeName(path).constData()) == ARCHIVE_OK);
+    for (const Crafted& crafted : entries) {
+        std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), archive_entry_free);
+        archive_entry_set_pathname_utf8(entry.get(), crafted.name.toUtf8().constData());
+        archive_entry_set_perm(entry.get(), crafted.kind == 'd' ? 0755 : 0644);
+        archive_entry_set_mtime(entry.get(), 1262304000, 0);
+        if (crafted.kind == 'd') {
+            archive_entry_set_filetype(entry.get(), AE_IFDIR);
+        } else if (crafted.kind == 'l') {
+            archive_entry_set_filetype(entry.get(), AE_IFLNK);
+            archive_entry_set_symlink_utf8(entry.get(), crafted.link.toUtf8().constData());
+        } else if (crafted.kind == 'h') {
+            archive_entry_set_filetype(entry.get(), AE_IFREG);
+            archive_entry_set_hardlink_utf8(entry.get(), crafted.link.toUtf8().constData());
+            archive_entry_set_size(entry.get(), 0);
+        } else {
+            archive_entry_set_filetype(entry.get(), AE_IFREG);
+            archive_entry_set_size(entry.get(), crafted.data.size());
+        }
+        QVERIFY2(archive_write_header(writer.get(), entry.get()) >= ARCHIVE_WARN, archive_error_string(writer.get()));
+        if (crafted.kind == 'f')
+            QCOMPARE(archive_write_data(writer.get(), crafted.data.constData(), size_t(crafted.data.size())),
+                     la_ssize_t(crafted.data.size()));
+    }
+    QVERIFY(archive_write_close(writer.get()) == ARCHIVE_OK);
+}
+
+// Every regular file below `folder` with its content; links are listed, not followed.
+QMap<QString, QByteArray> treeBelow(const QString& folder) {
+    QMap<QString, QByteArray> tree;
+    for (const QString& relative : testkit::filesBelow(folder)) {
+        const QFileInfo info(folder + QLatin1Char('/') + relative);
+        tree.insert(relative, info.isSymLink() ? QByteArray("-> ") + QFile::encodeName(info.symLinkTarget())
+                                               : testkit::readFile(info.filePath()));
+    }
+    return tree;
+}
+
+QStringList foldersBelow(const QString& folder) {
+    QStringList folders;
+    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        folders.append(QDir(folder).relativeFilePath(it.next()));
+    folders.sort();
+    return folders;
+}
+
+QStringList temporariesIn(const QString& folder, const QString& archiveName) {
+    return QDir(folder).entryList({QLatin1Char('.') + archiveName + QStringLiteral(".tmp.*")},
+                                  QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+class TestArchiver : public QObject {
+    Q_OBJECT
+
+private slots:
+    void backupThenRestoreRoundTrip();
+    void addSwitches_data();
+    void addSwitches();
+    void addReplacesNamesakesKeepsOthers_data();
+    void addReplacesNamesakesKeepsOthers();
+    void extractWritesIntoExistingFolders_data();
+    void extractWritesIntoExistingFolders();
+    void killedAddLeavesOldArchive();
+    void concurrentAddsKeepEveryEntry();
+    void craftedArchiveStaysInside_data();
+    void craftedArchiveStaysInside();
+    void rejectedCommandLines_data();
+    void rejectedCommandLines();
+};
+
+void TestArchiver::backupThenRestoreRoundTrip() {
+    testkit::ScratchFolder scratch;
+    const QString staging = scratch.file(QStringLiteral("run/temp/My Nokia"));
+    const QMap<QString, QByteArray> staged = {
+        {QStringLiteral("sys/bin/mynokia.exe"), "exe"},
+        {QStringLiteral("resource/apps/mynokia.r01"), "english"},
+        {QStringLiteral("data/Ärger ü.txt"), "utf-8 name"},
+    };
+    testkit::writeFile(staging, QStringLiteral("sys\\bin\\mynokia.exe"), "exe");
+    testkit::writeFile(staging, QStringLiteral("resource/apps/mynokia.r01"), "english");
+    testkit::writeFile(staging, QStringLiteral("data/Ärger ü.txt"), "utf-8 name");
+    QVERIFY(QDir().mkpath(staging + QStringLiteral("/private/10001234"))); // a listed file the firmware lacked
+
+    // The exe folder comes native, the rest of the pattern with '\', as the program builds it.
+    const Run backup = runArchiver(addArguments(QStringLiteral("back\\My Nokia.rsis"),
+                                                scratch.file(QStringLiteral("run")) + QStringLiteral("\\temp\\My Nokia\\*")),
+                                   scratch.path());
+    QCOMPARE(backup.code, 0);
+    QCOMPARE(backup.errors, QString());
+
+    const QString archive = scratch.file(QStringLiteral("back/My Nokia.rsis"));
+    const Contents contents = readArchive(archive);
+    QVERIFY(contents.readable);
+    QCOMPARE(contents.format & ARCHIVE_FORMAT_BASE_MASK, ARCHIVE_FORMAT_ZIP);
+    QCOMPARE(contents.files, staged);
+
+    // Any ZIP tool opens the backup.
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-l"), archive});
+    QVERIFY(unzip.waitForFinished());
+    QCOMPARE(unzip.exitCode(), 0);
+    const QString listing = QString::fromLocal8Bit(unzip.readAllStandardOutput());
+    QVERIFY2(listing.contains(QStringLiteral(" sys/bin/mynokia.exe\n")), qPrintable(listing));
+    QVERIFY2(listing.contains(QStringLiteral(" resource/apps/mynokia.r01\n")), qPrintable(listing));
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-tq"), archive});
+    QVERIFY(unzip.waitForFinished());
+    QCOMPARE(unzip.exitCode(), 0);
+
+    // -dw: the staged files and the folders they leave empty are gone, the staging folder stays.
+    QVERIFY(QFileInfo(staging).isDir());
+    QCOMPARE(testkit::filesBelow(staging), QStringList());
+    QCOMPARE(foldersBelow(staging), QStringList());
+
+    const Run restore = runArchiver(extractArguments(QStringLiteral("back\\My Nokia.rsis"),
+                                                     scratch.file(QStringLiteral("fw")) + QStringLiteral("\\")),
+                                    scratch.path());
+    QCOMPARE(restore.code, 0);
+    QCOMPARE(restore.errors, QString());
+    QCOMPARE(treeBelow(scratch.file(QStringLiteral("fw"))), staged);
+}
+
+void TestArchiver::addSwitches_data() {
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<QStringList>("stored"); // '@' stands for the staging folder without its leading '/'
+    QTest::addColumn<QStringList>("left");   // staged files still there afterwards
+
+    const QStringList both = {QStringLiteral("sys/bin/a.dll"), QStringLiteral("top.txt")};
+    QTest::newRow("all switches") << QStringList{"-o+", "-ep1", "-r", "-dw"} << both << QStringList();
+    QTest::newRow("switch order and case do not matter") << QStringList{"-DW", "-r", "-EP1", "-o+"} << both << QStringList();
+    QTest::newRow("without -dw the staged files stay") << QStringList{"-o+", "-ep1", "-r"} << both << both;
+    QTest::newRow("without -r only the top folder") << QStringList{"-o+", "-ep1", "-dw"} << QStringList{"top.txt"}
+                                                    << QStringList{"sys/bin/a.dll"};
+    QTest::newRow("without -ep1 the full path") << QStringList{"-o+", "-r"}
+                                               << QStringList{"@/sys/bin/a.dll", "@/top.txt"} << both;
+}
+
+void TestArchiver::addSwitches() {
+    QFETCH(QStringList, switches);
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, left);
+    testkit::ScratchFolder scratch;
+    const QString staging = scratch.file(QStringLiteral("temp/item"));
+    testkit::writeFile(staging, QStringLiteral("top.txt"), "top");
+    testkit::writeFile(staging, QStringLiteral("sys/bin/a.dll"), "a");
+
+    const Run run = runArchiver(QStringList{QStringLiteral("a")} + switches +
+                                    QStringList{QStringLiteral("back\\item.rsis"), staging + QStringLiteral("\\*")},
+                                scratch.path());
+    QCOMPARE(run.code, 0);
+    stored.replaceInStrings(QStringLiteral("@"), staging.mid(1));
+    QStringList names = readArchive(scratch.file(QStringLiteral("back/item.rsis"))).files.keys();
+    QCOMPARE(names, stored);
+    QCOMPARE(testkit::filesBelow(staging), left);
+}
+
+void TestArchiver::addReplacesNamesakesKeepsOthers_data() {
+    QTest::addColumn<QString>("format");
+    QTest::newRow("zip") << QStringLiteral("zip");
+    QTest::newRow("7z") << QStringLiteral("7zip");
+    QTest::newRow("tar") << QStringLiteral("tar");
+    QTest::newRow("tar.gz") << QStringLiteral("tar.gz");
+}
+
+void TestArchiver::addReplacesNamesakesKeepsOthers() {
+    QFETCH(QString, format);
+    testkit::ScratchFolder scratch;
+    writeArchive(scratch.file(QStringLiteral("back/item.rsis")), format,
+                 {{QStringLiteral("sys\\bin\\a.dll"), "old a"},
+                  {QStringLiteral("SYS/BIN/B.DLL"), "old b"},
+                  {QStringLiteral("sys/bin/keep.dll"), "keep"},
+                  {QStringLiteral("docs"), 'd'}});
+    const QString staging = scratch.file(QStringLiteral("temp/item"));
+    testkit::writeFile(staging, QStringLiteral("sys/bin/a.dll"), "new a");
+    testkit::writeFile(staging, QStringLiteral("sys/bin/b.dll"), "new b");
+
+    const Run run = runArchiver(addArguments(QStringLiteral("back\\item.rsis"), staging + QStringLiteral("\\*")),
+                                scratch.path());
+    QCOMPARE(run.code, 0);
+
+    const Contents contents = readArchive(scratch.file(QStringLiteral("back/item.rsis")));
+    QVERIFY(contents.readable);
+    QCOMPARE(contents.format & ARCHIVE_FORMAT_BASE_MASK, ARCHIVE_FORMAT_ZIP);
+    const QMap<QString, QByteArray> expected = {{QStringLiteral("sys/bin/a.dll"), "new a"},
+                                                {QStringLiteral("sys/bin/b.dll"), "new b"},
+                                                {QStringLiteral("sys/bin/keep.dll"), "keep"}};
+    QCOMPARE(contents.files, expected);
+    QVERIFY2(contents.names.contains(QStringLiteral("docs/")), qPrintable(contents.names.join(QLatin1Char(' '))));
+    QCOMPARE(contents.names.size(), 4);
+}
+
+void TestArchiver::extractWritesIntoExistingFolders_data() {
+    QTest::addColumn<QString>("format");
+    QTest::newRow("zip") << QStringLiteral("zip");
+    QTest::newRow("7z") << QStringLiteral("7zip");
+    QTest::newRow("tar") << QStringLiteral("tar");
+    QTest::newRow("tar.gz") << QStringLiteral("tar.gz");
+}
+
+void TestArchiver::extractWritesIntoExistingFolders() {
+    QFETCH(QString, format);
+    testkit::ScratchFolder scratch;
+    writeArchive(scratch.file(QStringLiteral("back/item.rsis")), format,
+                 {{QStringLiteral("sys\\bin\\x.dll"), "x"},
+                  {QStringLiteral("sys/bin/y.dll"), "y"},
+                  {QStringLiteral("Resource/Apps/z.r01"), "z"},
+                  {QStringLiteral("private/new/n.dat"), "n"}});
+    const QString firmware = scratch.file(QStringLiteral("fw"));
+    testkit::writeFile(firmware, QStringLiteral("SYS/BIN/X.DLL"), "old x");
+    testkit::writeFile(firmware, QStringLiteral("resource/apps/other.r01"), "other");
+
+    const Run run = runArchiver(extractArguments(QStringLiteral("back\\item.rsis"), firmware), scratch.path());
+    QCOMPARE(run.code, 0);
+    const QMap<QString, QByteArray> expected = {{QStringLiteral("SYS/BIN/X.DLL"), "x"},
+                                                {QStringLiteral("SYS/BIN/y.dll"), "y"},
+                                                {QStringLiteral("private/new/n.dat"), "n"},
+                                                {QStringLiteral("resource/apps/other.r01"), "other"},
+                                                {QStringLiteral("resource/apps/z.r01"), "z"}};
+    QCOMPARE(treeBelow(firmware), expected);
+    QStringList folders = QDir(firmware).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    folders.sort();
+    QCOMPARE(folders, (QStringList{QStringLiteral("SYS"), QStringLiteral("private"), QStringLiteral("resource")}));
+}
+
+void TestArchiver::killedAddLeavesOldArchive() {
+    testkit::ScratchFolder scratch;
+    const QString staging = scratch.file(QStringLiteral("temp/big"));
+    testkit::writeFile(staging, QStringLiteral("old.txt"), "old");
+    QCOMPARE(runArchiver(addArguments(QStringLiteral("back\\big.rsis"), staging + QStringLiteral("\\*")), scratch.path()).code, 0);
+    const QString archive = scratch.file(QStringLiteral("back/big.rsis"));
+    const QByteArray oldArchive = testkit::readFile(archive);
+    QVERIFY(!oldArchive.isEmpty());
+
+    // Kill the archiver once its temporary archive is well under way; should it finish first,
+    // put the old archive back and try again with more data.
+    bool killedMidWrite = false;
+    qsizetype size = 24 * 1024 * 1024;
+    for (int attempt = 0; attempt < 5 && !killedMidWrite; ++attempt) {
+        size *= 2;
+        testkit::writeFile(staging, QStringLiteral("sys/data.bin"), randomBytes(size));
+        QProcess process;
+        process.setWorkingDirectory(scratch.path());
+        process.start(Archiver, addArguments(QStringLiteral("back\\big.rsis"), staging + QStringLiteral("\\*")));
+        QVERIFY(process.waitForStarted());
+        while (process.state() == QProcess::Running) {
+            const QStringList temporaries = temporariesIn(scratch.file(QStringLiteral("back")), QStringLiteral("big.rsis"));
+            if (!temporaries.isEmpty() &&
+                QFileInfo(scratch.file(QStringLiteral("back/")) + temporaries.first()).size() > 4 * 1024 * 1024) {
+                process.kill(); // SIGKILL: no chance to clean up
+                break;
+            }
+            QThread::msleep(2);
+        }
+        QVERIFY(process.waitForFinished());
+        killedMidWrite = process.exitStatus() == QProcess::CrashExit;
+        if (!killedMidWrite) {
+            QFile::remove(archive);
+            testkit::writeFile(scratch.path(), QStringLiteral("back/big.rsis"), oldArchive);
+        }
+    }
+    QVERIFY2(killedMidWrite, "the archiver always finished before it could be killed");
+    QCOMPARE(testkit::readFile(archive), oldArchive);
+    QVERIFY(QFileInfo::exists(staging + QStringLiteral("/sys/data.bin"))); // not wiped: it is in no archive
+    QCOMPARE(temporariesIn(scratch.file(QStringLiteral("back")), QStringLiteral("big.rsis")).size(), 1);
+
+    // The next add finishes the job and clears what the killed run left.
+    const Run again = runArchiver(addArguments(QStringLiteral("back\\big.rsis"), staging + QStringLiteral("\\*")),
+                                  scratch.path());
+    QCOMPARE(again.code, 0);
+    QCOMPARE(temporariesIn(scratch.file(QStringLiteral("back")), QStringLiteral("big.rsis")), QStringList());
+    const Contents contents = readArchive(archive);
+    QVERIFY(contents.readable);
+    QCOMPARE(contents.files.keys(), (QStringList{QStringLiteral("old.txt"), QStringLiteral("sys/data.bin")}));
+    QCOMPARE(contents.files.value(QStringLiteral("sys/data.bin")).size(), size);
+}
+
+void TestArchiver::concurrentAddsKeepEveryEntry() {
+    testkit::ScratchFolder scratch;
+    constexpr int Sources = 3;
+    constexpr int FilesEach = 12;
+    QStringList expected;
+    for (int s = 0; s < Sources; ++s) {
+        for (int f = 0; f < FilesEach; ++f) {
+            const QString name = QStringLiteral("s%1/f%2.bin").arg(s).arg(f, 2, 10, QLatin1Char('0'));
+            testkit::writeFile(scratch.file(QStringLiteral("temp/%1").arg(s)), name, randomBytes(384 * 1024 + s * 100 + f));
+            expected.append(name);
+        }
+    }
+    QList<QProcess*> processes;
+    for (int s = 0; s < Sources; ++s) {
+        auto* process = new QProcess(this);
+        process->setWorkingDirectory(scratch.path());
+        processes.append(process);
+    }
+    for (int s = 0; s < Sources; ++s)
+        processes[s]->start(Archiver, addArguments(QStringLiteral("back\\same.rsis"),
+                                                   scratch.file(QStringLiteral("temp/%1").arg(s)) + QStringLiteral("\\*")));
+    for (QProcess* process : processes) {
+        QVERIFY(process->waitForFinished(120000));
+        QCOMPARE(process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process->exitCode(), 0);
+        delete process;
+    }
+    const Contents contents = readArchive(scratch.file(QStringLiteral("back/same.rsis")));
+    QVERIFY(contents.readable);
+    QCOMPARE(contents.files.keys(), expected);
+}
+
+void TestArchiver::craftedArchiveStaysInside_data() {
+    QTest::addColumn<QString>("format");
+    QTest::newRow("zip") << QStringLiteral("zip");
+    QTest::newRow("tar") << QStringLiteral("tar");
+}
+
+void TestArchiver::craftedArchiveStaysInside() {
+    QFETCH(QString, format);
+    testkit::ScratchFolder scratch;
+    const QString outside = scratch.file(QStringLiteral("outside"));
+    testkit::writeFile(outside, QStringLiteral("secret.txt"), "secret");
+    const QString destination = scratch.file(QStringLiteral("outer/dest"));
+    QVERIFY(QDir().mkpath(destination));
+    // Links the firmware folder already has, pointing out of it.
+    QVERIFY(QFile::link(outside, destination + QStringLiteral("/Out")));
+    QVERIFY(QFile::link(outside + QStringLiteral("/secret.txt"), destination + QStringLiteral("/victim")));
+
+    const QString absolute = scratch.file(QStringLiteral("abs.txt"));
+    QList<Crafted> entries = {
+        {QStringLiteral("good/ok.txt"), "ok"},
+        {QStringLiteral("../x.txt"), "escape"},
+        {absolute, "absolute"},
+        {QStringLiteral("C:/drive.txt"), "drive"},
+        {QStringLiteral("c:\\drive2.txt"), "drive"},
+        {QStringLiteral("good/../../y.txt"), "escape"},
+        {QStringLiteral("link"), 'l', outside},
+        {QStringLiteral("link/evil.txt"), "through link"},
+        {QStringLiteral("rel"), 'l', QStringLiteral("../../outside")},
+        {QStringLiteral("rel/evil2.txt"), "through link"},
+        {QStringLiteral("sneaky"), 'l', QStringLiteral("good/../../../outside")},
+        {QStringLiteral("out/through.txt"), "through existing link"},
+        {QStringLiteral("victim"), "replaced"},
+        {QStringLiteral("good/inner"), 'l', QStringLiteral("ok.txt")},
+    };
+    QStringList refused = {QStringLiteral("../x.txt"), absolute, QStringLiteral("C:/drive.txt"),
+                           QStringLiteral("c:\\drive2.txt"), QStringLiteral("good/../../y.txt"),
+                           QStringLiteral("link"), QStringLiteral("rel"), QStringLiteral("sneaky"),
+                           QStringLiteral("out/through.txt")};
+    if (format == QLatin1String("tar")) { // ZIP holds no hard links
+        entries.append({QStringLiteral("hard"), 'h', QStringLiteral("../x.txt")});
+        entries.append({QStringLiteral("hard2"), 'h', outside + QStringLiteral("/secret.txt")});
+        entries.append({QStringLiteral("good/hard3"), 'h', QStringLiteral("good/ok.txt")});
+        refused << QStringLiteral("hard") << QStringLiteral("hard2");
+    }
+    writeArchive(scratch.file(QStringLiteral("back/evil.rsis")), format, entries);
+
+    const auto outsideDestination = [&] {
+        QMap<QString, QByteArray> tree = treeBelow(scratch.path());
+        for (auto it = tree.begin(); it != tree.end();)
+            it = it.key().startsWith(QLatin1String("outer/dest/")) || it.key().startsWith(QLatin1String("back/."))
+                     ? tree.erase(it)
+                     : std::next(it);
+        return tree;
+    };
+    const QMap<QString, QByteArray> before = outsideDestination();
+
+    const Run run = runArchiver(extractArguments(QStringLiteral("back\\evil.rsis"), destination), scratch.path());
+    QCOMPARE(run.code, 1);
+    QCOMPARE(outsideDestination(), before);
+    QVERIFY(!QFileInfo::exists(absolute));
+    // ZIP readers report a Windows name with '/'.
+    for (const QString& name : std::as_const(refused))
+        QVERIFY2(run.errors.contains(QStringLiteral("\"%1\"").arg(name)) ||
+                     run.errors.contains(QStringLiteral("\"%1\"").arg(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')))),
+                 qPrintable(name + QStringLiteral(" not named in: ") + run.errors));
+    QVERIFY2(run.errors.contains(QStringLiteral("back\\evil.rsis")), qPrintable(run.errors));
+
+    // The rest is extracted; the existing link "victim" is replaced, never written through.
+    QCOMPARE(testkit::readFile(destination + QStringLiteral("/good/ok.txt")), QByteArray("ok"));
+    QCOMPARE(QFileInfo(destination + QStringLiteral("/good/inner")).symLinkTarget(), destination + QStringLiteral("/good/ok.txt"));
+    QVERIFY(!QFileInfo(destination + QStringLiteral("/victim")).isSymLink());
+    QCOMPARE(testkit::readFile(destination + QStringLiteral("/victim")), QByteArray("replaced"));
+    QCOMPARE(testkit::readFile(outside + QStringLiteral("/secret.txt")), QByteArray("secret"));
+    QVERIFY(!QFileInfo::exists(destination + QStringLiteral("/C:")));
+    QVERIFY(!QFileInfo::exists(destination + QStringLiteral("/c:")));
+    // With the refused links not made, the files meant to go through them land inside.
+    QVERIFY(!QFileInfo(destination + QStringLiteral("/link")).isSymLink());
+    QVERIFY(!QFileInfo(destination + QStringLiteral("/rel")).isSymLink());
+    QVERIFY(!QFileInfo::exists(destination + QStringLiteral("/sneaky")));
+    QCOMPARE(testkit::readFile(destination + QStringLiteral("/link/evil.txt")), QByteArray("through link"));
+    QCOMPARE(testkit::readFile(destination + QStringLiteral("/rel/evil2.txt")), QByteArray("through link"));
+    if (format == QLatin1String("tar"))
+        QCOMPARE(testkit::readFile(destination + QStringLiteral("/good/hard3")), QByteArray("ok"));
+}
+
+void TestArchiver::rejectedCommandLines_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QStringList>("named"); // texts the message must contain
+
+    const QStringList add = {"a", "-o+", "-ep1", "-r", "-dw"};
+    QTest::newRow("unknown switch") << QStringList{"a", "-o+", "-ep1", "-zz", "-r", "-dw", "back\\x.rsis", "temp\\item\\*"}
+                                    << 7 << QStringList{"back\\x.rsis", "-zz"};
+    QTest::newRow("add switch on extract") << QStringList{"x", "-o+", "-r", "back\\garbage.rsis", "fw"} << 7
+                                           << QStringList{"back\\garbage.rsis", "-r"};
+    QTest::newRow("unknown command") << QStringList{"q", "back\\x.rsis", "fw"} << 7 << QStringList{"back\\x.rsis", "\"q\""};
+    QTest::newRow("no arguments") << QStringList{} << 7 << QStringList{"usage"};
+    QTest::newRow("destination missing") << QStringList{"x", "-o+", "back\\x.rsis"} << 7 << QStringList{"back\\x.rsis"};
+    QTest::newRow("one path too many") << add + QStringList{"back\\x.rsis", "temp\\item\\*", "more"} << 7
+                                       << QStringList{"back\\x.rsis"};
+    QTest::newRow("pattern without \\*") << add + QStringList{"back\\x.rsis", "temp\\item"} << 7
+                                         << QStringList{"back\\x.rsis", "temp\\item"};
+    QTest::newRow("missing archive") << QStringList{"x", "-o+", "back\\missing.rsis", "fw"} << 2
+                                     << QStringList{"back\\missing.rsis", "No such file"};
+    QTest::newRow("extract from no archive") << QStringList{"x", "-o+", "back\\garbage.rsis", "fw"} << 2
+                                             << QStringList{"back\\garbage.rsis"};
+    QTest::newRow("extract from empty file") << QStringList{"x", "-o+", "back\\empty.rsis", "fw"} << 2
+                                             << QStringList{"back\\empty.rsis", "empty"};
+    QTest::newRow("add to no archive") << add + QStringList{"back\\garbage.rsis", "temp\\item\\*"} << 2
+                                       << QStringList{"back\\garbage.rsis"};
+    QTest::newRow("missing source folder") << add + QStringList{"back\\x.rsis", "temp\\nowhere\\*"} << 2
+                                           << QStringList{"back\\x.rsis", "temp/nowhere"};
+    QTest::newRow("nothing staged") << add + QStringList{"back\\x.rsis", "temp\\empty\\*"} << 10
+                                    << QStringList{"back\\x.rsis", "nothing to add"};
+}
+
+void TestArchiver::rejectedCommandLines() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QStringList, named);
+    testkit::ScratchFolder scratch;
+    testkit::writeFile(scratch.path(), QStringLiteral("back/garbage.rsis"), "this is no archive");
+    testkit::writeFile(scratch.path(), QStringLiteral("back/empty.rsis"), "");
+    testkit::writeFile(scratch.path(), QStringLiteral("temp/item/a.txt"), "staged");
+    QVERIFY(QDir().mkpath(scratch.file(QStringLiteral("temp/empty/sys/bin"))));
+
+    const Run run = runArchiver(arguments, scratch.path());
+    QCOMPARE(run.code, code);
+    QCOMPARE(run.errors.count(QLatin1Char('\n')), 1);
+    QVERIFY2(run.errors.startsWith(QStringLiteral("romsweep-archiver: ")), qPrintable(run.errors));
+    for (const QString& text : std::as_const(named))
+        QVERIFY2(run.errors.contains(text), qPrintable(text + QStringLiteral(" not in: ") + run.errors));
+    // A refused command changes nothing.
+    QCOMPARE(testkit::readFile(scratch.file(QStringLiteral("back/garbage.rsis"))), QByteArray("this is no archive"));
+    QCOMPARE(testkit::readFile(scratch.file(QStringLiteral("temp/item/a.txt"))), QByteArray("staged"));
+    QVERIFY(!QFileInfo::exists(scratch.file(QStringLiteral("back/x.rsis"))));
+    QVERIFY(!QFileInfo::exists(scratch.file(QStringLiteral("fw"))));
+    QCOMPARE(temporariesIn(scratch.file(QStringLiteral("back")), QStringLiteral("garbage.rsis")), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestArchiver)
+#include "test_archiver.moc"
