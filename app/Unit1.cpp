@@ -20,6 +20,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QToolButton>
 
 namespace {
@@ -195,6 +196,13 @@ void TForm1::buildCatalogueBoxes() {
     fitCheckBoxCaptions();
 }
 
+int captionWidth(const QCheckBox* box) {
+    const QStyle* style = box->style();
+    return style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+           style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box) +
+           box->fontMetrics().horizontalAdvance(box->text()) + 2;
+}
+
 void TForm1::fitCheckBoxCaptions() {
     // The right edge of each column: the next separator line, or the frame.
     auto columnEnd = [](int left) {
@@ -215,7 +223,7 @@ void TForm1::fitCheckBoxCaptions() {
         if (!box)
             continue;
         const int room = columnEnd(box->x()) - box->x();
-        box->resize(std::max(designWidth(n), std::min(box->sizeHint().width(), room)), box->height());
+        box->resize(std::max(designWidth(n), std::min(captionWidth(box), room)), box->height());
     }
 }
 

@@ -18,6 +18,9 @@ class QToolButton;
 class LineListModel;
 class TForm2;
 
+// The width a check box needs to show its whole caption.
+int captionWidth(const QCheckBox* box);
+
 class TForm1 : public QWidget, public catalogue::Selection {
     Q_OBJECT
 public:

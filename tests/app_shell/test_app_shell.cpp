@@ -184,7 +184,7 @@ void TestAppShell::catalogueBoxesAtDesignPlaces() {
         QVERIFY(box->x() + box->width() <= std::max(item.left + item.width, columnEnd(item.left)));
         QCOMPARE(box->text(), sv(item.designCaption));
         // The caption is never clipped.
-        QVERIFY2(box->sizeHint().width() <= box->width(), item.englishName.data());
+        QVERIFY2(captionWidth(box) <= box->width(), item.englishName.data());
     }
     // The option box beneath OVI Maps.
     QCheckBox* option = form.CheckBox(catalogue::kOptionBox);
