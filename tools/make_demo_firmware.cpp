@@ -33,8 +33,8 @@ const char kUsage[] =
     "\n"
     "  --lists DIR          the SISDel folder (fixed lists, lang/, Themes/)\n"
     "  --out DIR            the firmware folder to write\n"
-    "  --items LIST         all (default), or archive names separated by commas,\n"
-    "                       e.g. Calc,browser,\"My Nokia\",Light\n"
+    "  --items LIST         all (default), or archive names separated by commas, letter\n"
+    "                       case ignored, e.g. Calc,browser,\"My Nokia\",Light\n"
     "  --langs LIST         default (01,02,03,05,13,16,29,31), all (the 110 codes),\n"
     "                       or codes separated by commas, e.g. 01,16,326\n"
     "  --filler N           unrelated system files to add (default 200)\n"
@@ -603,6 +603,9 @@ int main(int argc, char* argv[]) {
         return 1;
     } catch (const platform::FileError& e) {
         err << "make-demo-firmware: " << e.message() << '\n';
+        return 1;
+    } catch (const std::exception& e) {
+        err << "make-demo-firmware: " << e.what() << '\n';
         return 1;
     }
 }
