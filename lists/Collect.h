@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 namespace lists {
@@ -32,6 +33,21 @@ struct CollectTargets {
     std::function<void(const QString& archiveName)> backupItem;
 };
 
+// The targets of a cmList walk: the rows for the removal list.
+inline CollectTargets listTargets(QStringList* rows) {
+    CollectTargets targets;
+    targets.listBox1 = rows;
+    return targets;
+}
+// The targets of a cmMeasure or cmBackup walk.
+inline CollectTargets memoTargets(QStringList* memo3,
+                                  std::function<void(const QString& archiveName)> backupItem = {}) {
+    CollectTargets targets;
+    targets.memo3 = memo3;
+    targets.backupItem = std::move(backupItem);
+    return targets;
+}
+
 class Collector {
 public:
     // `firmwareFolder` is the text of the path field at the moment the command runs.
@@ -42,12 +58,20 @@ public:
     // Walks the catalogue in catalogue order and expands every ticked item.
     void CollectSelected(const catalogue::Selection& selection, CollectMode mode);
 
+    // The codes whose avkon resource the firmware holds, in table order; probed once per
+    // collector (one command), on first use.
+    const QStringList& carriedLangCodes();
+
     platform::PathResolver& resolver() { return m_resolver; }
 
 private:
+    QStringList& targetFor(CollectMode mode);
+
     QString m_firmwareFolder;
+    QString m_nativeFolder; // the firmware folder in the file system's form
     CollectTargets m_targets;
     platform::PathResolver m_resolver;
+    std::optional<QStringList> m_carried;
 };
 
 } // namespace lists

@@ -1,0 +1,148 @@
+#include "lists/Collect.h"
+
+#include "catalogue/Catalogue.h"
+#include "platform/FileError.h"
+#include "platform/Paths.h"
+#include "platform/TextFile.h"
+
+#include <stdexcept>
+
+namespace lists {
+
+namespace {
+
+QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+bool isSeparator(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); }
+
+// True when one of the path's components is "..": such a line could name a file outside
+// the firmware folder.
+bool leavesFolder(const QString& line) {
+    qsizetype start = 0;
+    const qsizetype size = line.size();
+    for (qsizetype i = 0; i <= size; ++i) {
+        if (i == size || isSeparator(line.at(i))) {
+            if (i - start == 2 && line.at(start) == QLatin1Char('.') && line.at(start + 1) == QLatin1Char('.'))
+                return true;
+            start = i + 1;
+        }
+    }
+    return false;
+}
+
+QStringList buildLangCodes() {
+    QStringList codes;
+    for (int n = 1; n <= 9; ++n)
+        codes.append(QStringLiteral("0%1").arg(n));
+    for (int n = 10; n <= 103; ++n)
+        codes.append(QString::number(n));
+    for (int n : {129, 157, 158, 159, 160, 161, 326})
+        codes.append(QString::number(n));
+    return codes;
+}
+
+} // namespace
+
+const std::array<QString, 110>& LangCodes() {
+    static const std::array<QString, 110> table = [] {
+        const QStringList codes = buildLangCodes();
+        std::array<QString, 110> result;
+        for (std::size_t i = 0; i < result.size(); ++i)
+            result[i] = codes.at(qsizetype(i));
+        return result;
+    }();
+    return table;
+}
+
+QStringList readListFile(const QString& listPath) {
+    const QStringList lines = platform::readTextLines(listPath);
+    QStringList entries;
+    entries.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        if (line.trimmed().isEmpty())
+            continue;
+        if (leavesFolder(line))
+            throw platform::FileError(
+                platform::absoluteNative(listPath),
+                QStringLiteral("Line %1 (%2) contains \"..\" and could name a file outside the firmware folder.")
+                    .arg(i + 1)
+                    .arg(line),
+                QStringLiteral("Cannot use list file"));
+        // Every line is firmware-relative: one without the leading separator gets it, so it
+        // cannot name a sibling of the firmware folder.
+        entries.append(isSeparator(line.at(0)) ? line : QLatin1Char('\\') + line);
+    }
+    return entries;
+}
+
+Collector::Collector(QString firmwareFolder, CollectTargets targets)
+    : m_firmwareFolder(std::move(firmwareFolder)), m_nativeFolder(platform::toNative(m_firmwareFolder)),
+      m_targets(std::move(targets)) {}
+
+QStringList& Collector::targetFor(CollectMode mode) {
+    QStringList* target = mode == cmList ? m_targets.listBox1 : m_targets.memo3;
+    if (!target)
+        throw std::logic_error("list collection without a target for its mode");
+    return *target;
+}
+
+void Collector::AddListFile(const QString& listPath, CollectMode mode) {
+    // The whole file is read and checked before its first entry goes in.
+    const QStringList lines = readListFile(listPath);
+    QStringList& target = targetFor(mode);
+    target.reserve(target.size() + lines.size());
+    if (mode == cmBackup) {
+        target.append(lines);
+        return;
+    }
+    for (const QString& line : lines)
+        target.append(m_nativeFolder + platform::toNative(line));
+}
+
+const QStringList& Collector::carriedLangCodes() {
+    if (!m_carried) {
+        QStringList carried;
+        const QString probe = m_firmwareFolder + QStringLiteral("\\resource\\avkon.r");
+        for (const QString& code : LangCodes())
+            if (m_resolver.isFile(probe + code))
+                carried.append(code);
+        m_carried = std::move(carried);
+    }
+    return *m_carried;
+}
+
+void Collector::AddLangFiles(const QString& listName, CollectMode mode) {
+    const QStringList& codes = carriedLangCodes();
+    // The language list is opened only when the firmware carries a code; read once, it
+    // serves every code.
+    if (!codes.isEmpty()) {
+        const QStringList lines = readListFile(QStringLiteral("SISDel\\lang\\") + listName + QStringLiteral(".txt"));
+        QStringList& target = targetFor(mode);
+        target.reserve(target.size() + lines.size() * codes.size());
+        const QString prefix = mode == cmBackup ? QString() : m_nativeFolder;
+        QStringList stems;
+        stems.reserve(lines.size());
+        for (const QString& line : lines)
+            stems.append(prefix + (mode == cmBackup ? line : platform::toNative(line)) + QStringLiteral(".r"));
+        for (const QString& code : codes)
+            for (const QString& stem : stems)
+                target.append(stem + code);
+    }
+    if (mode == cmBackup && m_targets.backupItem)
+        m_targets.backupItem(listName);
+}
+
+void Collector::CollectSelected(const catalogue::Selection& selection, CollectMode mode) {
+    for (const catalogue::CatalogueItem& item : catalogue::kCatalogue) {
+        if (!selection.isTicked(item.checkBox))
+            continue;
+        AddListFile(fromView(item.fixedList), mode);
+        if (catalogue::hasLangList(item))
+            AddLangFiles(fromView(item.langList), mode);
+        else if (mode == cmBackup && m_targets.backupItem)
+            m_targets.backupItem(fromView(item.archiveName));
+    }
+}
+
+} // namespace lists
