@@ -1,0 +1,66 @@
+#pragma once
+// Private-profile INI files with the Windows rules, for config.ini and the language files:
+//  - a missing file, section or key reads as the default;
+//  - section and key names match regardless of letter case;
+//  - blanks around a value are dropped, then one matching pair of single or double quotes;
+//  - a key with an empty value reads as an empty text, not the default;
+//  - a value is cut at 2047 characters;
+//  - a file that starts with the UTF-16 LE byte-order mark is UTF-16, any other is 8-bit text
+//    in the system code page.
+// Writing replaces a key in place, keeps every other line of the file as it is, creates a
+// missing file or section, keeps the file's encoding and line breaks, and replaces the file
+// whole, so a failure never leaves half a file.
+#include <QString>
+#include <QStringList>
+#include <QStringConverter>
+
+namespace platform {
+
+class IniFile {
+public:
+    // The longest value a read returns; anything beyond is cut.
+    static constexpr int kMaxValueLength = 2047;
+
+    // Loads the file at `path` ('\' or '/') now. Loading never fails: a missing or unreadable
+    // file reads as an empty one (a later save() reports why it was unreadable).
+    explicit IniFile(QString path);
+
+    const QString& path() const { return m_path; }
+
+    QString readString(const QString& section, const QString& key, const QString& defaultValue) const;
+    // Whole numbers: leading digits with an optional sign count ("12ab" is 12); a value that
+    // does not start with a number (a word, an empty text) gives the default.
+    int readInteger(const QString& section, const QString& key, int defaultValue) const;
+    // Non-zero is true, zero is false, anything that is not a number gives the default.
+    bool readBool(const QString& section, const QString& key, bool defaultValue) const;
+
+    // Changes the loaded text; save() writes it. A value that would not read back exactly
+    // (a line break in it, or longer than kMaxValueLength) throws FileError naming the file.
+    void setString(const QString& section, const QString& key, const QString& value);
+    // Booleans are written as "1" and "0".
+    void setBool(const QString& section, const QString& key, bool value);
+
+    // Writes the file whole, atomically. Throws FileError naming the file and the reason; the
+    // file on disk is then untouched. A file that existed but could not be read is never
+    // overwritten.
+    void save() const;
+
+private:
+    struct Entry {
+        qsizetype line = -1;      // index in m_lines, -1 when absent
+        qsizetype valueStart = 0; // offset of the text after '='
+    };
+    Entry find(const QString& section, const QString& key) const;
+
+    QString m_path;
+    QStringList m_lines;
+    QStringConverter::Encoding m_encoding = QStringConverter::System;
+    QByteArray m_byteOrderMark;
+    QString m_lineBreak = QStringLiteral("\r\n");
+    QString m_loadError; // why an existing file could not be read; empty when it could
+};
+
+// One key written at once, as WritePrivateProfileString does. Throws FileError.
+void writeProfileString(const QString& path, const QString& section, const QString& key, const QString& value);
+
+} // namespace platform

@@ -1,0 +1,28 @@
+#include "texts/LanguageFile.h"
+
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+
+namespace texts {
+
+QString languageFilePath(int languageIndex) {
+    const QString code = languageIndex == 0 ? QStringLiteral("ch") : QStringLiteral("en");
+    return platform::executableFolder() + QStringLiteral("/lang/") + code + QStringLiteral(".lng");
+}
+
+QString toQString(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+
+QStringList readTexts(const QString& path, std::span<const TextRow> rows) {
+    const platform::IniFile file(path);
+    QStringList result;
+    result.reserve(qsizetype(rows.size()));
+    for (const TextRow& row : rows)
+        result.append(file.readString(toQString(row.section), toQString(row.key), toQString(row.defaultText)));
+    return result;
+}
+
+QStringList readMainWindowTexts(const QString& path) { return readTexts(path, kMainWindowTexts); }
+
+QStringList readPathDialogTexts(const QString& path) { return readTexts(path, kPathDialogTexts); }
+
+} // namespace texts

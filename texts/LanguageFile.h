@@ -1,0 +1,26 @@
+#pragma once
+// Reading the interface texts from a language file. Reading never fails: a missing file or
+// key gives the row's built-in English default.
+#include "texts/TextTables.h"
+
+#include <QString>
+#include <QStringList>
+#include <span>
+
+namespace texts {
+
+// lang/ch.lng in the executable's folder for selector index 0 ("简体中文"), lang/en.lng for
+// any other index.
+QString languageFilePath(int languageIndex);
+
+// The texts of `rows` in row order, read from the language file at `path`.
+QStringList readTexts(const QString& path, std::span<const TextRow> rows);
+
+// The 70 texts of the main window (kMainWindowTexts), in row order.
+QStringList readMainWindowTexts(const QString& path);
+// The path dialog's three texts (kPathDialogTexts), in row order.
+QStringList readPathDialogTexts(const QString& path);
+
+QString toQString(std::string_view utf8);
+
+} // namespace texts
