@@ -10,9 +10,7 @@
 #include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
-#include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -26,8 +24,8 @@ namespace {
 constexpr qsizetype BlockSize = 256 * 1024;
 
 struct StagedFile {
-    QString path;       // on disk
-    QString storedName; // inside the archive, '/' separated
+    QString path;            // on disk
+    QString storedName;      // inside the archive, '/' separated
     struct stat archived {}; // the state that went into the archive
 };
 
@@ -37,48 +35,28 @@ struct FileId {
     bool operator==(const FileId&) const = default;
 };
 
-// A kill by signal must not leave the temporary archive behind; SIGKILL cannot be caught,
-// and the next add on the same archive removes what such a run left.
-std::array<char, 8192> g_temporaryPath{};
-volatile sig_atomic_t g_temporaryActive = 0;
-
-extern "C" void removeTemporaryAndDie(int signalNumber) {
-    if (g_temporaryActive)
-        ::unlink(g_temporaryPath.data());
-    ::signal(signalNumber, SIG_DFL);
-    ::raise(signalNumber);
+QString temporaryPrefix(const QString& archiveName) {
+    return QLatin1Char('.') + archiveName + QStringLiteral(".tmp.");
 }
-
-void installSignalCleanup() {
-    struct sigaction action {};
-    action.sa_handler = removeTemporaryAndDie;
-    sigemptyset(&action.sa_mask);
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-        ::sigaction(signalNumber, &action, nullptr);
-}
-
-QString temporaryPrefix(const QString& archiveName) { return QLatin1Char('.') + archiveName + QStringLiteral(".tmp."); }
 
 // The archive is replaced by renaming a complete file over it.
 class TemporaryArchive {
-public:
+  public:
     TemporaryArchive(const QString& folder, const QString& archiveName) {
-        QByteArray pattern = encoded(joinPath(folder, temporaryPrefix(archiveName) + QStringLiteral("XXXXXX")));
-        if (size_t(pattern.size()) >= g_temporaryPath.size())
-            throw Failure(ExitFatal, QStringLiteral("the archive path is too long"));
+        QByteArray pattern =
+            encoded(joinPath(folder, temporaryPrefix(archiveName) + QStringLiteral("XXXXXX")));
         m_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (m_fd < 0)
-            throw Failure(ExitFatal, QStringLiteral("cannot create a temporary file in \"%1\": %2").arg(folder, systemReason()));
+            throw Failure(
+                ExitFatal,
+                QStringLiteral("cannot create a temporary file in \"%1\": %2").arg(folder, systemReason()));
         m_path = decoded(pattern.constData());
-        std::memcpy(g_temporaryPath.data(), pattern.constData(), size_t(pattern.size()) + 1);
-        g_temporaryActive = 1;
+        setTemporaryForSignals(pattern);
     }
     ~TemporaryArchive() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        if (!m_committed)
-            ::unlink(encoded(m_path).constData());
-        g_temporaryActive = 0;
+        if (m_fd >= 0) ::close(m_fd);
+        if (!m_committed) ::unlink(encoded(m_path).constData());
+        clearTemporaryForSignals();
     }
     TemporaryArchive(const TemporaryArchive&) = delete;
     TemporaryArchive& operator=(const TemporaryArchive&) = delete;
@@ -95,9 +73,10 @@ public:
         if (::close(fd) != 0)
             throw Failure(ExitFatal, QStringLiteral("cannot write the archive: ") + systemReason());
         if (::rename(encoded(m_path).constData(), encoded(target).constData()) != 0)
-            throw Failure(ExitFatal, QStringLiteral("cannot put the new archive in place: ") + systemReason());
+            throw Failure(ExitFatal,
+                          QStringLiteral("cannot put the new archive in place: ") + systemReason());
         m_committed = true;
-        g_temporaryActive = 0;
+        clearTemporaryForSignals();
         const int folder = ::open(encoded(folderOf(target)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder >= 0) {
             ::fsync(folder);
@@ -105,7 +84,7 @@ public:
         }
     }
 
-private:
+  private:
     QString m_path;
     int m_fd = -1;
     bool m_committed = false;
@@ -116,8 +95,7 @@ private:
 void removeStaleTemporaries(const QString& folder, const QString& archiveName) {
     const QString prefix = temporaryPrefix(archiveName);
     DIR* dir = ::opendir(encoded(folder).constData());
-    if (!dir)
-        return;
+    if (!dir) return;
     while (const dirent* item = ::readdir(dir)) {
         const QString name = decoded(item->d_name);
         if (name.startsWith(prefix) && name.size() == prefix.size() + 6)
@@ -128,24 +106,22 @@ void removeStaleTemporaries(const QString& folder, const QString& archiveName) {
 
 QString sourceFolderOf(const QString& pattern) {
     const QString native = platform::toNative(pattern);
-    if (native == QLatin1String("*"))
-        return QStringLiteral(".");
-    if (native == QLatin1String("/*"))
-        return QStringLiteral("/");
-    if (native.endsWith(QLatin1String("/*")))
-        return native.left(native.size() - 2);
-    throw Failure(ExitCommandLine, QStringLiteral("the source pattern \"%1\" must end with \\*").arg(pattern));
+    if (native == QLatin1String("*")) return QStringLiteral(".");
+    if (native == QLatin1String("/*")) return QStringLiteral("/");
+    if (native.endsWith(QLatin1String("/*"))) return native.left(native.size() - 2);
+    throw Failure(ExitCommandLine,
+                  QStringLiteral("the source pattern \"%1\" must end with \\*").arg(pattern));
 }
 
 QStringList sortedNames(const QString& folder) {
     DIR* dir = ::opendir(encoded(folder).constData());
     if (!dir)
-        throw Failure(ExitFatal, QStringLiteral("cannot list the source folder \"%1\": %2").arg(folder, systemReason()));
+        throw Failure(ExitFatal,
+                      QStringLiteral("cannot list the source folder \"%1\": %2").arg(folder, systemReason()));
     QStringList names;
     while (const dirent* item = ::readdir(dir)) {
         const QString name = decoded(item->d_name);
-        if (name != QLatin1String(".") && name != QLatin1String(".."))
-            names.append(name);
+        if (name != QLatin1String(".") && name != QLatin1String("..")) names.append(name);
     }
     ::closedir(dir);
     names.sort();
@@ -167,8 +143,7 @@ void collect(const QString& folder, const QString& relative, bool recurse, const
         if (::lstat(encoded(path).constData(), &info) != 0)
             throw Failure(ExitFatal, QStringLiteral("cannot read \"%1\": %2").arg(path, systemReason()));
         if (S_ISDIR(info.st_mode)) {
-            if (recurse)
-                collect(path, stored, recurse, exclude, out);
+            if (recurse) collect(path, stored, recurse, exclude, out);
         } else if (S_ISREG(info.st_mode)) {
             if (!exclude.contains(FileId{info.st_dev, info.st_ino}))
                 out.files.append(StagedFile{path, stored, info});
@@ -180,23 +155,27 @@ void collect(const QString& folder, const QString& relative, bool recurse, const
 
 WriteArchive newZipWriter(int fd) {
     WriteArchive writer(archive_write_new());
-    if (!writer)
-        throw Failure(ExitFatal, QStringLiteral("out of memory"));
+    if (!writer) throw Failure(ExitFatal, QStringLiteral("out of memory"));
     if (archive_write_set_format_zip(writer.get()) != ARCHIVE_OK ||
         archive_write_set_option(writer.get(), "zip", "compression", "deflate") < ARCHIVE_WARN ||
         archive_write_open_fd(writer.get(), fd) != ARCHIVE_OK)
-        throw Failure(ExitFatal, QStringLiteral("cannot start writing the archive: ") + archiveError(writer.get()));
+        throw Failure(ExitFatal,
+                      QStringLiteral("cannot start writing the archive: ") + archiveError(writer.get()));
     return writer;
 }
 
 void writeHeader(archive* writer, archive_entry* entry, const QString& name) {
     if (archive_write_header(writer, entry) < ARCHIVE_WARN)
-        throw Failure(ExitFatal, QStringLiteral("cannot write \"%1\" to the archive: %2").arg(name, archiveError(writer)));
+        throw Failure(
+            ExitFatal,
+            QStringLiteral("cannot write \"%1\" to the archive: %2").arg(name, archiveError(writer)));
 }
 
 void writeData(archive* writer, const char* data, qsizetype size, const QString& name) {
     if (archive_write_data(writer, data, size_t(size)) != la_ssize_t(size))
-        throw Failure(ExitFatal, QStringLiteral("cannot write \"%1\" to the archive: %2").arg(name, archiveError(writer)));
+        throw Failure(
+            ExitFatal,
+            QStringLiteral("cannot write \"%1\" to the archive: %2").arg(name, archiveError(writer)));
 }
 
 // Copies every entry of the existing archive that no staged file replaces.
@@ -206,28 +185,30 @@ void copyKeptEntries(const QString& archivePath, archive* writer, const QSet<QSt
     archive_entry* in = nullptr;
     for (;;) {
         const int result = archive_read_next_header(reader.get(), &in);
-        if (result == ARCHIVE_EOF)
-            break;
+        if (result == ARCHIVE_EOF) break;
         if (result < ARCHIVE_WARN)
-            throw Failure(ExitFatal, QStringLiteral("cannot read the archive: ") + archiveError(reader.get()));
+            throw Failure(ExitFatal,
+                          QStringLiteral("cannot read the archive: ") + archiveError(reader.get()));
         const QString name = entryPathname(in);
         const QString normalized = normalizedName(name);
-        if (normalized.isEmpty() || replaced.contains(normalized.toCaseFolded()))
-            continue;
+        if (normalized.isEmpty() || replaced.contains(normalized.toCaseFolded())) continue;
         if (!entryHardlink(in).isEmpty())
-            throw Failure(ExitFatal, QStringLiteral("cannot keep entry \"%1\": a ZIP archive holds no hard links").arg(name));
+            throw Failure(
+                ExitFatal,
+                QStringLiteral("cannot keep entry \"%1\": a ZIP archive holds no hard links").arg(name));
         if (archive_entry_is_encrypted(in))
             throw Failure(ExitFatal, QStringLiteral("cannot keep entry \"%1\": it is encrypted").arg(name));
         const mode_t type = archive_entry_filetype(in);
         if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)
-            throw Failure(ExitFatal, QStringLiteral("cannot keep entry \"%1\": a ZIP archive holds no special files").arg(name));
+            throw Failure(
+                ExitFatal,
+                QStringLiteral("cannot keep entry \"%1\": a ZIP archive holds no special files").arg(name));
 
         Entry out(archive_entry_new());
         archive_entry_set_pathname_utf8(out.get(), normalized.toUtf8().constData());
         archive_entry_set_filetype(out.get(), type);
         mode_t perm = archive_entry_perm(in) & 0777;
-        if (perm == 0)
-            perm = type == AE_IFREG ? 0644 : 0755;
+        if (perm == 0) perm = type == AE_IFREG ? 0644 : 0755;
         archive_entry_set_perm(out.get(), perm);
         if (archive_entry_mtime_is_set(in))
             archive_entry_set_mtime(out.get(), archive_entry_mtime(in), archive_entry_mtime_nsec(in));
@@ -236,14 +217,14 @@ void copyKeptEntries(const QString& archivePath, archive* writer, const QSet<QSt
         if (type == AE_IFLNK)
             archive_entry_set_symlink_utf8(out.get(), entrySymlink(in).toUtf8().constData());
         writeHeader(writer, out.get(), name);
-        if (type != AE_IFREG)
-            continue;
+        if (type != AE_IFREG) continue;
         for (;;) {
             const la_ssize_t got = archive_read_data(reader.get(), buffer.data(), size_t(buffer.size()));
             if (got < 0)
-                throw Failure(ExitFatal, QStringLiteral("cannot read entry \"%1\": %2").arg(name, archiveError(reader.get())));
-            if (got == 0)
-                break;
+                throw Failure(
+                    ExitFatal,
+                    QStringLiteral("cannot read entry \"%1\": %2").arg(name, archiveError(reader.get())));
+            if (got == 0) break;
             writeData(writer, buffer.constData(), got, name);
         }
     }
@@ -271,14 +252,11 @@ void addStagedFile(archive* writer, StagedFile& file, QByteArray& buffer) {
     qint64 total = 0;
     for (;;) {
         const ssize_t got = ::read(fd, buffer.data(), size_t(buffer.size()));
-        if (got < 0 && errno == EINTR)
-            continue;
+        if (got < 0 && errno == EINTR) continue;
         if (got < 0)
             throw Failure(ExitFatal, QStringLiteral("cannot read \"%1\": %2").arg(file.path, systemReason()));
-        if (got == 0)
-            break;
-        if (total + got > file.archived.st_size)
-            break;
+        if (got == 0) break;
+        if (total + got > file.archived.st_size) break;
         writeData(writer, buffer.constData(), got, file.storedName);
         total += got;
     }
@@ -288,8 +266,7 @@ void addStagedFile(archive* writer, StagedFile& file, QByteArray& buffer) {
 
 bool unchangedSinceArchived(const StagedFile& file) {
     struct stat now;
-    if (::lstat(encoded(file.path).constData(), &now) != 0)
-        return false;
+    if (::lstat(encoded(file.path).constData(), &now) != 0) return false;
     const struct stat& then = file.archived;
     return now.st_dev == then.st_dev && now.st_ino == then.st_ino && now.st_size == then.st_size &&
            now.st_mtim.tv_sec == then.st_mtim.tv_sec && now.st_mtim.tv_nsec == then.st_mtim.tv_nsec;
@@ -338,10 +315,8 @@ int runAdd(const CommandLine& line, const Reporter& reporter) {
     // Never archive the archive or its lock file, should they lie below the source.
     QList<FileId> exclude;
     struct stat lockInfo;
-    if (::fstat(lock.descriptor(), &lockInfo) == 0)
-        exclude.append(FileId{lockInfo.st_dev, lockInfo.st_ino});
-    if (oldExists)
-        exclude.append(FileId{old.st_dev, old.st_ino});
+    if (::fstat(lock.descriptor(), &lockInfo) == 0) exclude.append(FileId{lockInfo.st_dev, lockInfo.st_ino});
+    if (oldExists) exclude.append(FileId{old.st_dev, old.st_ino});
 
     // Listed only now, holding the lock: an archiver that ran before on the same staging
     // folder has deleted what it archived.
@@ -355,7 +330,8 @@ int runAdd(const CommandLine& line, const Reporter& reporter) {
     }
     if (collection.files.isEmpty())
         throw Failure(ExitNothingToAdd,
-                      QStringLiteral("nothing to add: no file below \"%1\"; the archive is left as it was").arg(source));
+                      QStringLiteral("nothing to add: no file below \"%1\"; the archive is left as it was")
+                          .arg(source));
 
     QSet<QString> replaced;
     for (const StagedFile& file : std::as_const(collection.files))
@@ -364,13 +340,13 @@ int runAdd(const CommandLine& line, const Reporter& reporter) {
     {
         TemporaryArchive temporary(archiveFolder, archiveName);
         WriteArchive writer = newZipWriter(temporary.descriptor());
-        if (oldExists && old.st_size > 0)
-            copyKeptEntries(archivePath, writer.get(), replaced);
+        if (oldExists && old.st_size > 0) copyKeptEntries(archivePath, writer.get(), replaced);
         QByteArray buffer(BlockSize, Qt::Uninitialized);
         for (StagedFile& file : collection.files)
             addStagedFile(writer.get(), file, buffer);
         if (archive_write_close(writer.get()) != ARCHIVE_OK)
-            throw Failure(ExitFatal, QStringLiteral("cannot write the archive: ") + archiveError(writer.get()));
+            throw Failure(ExitFatal,
+                          QStringLiteral("cannot write the archive: ") + archiveError(writer.get()));
         const mode_t mode = oldExists ? (old.st_mode & 07777) : (0666 & ~currentUmask());
         temporary.commit(archivePath, mode);
     }
@@ -380,8 +356,7 @@ int runAdd(const CommandLine& line, const Reporter& reporter) {
         reporter.line(QStringLiteral("not archived \"%1\": not a regular file").arg(path));
         code = ExitWarning;
     }
-    if (!line.wipeAfter)
-        return code;
+    if (!line.wipeAfter) return code;
     // The archive holding them is in place: the staged copies can go.
     for (const StagedFile& file : std::as_const(collection.files)) {
         if (!unchangedSinceArchived(file)) {

@@ -10,7 +10,8 @@
 namespace archiver {
 
 QString ArchiveLock::lockPathFor(const QString& nativeArchivePath) {
-    return joinPath(folderOf(nativeArchivePath), QLatin1Char('.') + nameOf(nativeArchivePath) + QStringLiteral(".lock"));
+    return joinPath(folderOf(nativeArchivePath),
+                    QLatin1Char('.') + nameOf(nativeArchivePath) + QStringLiteral(".lock"));
 }
 
 ArchiveLock::ArchiveLock(const QString& nativeArchivePath, Mode mode) {
@@ -18,9 +19,9 @@ ArchiveLock::ArchiveLock(const QString& nativeArchivePath, Mode mode) {
     const int flags = (mode == Mode::Exclusive ? O_RDWR : O_RDONLY) | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
     m_fd = ::open(encoded(lockPath).constData(), flags, 0666);
     if (m_fd < 0) {
-        if (mode == Mode::Shared)
-            return;
-        throw Failure(ExitFatal, QStringLiteral("cannot create the lock file \"%1\": %2").arg(lockPath, systemReason()));
+        if (mode == Mode::Shared) return;
+        throw Failure(ExitFatal,
+                      QStringLiteral("cannot create the lock file \"%1\": %2").arg(lockPath, systemReason()));
     }
     int result;
     do
@@ -36,8 +37,7 @@ ArchiveLock::ArchiveLock(const QString& nativeArchivePath, Mode mode) {
 }
 
 ArchiveLock::~ArchiveLock() {
-    if (m_fd >= 0)
-        ::close(m_fd); // closing releases the lock
+    if (m_fd >= 0) ::close(m_fd); // closing releases the lock
 }
 
 } // namespace archiver

@@ -7,7 +7,7 @@
 namespace archiver {
 
 class ArchiveLock {
-public:
+  public:
     enum class Mode { Exclusive, Shared };
     // Blocks until the lock is held. Exclusive locks must be had (throws Failure);
     // a shared lock is skipped where the lock file cannot be made (read-only folder).
@@ -20,7 +20,7 @@ public:
     // The lock file's descriptor (-1 without a lock), so the add command can skip it.
     int descriptor() const { return m_fd; }
 
-private:
+  private:
     int m_fd = -1;
 };
 

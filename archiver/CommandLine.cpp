@@ -26,14 +26,14 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         const QString& argument = arguments.at(i);
         if (!switchesEnded && paths.isEmpty() && argument == QLatin1String("--"))
             switchesEnded = true;
-        else if (!switchesEnded && paths.isEmpty() && argument.startsWith(QLatin1Char('-')) && argument.size() > 1)
+        else if (!switchesEnded && paths.isEmpty() && argument.startsWith(QLatin1Char('-')) &&
+                 argument.size() > 1)
             switches.append(argument);
         else
             paths.append(argument);
     }
     // Messages name the archive whenever the line gives one.
-    if (!paths.isEmpty())
-        line.archive = paths.first();
+    if (!paths.isEmpty()) line.archive = paths.first();
 
     if (line.command == CommandLine::Command::None) {
         line.error = QStringLiteral("unknown command \"%1\"; ").arg(arguments.first()) + usageText();
@@ -51,16 +51,18 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         else if (adding && lower == QLatin1String("-dw"))
             line.wipeAfter = true;
         else {
-            line.error = QStringLiteral("unknown switch \"%1\" for command %2; ").arg(option, arguments.first()) +
-                         usageText();
+            line.error =
+                QStringLiteral("unknown switch \"%1\" for command %2; ").arg(option, arguments.first()) +
+                usageText();
             return line;
         }
     }
     if (paths.size() != 2) {
-        line.error = QStringLiteral("expected an archive and a %1, got %2 path argument(s); ")
-                         .arg(adding ? QStringLiteral("source pattern") : QStringLiteral("destination folder"))
-                         .arg(paths.size()) +
-                     usageText();
+        line.error =
+            QStringLiteral("expected an archive and a %1, got %2 path argument(s); ")
+                .arg(adding ? QStringLiteral("source pattern") : QStringLiteral("destination folder"))
+                .arg(paths.size()) +
+            usageText();
         return line;
     }
     if (paths.at(0).isEmpty()) {
@@ -68,7 +70,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         return line;
     }
     if (paths.at(1).isEmpty()) {
-        line.error = adding ? QStringLiteral("the source pattern is empty") : QStringLiteral("the destination folder is empty");
+        line.error = adding ? QStringLiteral("the source pattern is empty")
+                            : QStringLiteral("the destination folder is empty");
         return line;
     }
     line.target = paths.at(1);

@@ -22,24 +22,24 @@ enum ExitCode : int {
 };
 
 class Failure : public std::runtime_error {
-public:
+  public:
     Failure(int code, QString reason)
         : std::runtime_error("archiver failure"), m_code(code), m_reason(std::move(reason)) {}
     int code() const { return m_code; }
     const QString& reason() const { return m_reason; }
 
-private:
+  private:
     int m_code;
     QString m_reason;
 };
 
 // Writes "romsweep-archiver: <archive>: <text>" lines to stderr.
 class Reporter {
-public:
+  public:
     explicit Reporter(QString archive) : m_archive(std::move(archive)) {}
     void line(const QString& text) const;
 
-private:
+  private:
     QString m_archive;
 };
 
@@ -78,6 +78,12 @@ struct EntryDeleter {
 using ReadArchive = std::unique_ptr<archive, ReadDeleter>;
 using WriteArchive = std::unique_ptr<archive, WriteDeleter>;
 using Entry = std::unique_ptr<archive_entry, EntryDeleter>;
+
+// A temporary file that a kill by signal must not leave behind (SIGKILL cannot be caught;
+// the next run cleans up after it). One at a time; the path must be NUL-terminated.
+void installSignalCleanup();
+void setTemporaryForSignals(const QByteArray& path);
+void clearTemporaryForSignals();
 
 // Opens any archive format libarchive reads, behind any compression filter.
 ReadArchive openForReading(const QString& nativePath);

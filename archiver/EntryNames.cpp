@@ -9,21 +9,25 @@ QStringList components(const QString& stored) {
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     QStringList parts;
     for (const QString& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part != QLatin1String("."))
-            parts.append(part);
+        if (part != QLatin1String(".")) parts.append(part);
     }
     return parts;
 }
 
 bool startsWithDriveLetter(const QString& name) {
-    return name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).isLetter() && name.at(0).unicode() < 128;
+    return name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).isLetter() &&
+           name.at(0).unicode() < 128;
 }
 
 } // namespace
 
-QString normalizedName(const QString& stored) { return components(stored).join(QLatin1Char('/')); }
+QString normalizedName(const QString& stored) {
+    return components(stored).join(QLatin1Char('/'));
+}
 
-QString foldedName(const QString& stored) { return normalizedName(stored).toCaseFolded(); }
+QString foldedName(const QString& stored) {
+    return normalizedName(stored).toCaseFolded();
+}
 
 CheckedName checkStoredName(const QString& stored) {
     CheckedName checked;

@@ -26,7 +26,7 @@ struct Skip {
 };
 
 class Extractor {
-public:
+  public:
     Extractor(archive* reader, QString destination, bool overwrite)
         : m_reader(reader), m_destination(std::move(destination)), m_overwrite(overwrite),
           m_buffer(BlockSize, Qt::Uninitialized) {}
@@ -39,8 +39,7 @@ public:
         const CheckedName checked = checkStoredName(name);
         if (!checked.refusal.isEmpty()) {
             // A bare "./" folder entry names the destination itself.
-            if (type == AE_IFDIR && checked.refusal == QLatin1String("empty name"))
-                return;
+            if (type == AE_IFDIR && checked.refusal == QLatin1String("empty name")) return;
             throw Skip{true, checked.refusal};
         }
         if (type == AE_IFDIR && hardlink.isEmpty()) {
@@ -59,7 +58,7 @@ public:
             throw Skip{true, QStringLiteral("special file")};
     }
 
-private:
+  private:
     // The real folder for the first `count` components, created where missing. Existing
     // folders are found whatever their letter case; a link among them is followed only
     // while it stays inside the destination.
@@ -70,7 +69,8 @@ private:
             QString found = m_resolver.resolve(wanted);
             if (found.isEmpty()) {
                 if (::mkdir(encoded(wanted).constData(), 0777) != 0 && errno != EEXIST)
-                    throw Skip{false, QStringLiteral("cannot create folder \"%1\": %2").arg(wanted, systemReason())};
+                    throw Skip{false,
+                               QStringLiteral("cannot create folder \"%1\": %2").arg(wanted, systemReason())};
                 m_resolver.clear();
                 found = m_resolver.resolve(wanted);
                 if (found.isEmpty())
@@ -82,7 +82,9 @@ private:
             if (S_ISLNK(info.st_mode)) {
                 const QString real = canonical(found);
                 if (real.isEmpty() || !isWithin(real, m_destination))
-                    throw Skip{true, QStringLiteral("\"%1\" is a link that leads outside the destination").arg(found)};
+                    throw Skip{
+                        true,
+                        QStringLiteral("\"%1\" is a link that leads outside the destination").arg(found)};
                 found = real;
                 if (::stat(encoded(found).constData(), &info) != 0)
                     throw Skip{false, QStringLiteral("cannot read \"%1\": %2").arg(found, systemReason())};
@@ -98,8 +100,7 @@ private:
     // is overwritten in place, so no second spelling appears.
     QString placeFor(const QString& parent, const QString& name) {
         const QString found = m_resolver.resolve(joinPath(parent, name));
-        if (found.isEmpty())
-            return joinPath(parent, name);
+        if (found.isEmpty()) return joinPath(parent, name);
         return joinPath(parent, nameOf(found));
     }
 
@@ -107,8 +108,7 @@ private:
     // with -o+. Returns false to keep what is there.
     bool mayReplace(const QString& target) {
         struct stat info;
-        if (::lstat(encoded(target).constData(), &info) != 0)
-            return true;
+        if (::lstat(encoded(target).constData(), &info) != 0) return true;
         if (S_ISDIR(info.st_mode))
             throw Skip{false, QStringLiteral("a folder \"%1\" is in the way").arg(target)};
         return m_overwrite;
@@ -117,9 +117,11 @@ private:
     // New content goes to a temporary file that is renamed over the target, so an existing
     // link at the target is replaced, never written through.
     void placeTemporary(const QString& temporary, const QString& target) {
-        if (::rename(encoded(temporary).constData(), encoded(target).constData()) != 0) {
-            const QString reason = systemReason();
-            ::unlink(encoded(temporary).constData());
+        const bool renamed = ::rename(encoded(temporary).constData(), encoded(target).constData()) == 0;
+        const QString reason = renamed ? QString() : systemReason();
+        if (!renamed) ::unlink(encoded(temporary).constData());
+        clearTemporaryForSignals();
+        if (!renamed) {
             throw Skip{false, QStringLiteral("cannot write \"%1\": %2").arg(target, reason)};
         }
         m_resolver.clear();
@@ -130,30 +132,28 @@ private:
     }
 
     void writeFile(archive_entry* entry, const QString& parent, const QString& target) {
-        if (!mayReplace(target))
-            return;
+        if (!mayReplace(target)) return;
         QByteArray pattern = encoded(temporaryName(parent));
         const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (fd < 0)
             throw Skip{false, QStringLiteral("cannot write in \"%1\": %2").arg(parent, systemReason())};
         const QString temporary = decoded(pattern.constData());
+        setTemporaryForSignals(pattern);
         auto abandon = [&](const QString& reason) {
             ::close(fd);
             ::unlink(pattern.constData());
+            clearTemporaryForSignals();
             throw Skip{false, reason};
         };
         for (;;) {
             const la_ssize_t got = archive_read_data(m_reader, m_buffer.data(), size_t(m_buffer.size()));
-            if (got < 0)
-                abandon(QStringLiteral("cannot read the entry: ") + archiveError(m_reader));
-            if (got == 0)
-                break;
+            if (got < 0) abandon(QStringLiteral("cannot read the entry: ") + archiveError(m_reader));
+            if (got == 0) break;
             const char* data = m_buffer.constData();
             la_ssize_t left = got;
             while (left > 0) {
                 const ssize_t written = ::write(fd, data, size_t(left));
-                if (written < 0 && errno == EINTR)
-                    continue;
+                if (written < 0 && errno == EINTR) continue;
                 if (written < 0)
                     abandon(QStringLiteral("cannot write \"%1\": %2").arg(target, systemReason()));
                 data += written;
@@ -161,8 +161,7 @@ private:
             }
         }
         mode_t perm = archive_entry_perm(entry) & 0777;
-        if (perm == 0)
-            perm = 0644;
+        if (perm == 0) perm = 0644;
         ::fchmod(fd, perm & ~currentUmask());
         if (archive_entry_mtime_is_set(entry)) {
             const struct timespec times[2] = {{0, UTIME_NOW},
@@ -172,6 +171,7 @@ private:
         if (::close(fd) != 0) {
             const QString reason = systemReason();
             ::unlink(pattern.constData());
+            clearTemporaryForSignals();
             throw Skip{false, QStringLiteral("cannot write \"%1\": %2").arg(target, reason)};
         }
         placeTemporary(temporary, target);
@@ -183,15 +183,13 @@ private:
     void writeSymlink(const QString& linkTarget, const QString& parent, const QString& target) {
         QString path = linkTarget;
         path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (path.isEmpty())
-            throw Skip{true, QStringLiteral("link without a target")};
+        if (path.isEmpty()) throw Skip{true, QStringLiteral("link without a target")};
         if (path.startsWith(QLatin1Char('/')) || (path.size() >= 2 && path.at(1) == QLatin1Char(':')))
             throw Skip{true, QStringLiteral("link to \"%1\" outside the destination").arg(linkTarget)};
         QString reached = parent;
         bool descending = false;
         for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-            if (part == QLatin1String("."))
-                continue;
+            if (part == QLatin1String(".")) continue;
             if (part == QLatin1String("..")) {
                 if (descending)
                     throw Skip{true, QStringLiteral("link to \"%1\": \"..\" after a name").arg(linkTarget)};
@@ -203,8 +201,7 @@ private:
         }
         if (!isWithin(reached, m_destination))
             throw Skip{true, QStringLiteral("link to \"%1\" outside the destination").arg(linkTarget)};
-        if (!mayReplace(target))
-            return;
+        if (!mayReplace(target)) return;
         const QString temporary = uniqueTemporaryPath(parent);
         if (::symlink(encoded(path).constData(), encoded(temporary).constData()) != 0)
             throw Skip{false, QStringLiteral("cannot create link \"%1\": %2").arg(target, systemReason())};
@@ -220,11 +217,12 @@ private:
         QString existing = m_resolver.resolve(joinPath(m_destination, checked.parts.join(QLatin1Char('/'))));
         const QString real = existing.isEmpty() ? QString() : canonical(existing);
         struct stat info;
-        if (real.isEmpty() || !isWithin(real, m_destination) || ::lstat(encoded(real).constData(), &info) != 0 ||
-            !S_ISREG(info.st_mode))
-            throw Skip{true, QStringLiteral("hard link to \"%1\", which is not a file in the destination").arg(linkName)};
-        if (!mayReplace(target))
-            return;
+        if (real.isEmpty() || !isWithin(real, m_destination) ||
+            ::lstat(encoded(real).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+            throw Skip{
+                true,
+                QStringLiteral("hard link to \"%1\", which is not a file in the destination").arg(linkName)};
+        if (!mayReplace(target)) return;
         const QString temporary = uniqueTemporaryPath(parent);
         if (::link(encoded(real).constData(), encoded(temporary).constData()) != 0)
             throw Skip{false, QStringLiteral("cannot create link \"%1\": %2").arg(target, systemReason())};
@@ -263,12 +261,11 @@ int runExtract(const CommandLine& line, const Reporter& reporter) {
     struct stat info;
     if (::stat(encoded(archivePath).constData(), &info) != 0)
         throw Failure(ExitFatal, QStringLiteral("cannot open the archive: ") + systemReason());
-    if (!S_ISREG(info.st_mode))
-        throw Failure(ExitFatal, QStringLiteral("the archive is not a regular file"));
-    if (info.st_size == 0)
-        throw Failure(ExitFatal, QStringLiteral("not an archive: the file is empty"));
+    if (!S_ISREG(info.st_mode)) throw Failure(ExitFatal, QStringLiteral("the archive is not a regular file"));
+    if (info.st_size == 0) throw Failure(ExitFatal, QStringLiteral("not an archive: the file is empty"));
 
     // Waits for an add on the same archive to finish, so the newest archive is extracted.
+    installSignalCleanup();
     ArchiveLock lock(archivePath, ArchiveLock::Mode::Shared);
     ReadArchive reader = openForReading(archivePath);
 
@@ -277,7 +274,9 @@ int runExtract(const CommandLine& line, const Reporter& reporter) {
     makeFolders(given);
     const QString destination = canonical(given);
     if (destination.isEmpty())
-        throw Failure(ExitFatal, QStringLiteral("cannot open the destination folder \"%1\": %2").arg(given, systemReason()));
+        throw Failure(
+            ExitFatal,
+            QStringLiteral("cannot open the destination folder \"%1\": %2").arg(given, systemReason()));
     Extractor extractor(reader.get(), destination, line.overwrite);
 
     int refused = 0;
@@ -285,25 +284,25 @@ int runExtract(const CommandLine& line, const Reporter& reporter) {
     archive_entry* entry = nullptr;
     for (;;) {
         const int result = archive_read_next_header(reader.get(), &entry);
-        if (result == ARCHIVE_EOF)
-            break;
+        if (result == ARCHIVE_EOF) break;
         if (result < ARCHIVE_WARN) {
             if (refused + failed > 0)
                 reporter.line(QStringLiteral("%1 entries not extracted").arg(refused + failed));
-            throw Failure(ExitFatal, QStringLiteral("the archive is damaged, extraction stopped: ") + archiveError(reader.get()));
+            throw Failure(ExitFatal, QStringLiteral("the archive is damaged, extraction stopped: ") +
+                                         archiveError(reader.get()));
         }
         const QString name = entryPathname(entry);
         try {
             extractor.extract(entry);
         } catch (const Skip& skip) {
-            reporter.line(QStringLiteral("%1 \"%2\": %3")
-                              .arg(skip.refused ? QStringLiteral("refused entry") : QStringLiteral("cannot extract"),
-                                   name, skip.reason));
+            reporter.line(
+                QStringLiteral("%1 \"%2\": %3")
+                    .arg(skip.refused ? QStringLiteral("refused entry") : QStringLiteral("cannot extract"),
+                         name, skip.reason));
             ++(skip.refused ? refused : failed);
         }
     }
-    if (refused + failed == 0)
-        return ExitSuccess;
+    if (refused + failed == 0) return ExitSuccess;
     reporter.line(QStringLiteral("%1 entries not extracted").arg(refused + failed));
     return failed > 0 ? ExitFatal : ExitWarning;
 }

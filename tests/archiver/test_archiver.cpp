@@ -9,7 +9,6 @@
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QThread>
 #include <QtTest>
 #include <archive.h>
 #include <archive_entry.h>
@@ -39,8 +38,13 @@ Run runArchiver(const QStringList& arguments, const QString& folder) {
 }
 
 QStringList addArguments(const QString& archive, const QString& pattern) {
-    return {QStringLiteral("a"), QStringLiteral("-o+"), QStringLiteral("-ep1"), QStringLiteral("-r"),
-            QStringLiteral("-dw"), archive, pattern};
+    return {QStringLiteral("a"),
+            QStringLiteral("-o+"),
+            QStringLiteral("-ep1"),
+            QStringLiteral("-r"),
+            QStringLiteral("-dw"),
+            archive,
+            pattern};
 }
 
 QStringList extractArguments(const QString& archive, const QString& destination) {
@@ -56,9 +60,9 @@ QByteArray randomBytes(qsizetype size) {
 
 // What an archive holds, read back with libarchive.
 struct Contents {
-    QMap<QString, QByteArray> files;    // regular files: name -> data
-    QStringList names;                  // every entry, in archive order
-    QMap<QString, QString> links;       // symbolic links: name -> target
+    QMap<QString, QByteArray> files; // regular files: name -> data
+    QStringList names;               // every entry, in archive order
+    QMap<QString, QString> links;    // symbolic links: name -> target
     int format = 0;
     bool readable = false;
 };
@@ -72,7 +76,8 @@ Contents readArchive(const QString& path) {
         return contents;
     archive_entry* entry = nullptr;
     int result;
-    while ((result = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK || result == ARCHIVE_WARN) {
+    while ((result = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK ||
+           result == ARCHIVE_WARN) {
         const QString name = QString::fromUtf8(archive_entry_pathname_utf8(entry));
         contents.names.append(name);
         if (archive_entry_filetype(entry) == AE_IFLNK) {
@@ -83,8 +88,7 @@ Contents readArchive(const QString& path) {
             la_ssize_t got;
             while ((got = archive_read_data(reader.get(), buffer, sizeof buffer)) > 0)
                 data.append(buffer, got);
-            if (got < 0)
-                return contents;
+            if (got < 0) return contents;
             contents.files.insert(name, data);
         }
     }
@@ -96,7 +100,8 @@ Contents readArchive(const QString& path) {
 // An entry of a crafted archive: a file, a folder ('d'), a symbolic link ('l') or a hard link ('h').
 struct Crafted {
     Crafted(QString name, QByteArray data) : name(std::move(name)), data(std::move(data)) {}
-    Crafted(QString name, char kind, QString link = {}) : name(std::move(name)), kind(kind), link(std::move(link)) {}
+    Crafted(QString name, char kind, QString link = {})
+        : name(std::move(name)), kind(kind), link(std::move(link)) {}
     QString name;
     QByteArray data;
     char kind = 'f';
@@ -111,13 +116,13 @@ void writeArchive(const QString& path, const QString& format, const QList<Crafte
         archive_write_set_format_7zip(writer.get());
     else {
         archive_write_set_format_pax_restricted(writer.get());
-        if (format == QLatin1String("tar.gz"))
-            archive_write_add_filter_gzip(writer.get());
+        if (format == QLatin1String("tar.gz")) archive_write_add_filter_gzip(writer.get());
     }
     QDir().mkpath(QFileInfo(path).path());
     QVERIFY(archive_write_open_filename(writer.get(), QFile::encodeName(path).constData()) == ARCHIVE_OK);
     for (const Crafted& crafted : entries) {
-        std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(), archive_entry_free);
+        std::unique_ptr<archive_entry, decltype(&archive_entry_free)> entry(archive_entry_new(),
+                                                                            archive_entry_free);
         archive_entry_set_pathname_utf8(entry.get(), crafted.name.toUtf8().constData());
         archive_entry_set_perm(entry.get(), crafted.kind == 'd' ? 0755 : 0644);
         archive_entry_set_mtime(entry.get(), 1262304000, 0);
@@ -134,7 +139,8 @@ void writeArchive(const QString& path, const QString& format, const QList<Crafte
             archive_entry_set_filetype(entry.get(), AE_IFREG);
             archive_entry_set_size(entry.get(), crafted.data.size());
         }
-        QVERIFY2(archive_write_header(writer.get(), entry.get()) >= ARCHIVE_WARN, archive_error_string(writer.get()));
+        QVERIFY2(archive_write_header(writer.get(), entry.get()) >= ARCHIVE_WARN,
+                 archive_error_string(writer.get()));
         if (crafted.kind == 'f')
             QCOMPARE(archive_write_data(writer.get(), crafted.data.constData(), size_t(crafted.data.size())),
                      la_ssize_t(crafted.data.size()));
@@ -172,7 +178,7 @@ QStringList temporariesIn(const QString& folder, const QString& archiveName) {
 class TestArchiver : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void backupThenRestoreRoundTrip();
     void addSwitches_data();
     void addSwitches();
@@ -199,12 +205,14 @@ void TestArchiver::backupThenRestoreRoundTrip() {
     testkit::writeFile(staging, QStringLiteral("sys\\bin\\mynokia.exe"), "exe");
     testkit::writeFile(staging, QStringLiteral("resource/apps/mynokia.r01"), "english");
     testkit::writeFile(staging, QStringLiteral("data/Ärger ü.txt"), "utf-8 name");
-    QVERIFY(QDir().mkpath(staging + QStringLiteral("/private/10001234"))); // a listed file the firmware lacked
+    QVERIFY(
+        QDir().mkpath(staging + QStringLiteral("/private/10001234"))); // a listed file the firmware lacked
 
     // The exe folder comes native, the rest of the pattern with '\', as the program builds it.
-    const Run backup = runArchiver(addArguments(QStringLiteral("back\\My Nokia.rsis"),
-                                                scratch.file(QStringLiteral("run")) + QStringLiteral("\\temp\\My Nokia\\*")),
-                                   scratch.path());
+    const Run backup =
+        runArchiver(addArguments(QStringLiteral("back\\My Nokia.rsis"),
+                                 scratch.file(QStringLiteral("run")) + QStringLiteral("\\temp\\My Nokia\\*")),
+                    scratch.path());
     QCOMPARE(backup.code, 0);
     QCOMPARE(backup.errors, QString());
 
@@ -231,9 +239,10 @@ void TestArchiver::backupThenRestoreRoundTrip() {
     QCOMPARE(testkit::filesBelow(staging), QStringList());
     QCOMPARE(foldersBelow(staging), QStringList());
 
-    const Run restore = runArchiver(extractArguments(QStringLiteral("back\\My Nokia.rsis"),
-                                                     scratch.file(QStringLiteral("fw")) + QStringLiteral("\\")),
-                                    scratch.path());
+    const Run restore =
+        runArchiver(extractArguments(QStringLiteral("back\\My Nokia.rsis"),
+                                     scratch.file(QStringLiteral("fw")) + QStringLiteral("\\")),
+                    scratch.path());
     QCOMPARE(restore.code, 0);
     QCOMPARE(restore.errors, QString());
     QCOMPARE(treeBelow(scratch.file(QStringLiteral("fw"))), staged);
@@ -246,12 +255,13 @@ void TestArchiver::addSwitches_data() {
 
     const QStringList both = {QStringLiteral("sys/bin/a.dll"), QStringLiteral("top.txt")};
     QTest::newRow("all switches") << QStringList{"-o+", "-ep1", "-r", "-dw"} << both << QStringList();
-    QTest::newRow("switch order and case do not matter") << QStringList{"-DW", "-r", "-EP1", "-o+"} << both << QStringList();
+    QTest::newRow("switch order and case do not matter")
+        << QStringList{"-DW", "-r", "-EP1", "-o+"} << both << QStringList();
     QTest::newRow("without -dw the staged files stay") << QStringList{"-o+", "-ep1", "-r"} << both << both;
-    QTest::newRow("without -r only the top folder") << QStringList{"-o+", "-ep1", "-dw"} << QStringList{"top.txt"}
-                                                    << QStringList{"sys/bin/a.dll"};
-    QTest::newRow("without -ep1 the full path") << QStringList{"-o+", "-r"}
-                                               << QStringList{"@/sys/bin/a.dll", "@/top.txt"} << both;
+    QTest::newRow("without -r only the top folder")
+        << QStringList{"-o+", "-ep1", "-dw"} << QStringList{"top.txt"} << QStringList{"sys/bin/a.dll"};
+    QTest::newRow("without -ep1 the full path")
+        << QStringList{"-o+", "-r"} << QStringList{"@/sys/bin/a.dll", "@/top.txt"} << both;
 }
 
 void TestArchiver::addSwitches() {
@@ -263,9 +273,10 @@ void TestArchiver::addSwitches() {
     testkit::writeFile(staging, QStringLiteral("top.txt"), "top");
     testkit::writeFile(staging, QStringLiteral("sys/bin/a.dll"), "a");
 
-    const Run run = runArchiver(QStringList{QStringLiteral("a")} + switches +
-                                    QStringList{QStringLiteral("back\\item.rsis"), staging + QStringLiteral("\\*")},
-                                scratch.path());
+    const Run run =
+        runArchiver(QStringList{QStringLiteral("a")} + switches +
+                        QStringList{QStringLiteral("back\\item.rsis"), staging + QStringLiteral("\\*")},
+                    scratch.path());
     QCOMPARE(run.code, 0);
     stored.replaceInStrings(QStringLiteral("@"), staging.mid(1));
     QStringList names = readArchive(scratch.file(QStringLiteral("back/item.rsis"))).files.keys();
@@ -293,8 +304,8 @@ void TestArchiver::addReplacesNamesakesKeepsOthers() {
     testkit::writeFile(staging, QStringLiteral("sys/bin/a.dll"), "new a");
     testkit::writeFile(staging, QStringLiteral("sys/bin/b.dll"), "new b");
 
-    const Run run = runArchiver(addArguments(QStringLiteral("back\\item.rsis"), staging + QStringLiteral("\\*")),
-                                scratch.path());
+    const Run run = runArchiver(
+        addArguments(QStringLiteral("back\\item.rsis"), staging + QStringLiteral("\\*")), scratch.path());
     QCOMPARE(run.code, 0);
 
     const Contents contents = readArchive(scratch.file(QStringLiteral("back/item.rsis")));
@@ -304,7 +315,8 @@ void TestArchiver::addReplacesNamesakesKeepsOthers() {
                                                 {QStringLiteral("sys/bin/b.dll"), "new b"},
                                                 {QStringLiteral("sys/bin/keep.dll"), "keep"}};
     QCOMPARE(contents.files, expected);
-    QVERIFY2(contents.names.contains(QStringLiteral("docs/")), qPrintable(contents.names.join(QLatin1Char(' '))));
+    QVERIFY2(contents.names.contains(QStringLiteral("docs/")),
+             qPrintable(contents.names.join(QLatin1Char(' '))));
     QCOMPARE(contents.names.size(), 4);
 }
 
@@ -328,7 +340,8 @@ void TestArchiver::extractWritesIntoExistingFolders() {
     testkit::writeFile(firmware, QStringLiteral("SYS/BIN/X.DLL"), "old x");
     testkit::writeFile(firmware, QStringLiteral("resource/apps/other.r01"), "other");
 
-    const Run run = runArchiver(extractArguments(QStringLiteral("back\\item.rsis"), firmware), scratch.path());
+    const Run run =
+        runArchiver(extractArguments(QStringLiteral("back\\item.rsis"), firmware), scratch.path());
     QCOMPARE(run.code, 0);
     const QMap<QString, QByteArray> expected = {{QStringLiteral("SYS/BIN/X.DLL"), "x"},
                                                 {QStringLiteral("SYS/BIN/y.dll"), "y"},
@@ -338,14 +351,18 @@ void TestArchiver::extractWritesIntoExistingFolders() {
     QCOMPARE(treeBelow(firmware), expected);
     QStringList folders = QDir(firmware).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     folders.sort();
-    QCOMPARE(folders, (QStringList{QStringLiteral("SYS"), QStringLiteral("private"), QStringLiteral("resource")}));
+    QCOMPARE(folders,
+             (QStringList{QStringLiteral("SYS"), QStringLiteral("private"), QStringLiteral("resource")}));
 }
 
 void TestArchiver::killedAddLeavesOldArchive() {
     testkit::ScratchFolder scratch;
     const QString staging = scratch.file(QStringLiteral("temp/big"));
     testkit::writeFile(staging, QStringLiteral("old.txt"), "old");
-    QCOMPARE(runArchiver(addArguments(QStringLiteral("back\\big.rsis"), staging + QStringLiteral("\\*")), scratch.path()).code, 0);
+    QCOMPARE(runArchiver(addArguments(QStringLiteral("back\\big.rsis"), staging + QStringLiteral("\\*")),
+                         scratch.path())
+                 .code,
+             0);
     const QString archive = scratch.file(QStringLiteral("back/big.rsis"));
     const QByteArray oldArchive = testkit::readFile(archive);
     QVERIFY(!oldArchive.isEmpty());
@@ -359,16 +376,19 @@ void TestArchiver::killedAddLeavesOldArchive() {
         testkit::writeFile(staging, QStringLiteral("sys/data.bin"), randomBytes(size));
         QProcess process;
         process.setWorkingDirectory(scratch.path());
-        process.start(Archiver, addArguments(QStringLiteral("back\\big.rsis"), staging + QStringLiteral("\\*")));
+        process.start(Archiver,
+                      addArguments(QStringLiteral("back\\big.rsis"), staging + QStringLiteral("\\*")));
         QVERIFY(process.waitForStarted());
-        while (process.state() == QProcess::Running) {
-            const QStringList temporaries = temporariesIn(scratch.file(QStringLiteral("back")), QStringLiteral("big.rsis"));
+        for (;;) {
+            const QStringList temporaries =
+                temporariesIn(scratch.file(QStringLiteral("back")), QStringLiteral("big.rsis"));
             if (!temporaries.isEmpty() &&
-                QFileInfo(scratch.file(QStringLiteral("back/")) + temporaries.first()).size() > 4 * 1024 * 1024) {
+                QFileInfo(scratch.file(QStringLiteral("back/")) + temporaries.first()).size() >
+                    4 * 1024 * 1024) {
                 process.kill(); // SIGKILL: no chance to clean up
                 break;
             }
-            QThread::msleep(2);
+            if (process.waitForFinished(2)) break;
         }
         QVERIFY(process.waitForFinished());
         killedMidWrite = process.exitStatus() == QProcess::CrashExit;
@@ -383,8 +403,8 @@ void TestArchiver::killedAddLeavesOldArchive() {
     QCOMPARE(temporariesIn(scratch.file(QStringLiteral("back")), QStringLiteral("big.rsis")).size(), 1);
 
     // The next add finishes the job and clears what the killed run left.
-    const Run again = runArchiver(addArguments(QStringLiteral("back\\big.rsis"), staging + QStringLiteral("\\*")),
-                                  scratch.path());
+    const Run again = runArchiver(
+        addArguments(QStringLiteral("back\\big.rsis"), staging + QStringLiteral("\\*")), scratch.path());
     QCOMPARE(again.code, 0);
     QCOMPARE(temporariesIn(scratch.file(QStringLiteral("back")), QStringLiteral("big.rsis")), QStringList());
     const Contents contents = readArchive(archive);
@@ -401,7 +421,8 @@ void TestArchiver::concurrentAddsKeepEveryEntry() {
     for (int s = 0; s < Sources; ++s) {
         for (int f = 0; f < FilesEach; ++f) {
             const QString name = QStringLiteral("s%1/f%2.bin").arg(s).arg(f, 2, 10, QLatin1Char('0'));
-            testkit::writeFile(scratch.file(QStringLiteral("temp/%1").arg(s)), name, randomBytes(384 * 1024 + s * 100 + f));
+            testkit::writeFile(scratch.file(QStringLiteral("temp/%1").arg(s)), name,
+                               randomBytes(384 * 1024 + s * 100 + f));
             expected.append(name);
         }
     }
@@ -412,8 +433,9 @@ void TestArchiver::concurrentAddsKeepEveryEntry() {
         processes.append(process);
     }
     for (int s = 0; s < Sources; ++s)
-        processes[s]->start(Archiver, addArguments(QStringLiteral("back\\same.rsis"),
-                                                   scratch.file(QStringLiteral("temp/%1").arg(s)) + QStringLiteral("\\*")));
+        processes[s]->start(
+            Archiver, addArguments(QStringLiteral("back\\same.rsis"),
+                                   scratch.file(QStringLiteral("temp/%1").arg(s)) + QStringLiteral("\\*")));
     for (QProcess* process : processes) {
         QVERIFY(process->waitForFinished(120000));
         QCOMPARE(process->exitStatus(), QProcess::NormalExit);
@@ -459,9 +481,14 @@ void TestArchiver::craftedArchiveStaysInside() {
         {QStringLiteral("victim"), "replaced"},
         {QStringLiteral("good/inner"), 'l', QStringLiteral("ok.txt")},
     };
-    QStringList refused = {QStringLiteral("../x.txt"), absolute, QStringLiteral("C:/drive.txt"),
-                           QStringLiteral("c:\\drive2.txt"), QStringLiteral("good/../../y.txt"),
-                           QStringLiteral("link"), QStringLiteral("rel"), QStringLiteral("sneaky"),
+    QStringList refused = {QStringLiteral("../x.txt"),
+                           absolute,
+                           QStringLiteral("C:/drive.txt"),
+                           QStringLiteral("c:\\drive2.txt"),
+                           QStringLiteral("good/../../y.txt"),
+                           QStringLiteral("link"),
+                           QStringLiteral("rel"),
+                           QStringLiteral("sneaky"),
                            QStringLiteral("out/through.txt")};
     if (format == QLatin1String("tar")) { // ZIP holds no hard links
         entries.append({QStringLiteral("hard"), 'h', QStringLiteral("../x.txt")});
@@ -474,27 +501,31 @@ void TestArchiver::craftedArchiveStaysInside() {
     const auto outsideDestination = [&] {
         QMap<QString, QByteArray> tree = treeBelow(scratch.path());
         for (auto it = tree.begin(); it != tree.end();)
-            it = it.key().startsWith(QLatin1String("outer/dest/")) || it.key().startsWith(QLatin1String("back/."))
+            it = it.key().startsWith(QLatin1String("outer/dest/")) ||
+                         it.key().startsWith(QLatin1String("back/"))
                      ? tree.erase(it)
                      : std::next(it);
         return tree;
     };
     const QMap<QString, QByteArray> before = outsideDestination();
 
-    const Run run = runArchiver(extractArguments(QStringLiteral("back\\evil.rsis"), destination), scratch.path());
+    const Run run =
+        runArchiver(extractArguments(QStringLiteral("back\\evil.rsis"), destination), scratch.path());
     QCOMPARE(run.code, 1);
     QCOMPARE(outsideDestination(), before);
     QVERIFY(!QFileInfo::exists(absolute));
     // ZIP readers report a Windows name with '/'.
     for (const QString& name : std::as_const(refused))
         QVERIFY2(run.errors.contains(QStringLiteral("\"%1\"").arg(name)) ||
-                     run.errors.contains(QStringLiteral("\"%1\"").arg(QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')))),
+                     run.errors.contains(QStringLiteral("\"%1\"").arg(
+                         QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')))),
                  qPrintable(name + QStringLiteral(" not named in: ") + run.errors));
     QVERIFY2(run.errors.contains(QStringLiteral("back\\evil.rsis")), qPrintable(run.errors));
 
     // The rest is extracted; the existing link "victim" is replaced, never written through.
     QCOMPARE(testkit::readFile(destination + QStringLiteral("/good/ok.txt")), QByteArray("ok"));
-    QCOMPARE(QFileInfo(destination + QStringLiteral("/good/inner")).symLinkTarget(), destination + QStringLiteral("/good/ok.txt"));
+    QCOMPARE(QFileInfo(destination + QStringLiteral("/good/inner")).symLinkTarget(),
+             destination + QStringLiteral("/good/ok.txt"));
     QVERIFY(!QFileInfo(destination + QStringLiteral("/victim")).isSymLink());
     QCOMPARE(testkit::readFile(destination + QStringLiteral("/victim")), QByteArray("replaced"));
     QCOMPARE(testkit::readFile(outside + QStringLiteral("/secret.txt")), QByteArray("secret"));
@@ -516,25 +547,28 @@ void TestArchiver::rejectedCommandLines_data() {
     QTest::addColumn<QStringList>("named"); // texts the message must contain
 
     const QStringList add = {"a", "-o+", "-ep1", "-r", "-dw"};
-    QTest::newRow("unknown switch") << QStringList{"a", "-o+", "-ep1", "-zz", "-r", "-dw", "back\\x.rsis", "temp\\item\\*"}
+    QTest::newRow("unknown switch") << QStringList{"a",  "-o+", "-ep1",         "-zz",
+                                                   "-r", "-dw", "back\\x.rsis", "temp\\item\\*"}
                                     << 7 << QStringList{"back\\x.rsis", "-zz"};
     QTest::newRow("add switch on extract") << QStringList{"x", "-o+", "-r", "back\\garbage.rsis", "fw"} << 7
                                            << QStringList{"back\\garbage.rsis", "-r"};
-    QTest::newRow("unknown command") << QStringList{"q", "back\\x.rsis", "fw"} << 7 << QStringList{"back\\x.rsis", "\"q\""};
+    QTest::newRow("unknown command") << QStringList{"q", "back\\x.rsis", "fw"} << 7
+                                     << QStringList{"back\\x.rsis", "\"q\""};
     QTest::newRow("no arguments") << QStringList{} << 7 << QStringList{"usage"};
-    QTest::newRow("destination missing") << QStringList{"x", "-o+", "back\\x.rsis"} << 7 << QStringList{"back\\x.rsis"};
-    QTest::newRow("one path too many") << add + QStringList{"back\\x.rsis", "temp\\item\\*", "more"} << 7
-                                       << QStringList{"back\\x.rsis"};
-    QTest::newRow("pattern without \\*") << add + QStringList{"back\\x.rsis", "temp\\item"} << 7
-                                         << QStringList{"back\\x.rsis", "temp\\item"};
+    QTest::newRow("destination missing")
+        << QStringList{"x", "-o+", "back\\x.rsis"} << 7 << QStringList{"back\\x.rsis"};
+    QTest::newRow("one path too many")
+        << add + QStringList{"back\\x.rsis", "temp\\item\\*", "more"} << 7 << QStringList{"back\\x.rsis"};
+    QTest::newRow("pattern without \\*")
+        << add + QStringList{"back\\x.rsis", "temp\\item"} << 7 << QStringList{"back\\x.rsis", "temp\\item"};
     QTest::newRow("missing archive") << QStringList{"x", "-o+", "back\\missing.rsis", "fw"} << 2
                                      << QStringList{"back\\missing.rsis", "No such file"};
-    QTest::newRow("extract from no archive") << QStringList{"x", "-o+", "back\\garbage.rsis", "fw"} << 2
-                                             << QStringList{"back\\garbage.rsis"};
-    QTest::newRow("extract from empty file") << QStringList{"x", "-o+", "back\\empty.rsis", "fw"} << 2
-                                             << QStringList{"back\\empty.rsis", "empty"};
-    QTest::newRow("add to no archive") << add + QStringList{"back\\garbage.rsis", "temp\\item\\*"} << 2
-                                       << QStringList{"back\\garbage.rsis"};
+    QTest::newRow("extract from no archive")
+        << QStringList{"x", "-o+", "back\\garbage.rsis", "fw"} << 2 << QStringList{"back\\garbage.rsis"};
+    QTest::newRow("extract from empty file")
+        << QStringList{"x", "-o+", "back\\empty.rsis", "fw"} << 2 << QStringList{"back\\empty.rsis", "empty"};
+    QTest::newRow("add to no archive")
+        << add + QStringList{"back\\garbage.rsis", "temp\\item\\*"} << 2 << QStringList{"back\\garbage.rsis"};
     QTest::newRow("missing source folder") << add + QStringList{"back\\x.rsis", "temp\\nowhere\\*"} << 2
                                            << QStringList{"back\\x.rsis", "temp/nowhere"};
     QTest::newRow("nothing staged") << add + QStringList{"back\\x.rsis", "temp\\empty\\*"} << 10
@@ -558,11 +592,13 @@ void TestArchiver::rejectedCommandLines() {
     for (const QString& text : std::as_const(named))
         QVERIFY2(run.errors.contains(text), qPrintable(text + QStringLiteral(" not in: ") + run.errors));
     // A refused command changes nothing.
-    QCOMPARE(testkit::readFile(scratch.file(QStringLiteral("back/garbage.rsis"))), QByteArray("this is no archive"));
+    QCOMPARE(testkit::readFile(scratch.file(QStringLiteral("back/garbage.rsis"))),
+             QByteArray("this is no archive"));
     QCOMPARE(testkit::readFile(scratch.file(QStringLiteral("temp/item/a.txt"))), QByteArray("staged"));
     QVERIFY(!QFileInfo::exists(scratch.file(QStringLiteral("back/x.rsis"))));
     QVERIFY(!QFileInfo::exists(scratch.file(QStringLiteral("fw"))));
-    QCOMPARE(temporariesIn(scratch.file(QStringLiteral("back")), QStringLiteral("garbage.rsis")), QStringList());
+    QCOMPARE(temporariesIn(scratch.file(QStringLiteral("back")), QStringLiteral("garbage.rsis")),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestArchiver)
