@@ -1,0 +1,27 @@
+#pragma once
+// The space estimate: sizes of the files the selection names, and the megabyte figure shown.
+#include "platform/FileSystem.h"
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+namespace lists {
+
+// The size in bytes of the file that `path` names ('\' or '/', relative to the current folder,
+// letter case ignored); 0 when nothing is there. A folder or a symbolic link counts 0: its
+// contents are not counted. Files of 2 GiB and more count in full.
+qint64 FileSizeOf(const QString& path, platform::PathResolver& resolver);
+qint64 FileSizeOf(const QString& path);
+
+// The sum of FileSizeOf over `paths`, each entry once, in a double: a path named twice counts
+// twice.
+double totalSize(const QStringList& paths, platform::PathResolver& resolver);
+
+// Megabytes as the estimate shows them: rounded half up to four significant digits and at most
+// three decimals; up to four integer digits in fixed form with exactly three decimals
+// ("12.350"), beyond that in scientific form ("1E004", "1.431E004"). `decimalPoint` is the
+// locale's separator.
+QString formatMegabytes(double megabytes, const QString& decimalPoint);
+
+} // namespace lists

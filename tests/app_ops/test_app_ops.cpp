@@ -1,0 +1,300 @@
+// Delete and Calculate through the real main window, with scripted message boxes, on a small
+// firmware and SISDel fixture in a scratch folder that is also the current folder.
+#include "app/LineListModel.h"
+#include "app/Unit1.h"
+#include "app/Unit2.h"
+#include "platform/Paths.h"
+#include "platform/ScriptedDialogs.h"
+#include "support/TestKit.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+using Kind = platform::ScriptedDialogs::Kind;
+
+namespace {
+
+const QString kDone = QStringLiteral("Done!");
+const QString kListEmpty = QStringLiteral("List to remove empty!");
+const QString kNoPath = QStringLiteral("Do not enter the path to the firmware!");
+const QString kWillBeFreed = QStringLiteral("Will be freed:");
+
+// The fixed folders on disk, in removal order, spelled with other letter case than the
+// program's literals where those use capitals.
+const QStringList kFixedOnDisk = {
+    QStringLiteral("data/system/quickoffice/licenses/AdobeIvalo"),
+    QStringLiteral("data/system/quickoffice/licenses/AdobeTheodore"),
+    QStringLiteral("data/system/quickoffice/licenses/AdobeSaga"),
+    QStringLiteral("data/system/quickoffice/licenses/Quickoffice62Pro"),
+    QStringLiteral("private/200002c3"),
+    QStringLiteral("system/data/quickoffice"),
+    QStringLiteral("resource/XHTML"),
+    QStringLiteral("resource/ApplicationHelps"),
+};
+
+bool exists(const QString& path) { return QFileInfo(path).exists(); }
+
+QString shownNumber(const QString& fixedWithPoint) {
+    QString text = fixedWithPoint;
+    return text.replace(QLatin1Char('.'), QLocale::system().decimalPoint());
+}
+
+} // namespace
+
+class TestAppOps : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void deleteGuards_data();
+    void deleteGuards();
+    void deleteMissingFilesChangesNothing();
+    void deleteFolderLineStaysAndIsReported();
+    void deleteFixedFolders_data();
+    void deleteFixedFolders();
+    void deleteOutsideEntriesPassedOverAndReported();
+
+    void calculate_data();
+    void calculate();
+    void calculateWithoutPathKeepsResult();
+    void calculateStopsAtUnreadableList();
+
+private:
+    QString fw() const { return m_scratch->file(QStringLiteral("fw")); }
+    void tick(const QList<int>& boxes) {
+        for (int box : boxes)
+            m_form1->CheckBox(box)->setChecked(true);
+    }
+    void clickDelete() { m_form1->SpeedButton4->click(); }
+    void clickCalculate() { m_form1->Button2->click(); }
+
+    platform::ScriptedDialogs m_dialogs;
+    QTemporaryDir m_exeFolder;
+    std::unique_ptr<testkit::ScratchFolder> m_scratch;
+    std::unique_ptr<TForm1> m_form1;
+};
+
+void TestAppOps::initTestCase() {
+    platform::setDialogs(&m_dialogs);
+    platform::setExecutableFolderForTesting(m_exeFolder.path());
+}
+
+void TestAppOps::init() {
+    m_dialogs.reset();
+    m_scratch = std::make_unique<testkit::ScratchFolder>();
+    m_form1 = std::make_unique<TForm1>();
+    m_form1->setForm2(new TForm2(m_form1.get()));
+    m_form1->MsgDone = kDone;
+    m_form1->MsgListEmpty = kListEmpty;
+    m_form1->MsgNoPath = kNoPath;
+    m_form1->LblWillBeFreed = kWillBeFreed;
+    QDir().mkpath(fw());
+}
+
+void TestAppOps::cleanup() {
+    QVERIFY2(m_dialogs.unanswered() == 0, "a dialog had no scripted answer");
+    m_form1.reset();
+    m_scratch.reset();
+}
+
+void TestAppOps::deleteGuards_data() {
+    QTest::addColumn<bool>("withList");
+    QTest::addColumn<bool>("withPath");
+    QTest::addColumn<QString>("message");
+    // The list is tested first: with both empty only its message shows.
+    QTest::newRow("empty list, empty path") << false << false << kListEmpty;
+    QTest::newRow("empty list") << false << true << kListEmpty;
+    QTest::newRow("empty path") << true << false << kNoPath;
+}
+
+void TestAppOps::deleteGuards() {
+    QFETCH(bool, withList);
+    QFETCH(bool, withPath);
+    QFETCH(QString, message);
+    testkit::writeFile(fw(), QStringLiteral("sys/bin/a.dll"));
+    tick({17});
+    testkit::writeFile(fw(), QStringLiteral("resource/xhtml/index.htm"));
+    if (withList)
+        m_form1->ListBox1Lines->appendLines({fw() + QStringLiteral("/sys/bin/a.dll")});
+    if (withPath)
+        m_form1->Edit1->setText(fw());
+    clickDelete();
+    QCOMPARE(m_dialogs.shown().size(), 1);
+    QCOMPARE(m_dialogs.shown().at(0).kind, Kind::Error);
+    QCOMPARE(m_dialogs.shown().at(0).text, message);
+    QCOMPARE(testkit::filesBelow(fw()),
+             (QStringList{QStringLiteral("resource/xhtml/index.htm"), QStringLiteral("sys/bin/a.dll")}));
+}
+
+void TestAppOps::deleteMissingFilesChangesNothing() {
+    testkit::writeFile(fw(), QStringLiteral("sys/bin/kept.dll"));
+    const QStringList lines = {fw() + QStringLiteral("/sys/bin/gone1.dll"), fw() + QStringLiteral("/nowhere/gone2.rsc")};
+    m_form1->ListBox1Lines->appendLines(lines);
+    m_form1->Edit1->setText(fw());
+    clickDelete();
+    QCOMPARE(m_dialogs.shown().size(), 1);
+    QCOMPARE(m_dialogs.shown().at(0).kind, Kind::Information);
+    QCOMPARE(m_dialogs.shown().at(0).text, kDone);
+    QCOMPARE(testkit::filesBelow(fw()), QStringList{QStringLiteral("sys/bin/kept.dll")});
+    // A second Delete visits the same lines again and ends the same way.
+    clickDelete();
+    QCOMPARE(m_dialogs.texts(Kind::Information), (QStringList{kDone, kDone}));
+    QCOMPARE(m_form1->ListBox1Lines->lines(), lines);
+}
+
+void TestAppOps::deleteFolderLineStaysAndIsReported() {
+    testkit::writeFile(fw(), QStringLiteral("private/10202be9/settings.cre"));
+    testkit::writeFile(fw(), QStringLiteral("sys/bin/a.dll"));
+    const QString folderLine = fw() + QStringLiteral("/private/10202be9");
+    m_form1->ListBox1Lines->appendLines({folderLine, fw() + QStringLiteral("/sys/bin/a.dll")});
+    m_form1->Edit1->setText(fw());
+    clickDelete();
+    QCOMPARE(m_dialogs.texts(Kind::Information), QStringList());
+    const QStringList errors = m_dialogs.texts(Kind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.at(0).startsWith(kDone), qPrintable(errors.at(0)));
+    QVERIFY2(errors.at(0).contains(QStringLiteral("1 entry could not be deleted:\n") + folderLine), qPrintable(errors.at(0)));
+    QCOMPARE(testkit::filesBelow(fw()), QStringList{QStringLiteral("private/10202be9/settings.cre")});
+}
+
+void TestAppOps::deleteFixedFolders_data() {
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::addColumn<QList<int>>("removedRows"); // numbered from 1
+    QTest::newRow("Adobe Reader and Quick Office") << QList<int>{7, 8} << QList<int>{1, 2, 3, 4, 5, 6};
+    QTest::newRow("Quick Office alone") << QList<int>{8} << QList<int>{4, 5};
+    QTest::newRow("Help") << QList<int>{17} << QList<int>{7, 8};
+}
+
+void TestAppOps::deleteFixedFolders() {
+    QFETCH(QList<int>, ticked);
+    QFETCH(QList<int>, removedRows);
+    for (const QString& folder : kFixedOnDisk)
+        testkit::writeFile(fw(), folder + QStringLiteral("/sub/file.dat"));
+    testkit::writeFile(fw(), QStringLiteral("sys/bin/listed.dll"));
+    tick(ticked);
+    // As an opened list file gives them: the firmware folder and a line with '\'; the fixed
+    // folders are named nowhere in it.
+    const QStringList lines = {fw() + QStringLiteral("\\sys\\bin\\listed.dll"), fw() + QStringLiteral("\\sys\\bin\\gone.dll")};
+    m_form1->ListBox1Lines->appendLines(lines);
+    m_form1->Edit1->setText(fw());
+    clickDelete();
+    QCOMPARE(m_dialogs.texts(Kind::Error), QStringList());
+    QCOMPARE(m_dialogs.texts(Kind::Information), QStringList{kDone});
+    QVERIFY(!exists(fw() + QStringLiteral("/sys/bin/listed.dll")));
+    for (int row = 1; row <= kFixedOnDisk.size(); ++row)
+        QVERIFY2(exists(fw() + QLatin1Char('/') + kFixedOnDisk.at(row - 1)) != removedRows.contains(row),
+                 qPrintable(kFixedOnDisk.at(row - 1)));
+    // The list, the ticks and the path field stay as they were.
+    QCOMPARE(m_form1->ListBox1Lines->lines(), lines);
+    for (int box : {7, 8, 17})
+        QCOMPARE(m_form1->CheckBox(box)->isChecked(), ticked.contains(box));
+    QCOMPARE(m_form1->Edit1->text(), fw());
+}
+
+void TestAppOps::deleteOutsideEntriesPassedOverAndReported() {
+    testkit::writeFile(m_scratch->path(), QStringLiteral("outside/victim.dll"));
+    testkit::writeFile(fw(), QStringLiteral("sys/bin/inside.dll"));
+    // Two lines of a list made while the path field was empty, and one that climbs out.
+    const QString climbing = fw() + QStringLiteral("/sys/../../outside/victim.dll");
+    m_form1->ListBox1Lines->appendLines({QStringLiteral("/sys/bin/romsweep_absent.dll"),
+                                         QStringLiteral("/resource/apps/romsweep_absent.rsc"), climbing,
+                                         fw() + QStringLiteral("/sys/bin/inside.dll")});
+    m_form1->Edit1->setText(fw());
+    clickDelete();
+    const QStringList errors = m_dialogs.texts(Kind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.at(0).contains(QStringLiteral("3 entries were passed over")), qPrintable(errors.at(0)));
+    QVERIFY(errors.at(0).contains(climbing));
+    QVERIFY(errors.at(0).contains(fw()));
+    QVERIFY(exists(m_scratch->file(QStringLiteral("outside/victim.dll"))));
+    QVERIFY(!exists(fw() + QStringLiteral("/sys/bin/inside.dll")));
+}
+
+void TestAppOps::calculate_data() {
+    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::addColumn<QString>("number");
+    // FileBrowser (2): two files of 1 MiB. Pink (10): one of them again and a missing one.
+    // ZIP Manager (1): 0.5 MiB, and a language list of one 0.25 MiB file per code carried.
+    QTest::newRow("nothing ticked") << "fw" << QList<int>{} << "0.000";
+    QTest::newRow("two 1 MiB files") << "fw" << QList<int>{2} << "2.000";
+    QTest::newRow("a file named by two items counts twice") << "fw" << QList<int>{2, 10} << "3.000";
+    QTest::newRow("language list once per carried code") << "fw" << QList<int>{1} << "1.000";
+    QTest::newRow("everything") << "fw" << QList<int>{1, 2, 10} << "4.000";
+    QTest::newRow("firmware holding none of the files") << "other" << QList<int>{1, 2, 10} << "0.000";
+}
+
+void TestAppOps::calculate() {
+    QFETCH(QString, firmware);
+    QFETCH(QList<int>, ticked);
+    QFETCH(QString, number);
+    const QString root = m_scratch->path();
+    testkit::writeFile(root, QStringLiteral("SISDel/filebrowser.txt"), "\\sys\\bin\\fb1.dll\r\n\\Sys\\Bin\\FB2.DLL\r\n");
+    testkit::writeFile(root, QStringLiteral("SISDel/Themes/Pink.txt"), "\\sys\\bin\\fb1.dll\r\n\\resource\\skins\\pink.skn\r\n");
+    testkit::writeFile(root, QStringLiteral("SISDel/zip_manager.txt"), "\\sys\\bin\\zip.exe\r\n");
+    testkit::writeFile(root, QStringLiteral("SISDel/lang/zip_manager.txt"), "\\resource\\apps\\zip\r\n");
+    testkit::writeFile(fw(), QStringLiteral("sys/bin/fb1.dll"), QByteArray(1048576, '1'));
+    testkit::writeFile(fw(), QStringLiteral("sys/bin/fb2.dll"), QByteArray(1048576, '2'));
+    testkit::writeFile(fw(), QStringLiteral("sys/bin/zip.exe"), QByteArray(524288, 'z'));
+    testkit::writeFile(fw(), QStringLiteral("resource/avkon.r01"));
+    testkit::writeFile(fw(), QStringLiteral("resource/avkon.r16"));
+    for (const char* code : {"01", "16"})
+        testkit::writeFile(fw(), QStringLiteral("resource/apps/zip.r") + QLatin1String(code), QByteArray(262144, 'l'));
+    // Not carried: the firmware has no avkon.r02.
+    testkit::writeFile(fw(), QStringLiteral("resource/apps/zip.r02"), QByteArray(1048576, 'n'));
+    QDir().mkpath(m_scratch->file(QStringLiteral("other")));
+
+    tick(ticked);
+    const QStringList removal = {QStringLiteral("/elsewhere/unrelated.dll")};
+    m_form1->ListBox1Lines->appendLines(removal);
+    m_form1->Memo3 = QStringList{QStringLiteral("left over")};
+    m_form1->Edit1->setText(m_scratch->file(firmware));
+    clickCalculate();
+    QCOMPARE(m_dialogs.shown().size(), 0);
+    QCOMPARE(m_form1->Label4->text(), kWillBeFreed + QLatin1Char(' ') + shownNumber(number) + QStringLiteral(" MB"));
+    QVERIFY(m_form1->Label4->width() >= m_form1->Label4->sizeHint().width());
+    QVERIFY(!m_form1->Memo3.contains(QStringLiteral("left over")));
+    QCOMPARE(m_form1->ListBox1Lines->lines(), removal);
+}
+
+void TestAppOps::calculateWithoutPathKeepsResult() {
+    testkit::writeFile(m_scratch->path(), QStringLiteral("SISDel/filebrowser.txt"), "\\a.bin\n");
+    testkit::writeFile(fw(), QStringLiteral("a.bin"), QByteArray(524288, 'a'));
+    tick({2});
+    m_form1->Edit1->setText(fw());
+    clickCalculate();
+    const QString result = kWillBeFreed + QLatin1Char(' ') + shownNumber(QStringLiteral("0.500")) + QStringLiteral(" MB");
+    QCOMPARE(m_form1->Label4->text(), result);
+    const QStringList memo3 = m_form1->Memo3;
+    QCOMPARE(memo3, QStringList{fw() + QStringLiteral("/a.bin")});
+
+    m_form1->Edit1->clear();
+    clickCalculate();
+    QCOMPARE(m_dialogs.texts(Kind::Error), QStringList{kNoPath});
+    QCOMPARE(m_form1->Label4->text(), result);
+    QCOMPARE(m_form1->Memo3, memo3);
+}
+
+void TestAppOps::calculateStopsAtUnreadableList() {
+    m_form1->Label4->setText(QStringLiteral("previous"));
+    tick({2}); // SISDel\filebrowser.txt does not exist
+    m_form1->Edit1->setText(fw());
+    clickCalculate();
+    const QStringList errors = m_dialogs.texts(Kind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.at(0).contains(QStringLiteral("filebrowser.txt")), qPrintable(errors.at(0)));
+    QCOMPARE(m_form1->Label4->text(), QStringLiteral("previous"));
+}
+
+QTEST_MAIN(TestAppOps)
+#include "test_app_ops.moc"

@@ -1,0 +1,329 @@
+// Delete, folder removal and the space estimate, on small trees in a scratch folder.
+#include "lists/Estimate.h"
+#include "ops/Delete.h"
+#include "ops/RemoveFolder.h"
+#include "support/TestKit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QtTest>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+class Ticks : public catalogue::Selection {
+public:
+    explicit Ticks(QSet<int> boxes) : m_boxes(std::move(boxes)) {}
+    bool isTicked(int box) const override { return m_boxes.contains(box); }
+    void setTicked(int box, bool ticked) override {
+        if (ticked)
+            m_boxes.insert(box);
+        else
+            m_boxes.remove(box);
+    }
+
+private:
+    QSet<int> m_boxes;
+};
+
+bool exists(const QString& path) { return QFileInfo(path).exists() || QFileInfo(path).isSymLink(); }
+
+void symlink(const QString& target, const QString& link) {
+    QDir().mkpath(QFileInfo(link).path());
+    QVERIFY2(QFile::link(target, link), qPrintable(link));
+}
+
+// The fixed folders as they lie on disk, with a file in each, spelled with other letter case
+// than the literals where the literals use capitals.
+const QStringList kFixedOnDisk = {
+    QStringLiteral("data/system/quickoffice/licenses/AdobeIvalo"),
+    QStringLiteral("data/system/quickoffice/licenses/AdobeTheodore"),
+    QStringLiteral("data/system/quickoffice/licenses/AdobeSaga"),
+    QStringLiteral("data/system/quickoffice/licenses/Quickoffice62Pro"),
+    QStringLiteral("private/200002c3"),
+    QStringLiteral("system/data/quickoffice"),
+    QStringLiteral("resource/XHTML"),
+    QStringLiteral("resource/ApplicationHelps"),
+};
+
+} // namespace
+
+class TestOps : public QObject {
+    Q_OBJECT
+private slots:
+    void removeFolderRemovesWholeTree();
+    void removeFolderNeverFollowsLinks();
+    void removeFolderOnMissingPath();
+
+    void deleteRemovesListedFilesIgnoringCase();
+    void deleteCountsWhatCouldNotBeDeleted();
+    void deleteFixedFolders_data();
+    void deleteFixedFolders();
+    void deleteFixedFoldersSkipsListAndLinks();
+    void deletePassesOverOutsideEntries_data();
+    void deletePassesOverOutsideEntries();
+    void describeFailuresNamesCountsAndFirstPaths();
+
+    void formatMegabytes_data();
+    void formatMegabytes();
+    void fileSizeOf();
+    void fileSizeOfLargeSparseFile();
+    void totalCountsEveryEntry();
+};
+
+void TestOps::removeFolderRemovesWholeTree() {
+    testkit::ScratchFolder scratch;
+    testkit::writeFile(scratch.path(), QStringLiteral("tree/a.txt"));
+    testkit::writeFile(scratch.path(), QStringLiteral("tree/.hidden"));
+    testkit::writeFile(scratch.path(), QStringLiteral("tree/sub/deeper/b.bin"), QByteArray(10000, 'b'));
+    QDir().mkpath(scratch.file(QStringLiteral("tree/empty/inner")));
+    const QString readOnly = scratch.file(QStringLiteral("tree/sub/ro.txt"));
+    testkit::writeFile(scratch.path(), QStringLiteral("tree/sub/ro.txt"));
+    QFile::setPermissions(readOnly, QFile::ReadOwner);
+    testkit::writeFile(scratch.path(), QStringLiteral("keep/c.txt"));
+
+    // '\' as the callers write it.
+    QVERIFY(ops::RemoveFolder(scratch.path() + QStringLiteral("\\tree")));
+    QVERIFY(!exists(scratch.file(QStringLiteral("tree"))));
+    QCOMPARE(testkit::filesBelow(scratch.path()), QStringList{QStringLiteral("keep/c.txt")});
+}
+
+void TestOps::removeFolderNeverFollowsLinks() {
+    testkit::ScratchFolder scratch;
+    testkit::writeFile(scratch.path(), QStringLiteral("outside/dir/precious.txt"));
+    testkit::writeFile(scratch.path(), QStringLiteral("outside/file.txt"));
+    testkit::writeFile(scratch.path(), QStringLiteral("tree/own.txt"));
+    symlink(scratch.file(QStringLiteral("outside/dir")), scratch.file(QStringLiteral("tree/sub/to_dir")));
+    symlink(scratch.file(QStringLiteral("outside/file.txt")), scratch.file(QStringLiteral("tree/to_file")));
+    symlink(scratch.file(QStringLiteral("outside")), scratch.file(QStringLiteral("whole_link")));
+    const QStringList outside = {QStringLiteral("outside/dir/precious.txt"), QStringLiteral("outside/file.txt")};
+
+    QVERIFY(ops::RemoveFolder(scratch.file(QStringLiteral("tree"))));
+    QVERIFY(!exists(scratch.file(QStringLiteral("tree"))));
+    QCOMPARE(testkit::filesBelow(scratch.file(QStringLiteral("outside"))),
+             (QStringList{QStringLiteral("dir/precious.txt"), QStringLiteral("file.txt")}));
+
+    // A path that is itself a link, even written with a trailing separator, loses only the link.
+    QVERIFY(ops::RemoveFolder(scratch.file(QStringLiteral("whole_link/"))));
+    QVERIFY(!exists(scratch.file(QStringLiteral("whole_link"))));
+    for (const QString& file : outside)
+        QVERIFY2(exists(scratch.file(file)), qPrintable(file));
+}
+
+void TestOps::removeFolderOnMissingPath() {
+    testkit::ScratchFolder scratch;
+    QVERIFY(!ops::RemoveFolder(scratch.file(QStringLiteral("nothing"))));
+    QVERIFY(!ops::RemoveFolder(QString()));
+}
+
+void TestOps::deleteRemovesListedFilesIgnoringCase() {
+    testkit::ScratchFolder scratch;
+    const QString fw = scratch.file(QStringLiteral("fw"));
+    testkit::writeFile(fw, QStringLiteral("sys/bin/App.exe"));
+    testkit::writeFile(fw, QStringLiteral("resource/apps/app.rsc"));
+    testkit::writeFile(fw, QStringLiteral("sys/bin/other.dll"));
+    const QStringList lines = {
+        fw + QStringLiteral("/SYS/BIN/app.exe"),
+        fw + QStringLiteral("\\resource\\apps\\app.rsc"), // a line of an opened list file
+        fw + QStringLiteral("/sys/bin/missing.dll"),
+        fw + QStringLiteral("/sys/bin/App.exe"), // already gone: silent
+    };
+    const ops::DeleteReport report = ops::DeleteListed(lines, fw, Ticks({}));
+    QVERIFY(report.clean());
+    QVERIFY(report.removedFolders.isEmpty());
+    QCOMPARE(testkit::filesBelow(fw), QStringList{QStringLiteral("sys/bin/other.dll")});
+}
+
+void TestOps::deleteCountsWhatCouldNotBeDeleted() {
+    testkit::ScratchFolder scratch;
+    const QString fw = scratch.file(QStringLiteral("fw"));
+    testkit::writeFile(fw, QStringLiteral("private/101f/data.dat"));
+    testkit::writeFile(fw, QStringLiteral("sys/bin/a.dll"));
+    const QString folderLine = fw + QStringLiteral("/Private/101F");
+    const ops::DeleteReport report =
+        ops::DeleteListed({folderLine, fw + QStringLiteral("/sys/bin/a.dll")}, fw, Ticks({}));
+    QCOMPARE(report.notDeleted, QStringList{folderLine});
+    QVERIFY(report.outside.isEmpty());
+    // The folder and its contents stay; the walk went on past it.
+    QCOMPARE(testkit::filesBelow(fw), QStringList{QStringLiteral("private/101f/data.dat")});
+}
+
+void TestOps::deleteFixedFolders_data() {
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::addColumn<QList<int>>("rows"); // removed, in this order, numbered from 1
+    QTest::newRow("none") << QList<int>{} << QList<int>{};
+    QTest::newRow("Adobe Reader and Quick Office") << QList<int>{7, 8} << QList<int>{1, 2, 3, 4, 5, 6};
+    QTest::newRow("Quick Office") << QList<int>{8} << QList<int>{4, 5};
+    QTest::newRow("Adobe Reader") << QList<int>{7} << QList<int>{1, 2, 3};
+    QTest::newRow("Help") << QList<int>{17} << QList<int>{7, 8};
+    QTest::newRow("all three") << QList<int>{17, 8, 7} << QList<int>{1, 2, 3, 4, 5, 6, 7, 8};
+}
+
+void TestOps::deleteFixedFolders() {
+    QFETCH(QList<int>, ticked);
+    QFETCH(QList<int>, rows);
+    testkit::ScratchFolder scratch;
+    const QString fw = scratch.file(QStringLiteral("fw"));
+    for (const QString& folder : kFixedOnDisk)
+        testkit::writeFile(fw, folder + QStringLiteral("/sub/file.txt"));
+    testkit::writeFile(fw, QStringLiteral("data/system/quickoffice/licenses/keep.lic"));
+
+    // The list names none of these folders: the ticks alone decide.
+    const ops::DeleteReport report =
+        ops::DeleteListed({fw + QStringLiteral("/sys/bin/missing.dll")}, fw, Ticks({ticked.begin(), ticked.end()}));
+    QVERIFY(report.clean());
+    QStringList expectedCalls;
+    for (int row : rows)
+        expectedCalls.append(fw + QLatin1Char('/') + kFixedOnDisk.at(row - 1));
+    QCOMPARE(report.removedFolders, expectedCalls);
+    for (int row = 1; row <= kFixedOnDisk.size(); ++row)
+        QCOMPARE(exists(fw + QLatin1Char('/') + kFixedOnDisk.at(row - 1)), !rows.contains(row));
+    QVERIFY(exists(fw + QStringLiteral("/data/system/quickoffice/licenses/keep.lic")));
+}
+
+void TestOps::deleteFixedFoldersSkipsListAndLinks() {
+    testkit::ScratchFolder scratch;
+    const QString fw = scratch.file(QStringLiteral("fw"));
+    testkit::writeFile(scratch.path(), QStringLiteral("elsewhere/200002c3/precious.txt"));
+    testkit::writeFile(scratch.path(), QStringLiteral("helpdocs/precious.html"));
+    // \private is a link out of the firmware; \Resource\xhtml is itself a link out.
+    symlink(scratch.file(QStringLiteral("elsewhere")), fw + QStringLiteral("/private"));
+    symlink(scratch.file(QStringLiteral("helpdocs")), fw + QStringLiteral("/resource/xhtml"));
+    testkit::writeFile(fw, QStringLiteral("resource/applicationhelps/a.htm"));
+
+    const ops::DeleteReport report = ops::DeleteListed({fw + QStringLiteral("/x")}, fw, Ticks({8, 17}));
+    QCOMPARE(report.outside, QStringList{fw + QStringLiteral("/private/200002c3")});
+    QVERIFY(exists(scratch.file(QStringLiteral("elsewhere/200002c3/precious.txt"))));
+    // The link in the firmware goes; what it points at stays.
+    QVERIFY(!exists(fw + QStringLiteral("/resource/xhtml")));
+    QVERIFY(exists(scratch.file(QStringLiteral("helpdocs/precious.html"))));
+    QVERIFY(!exists(fw + QStringLiteral("/resource/applicationhelps")));
+}
+
+void TestOps::deletePassesOverOutsideEntries_data() {
+    QTest::addColumn<QString>("firmware"); // relative to the scratch folder
+    QTest::addColumn<QString>("line");     // "<scratch>" stands for the scratch folder
+    QTest::newRow("dot-dot out") << "fw" << "<scratch>/fw/sys/../../outside/victim.dll";
+    QTest::newRow("dot-dot with backslashes") << "fw" << "<scratch>\\fw\\..\\outside\\victim.dll";
+    QTest::newRow("sibling sharing the prefix") << "fw" << "<scratch>/fw2/victim.dll";
+    QTest::newRow("through a linked folder") << "fw" << "<scratch>/fw/linked/victim.dll";
+    QTest::newRow("the firmware folder itself") << "fw/sys" << "<scratch>/fw/sys";
+    // A list made while the path field was empty: entries start at the root.
+    QTest::newRow("made with an empty path") << "fw" << "\\outside\\victim.dll";
+    QTest::newRow("relative firmware, dot-dot") << "fw" << "fw/../outside/victim.dll";
+}
+
+void TestOps::deletePassesOverOutsideEntries() {
+    QFETCH(QString, firmware);
+    QFETCH(QString, line);
+    testkit::ScratchFolder scratch;
+    const QString fw = scratch.file(QStringLiteral("fw"));
+    testkit::writeFile(scratch.path(), QStringLiteral("outside/victim.dll"));
+    testkit::writeFile(scratch.path(), QStringLiteral("fw2/victim.dll"));
+    testkit::writeFile(fw, QStringLiteral("sys/bin/inside.dll"));
+    symlink(scratch.file(QStringLiteral("outside")), fw + QStringLiteral("/linked"));
+    line.replace(QStringLiteral("<scratch>"), scratch.path());
+    const QStringList before = testkit::filesBelow(scratch.path());
+
+    const QString inside = fw + QStringLiteral("/sys/bin/inside.dll");
+    const ops::DeleteReport report = ops::DeleteListed({line, inside}, scratch.file(firmware), Ticks({}));
+    QCOMPARE(report.outside, QStringList{line});
+    QVERIFY(report.notDeleted.isEmpty());
+    // Only the entry inside went.
+    QStringList after = before;
+    after.removeOne(QStringLiteral("fw/sys/bin/inside.dll"));
+    QCOMPARE(testkit::filesBelow(scratch.path()), after);
+}
+
+void TestOps::describeFailuresNamesCountsAndFirstPaths() {
+    ops::DeleteReport report;
+    for (int i = 1; i <= 7; ++i)
+        report.notDeleted.append(QStringLiteral("/fw/f%1").arg(i));
+    report.outside = {QStringLiteral("/sys/bin/x.dll")};
+    const QString text = ops::describeFailures(report, QStringLiteral("Done!"), QStringLiteral("/fw"));
+    QVERIFY2(text.startsWith(QStringLiteral("Done!\n\n7 entries could not be deleted:\n/fw/f1\n")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("/fw/f5\n... and 2 more")));
+    QVERIFY(!text.contains(QStringLiteral("/fw/f6")));
+    QVERIFY(text.contains(QStringLiteral("1 entry was passed over as it lies outside the firmware folder \"/fw\":\n"
+                                         "/sys/bin/x.dll")));
+}
+
+void TestOps::formatMegabytes_data() {
+    QTest::addColumn<double>("megabytes");
+    QTest::addColumn<QString>("point");
+    QTest::addColumn<QString>("shown");
+    const auto mb = [](double bytes) { return bytes / 1024 / 1024; };
+    const QString dot = QStringLiteral(".");
+    QTest::newRow("0 bytes") << mb(0) << dot << "0.000";
+    QTest::newRow("524,288 bytes") << mb(524288) << dot << "0.500";
+    QTest::newRow("1,114,112 bytes: a half rounds up") << mb(1114112) << dot << "1.063";
+    QTest::newRow("12,945,000 bytes") << mb(12945000) << dot << "12.350";
+    QTest::newRow("1,234,567,890 bytes") << mb(1234567890) << dot << "1177.000";
+    QTest::newRow("10,485,760,000 bytes") << mb(10485760000.0) << dot << "1E004";
+    QTest::newRow("15,000,000,000 bytes") << mb(15000000000.0) << dot << "1.431E004";
+    // Decimal digits as written, not their binary neighbours.
+    QTest::newRow("2.0005") << 2.0005 << dot << "2.001";
+    QTest::newRow("0.0005") << 0.0005 << dot << "0.001";
+    QTest::newRow("0.0004999") << 0.0004999 << dot << "0.000";
+    QTest::newRow("999.95 carries into a fourth digit") << 999.95 << dot << "1000.000";
+    QTest::newRow("9999.5 carries into scientific") << 9999.5 << dot << "1E004";
+    QTest::newRow("9999.4") << 9999.4 << dot << "9999.000";
+    QTest::newRow("123,456") << 123456.0 << dot << "1.235E005";
+    QTest::newRow("trailing zeros dropped") << 120000.0 << dot << "1.2E005";
+    QTest::newRow("locale comma, fixed") << mb(12945000) << QStringLiteral(",") << "12,350";
+    QTest::newRow("locale comma, scientific") << mb(15000000000.0) << QStringLiteral(",") << "1,431E004";
+}
+
+void TestOps::formatMegabytes() {
+    QFETCH(double, megabytes);
+    QFETCH(QString, point);
+    QFETCH(QString, shown);
+    QCOMPARE(lists::formatMegabytes(megabytes, point), shown);
+}
+
+void TestOps::fileSizeOf() {
+    testkit::ScratchFolder scratch;
+    testkit::writeFile(scratch.path(), QStringLiteral("fw/Sys/Bin/App.dll"), QByteArray(12345, 'a'));
+    testkit::writeFile(scratch.path(), QStringLiteral("fw/empty.txt"), QByteArray());
+    symlink(scratch.file(QStringLiteral("fw/Sys/Bin/App.dll")), scratch.file(QStringLiteral("fw/link.dll")));
+    QCOMPARE(lists::FileSizeOf(scratch.path() + QStringLiteral("\\fw\\sys\\bin\\app.dll")), qint64(12345));
+    QCOMPARE(lists::FileSizeOf(QStringLiteral("fw/SYS/bin/APP.DLL")), qint64(12345)); // against the current folder
+    QCOMPARE(lists::FileSizeOf(scratch.file(QStringLiteral("fw/sys/bin"))), qint64(0));
+    QCOMPARE(lists::FileSizeOf(scratch.file(QStringLiteral("fw/sys/bin/none.dll"))), qint64(0));
+    QCOMPARE(lists::FileSizeOf(scratch.file(QStringLiteral("fw/empty.txt"))), qint64(0));
+    // Deleting a link frees no file's worth of space.
+    QCOMPARE(lists::FileSizeOf(scratch.file(QStringLiteral("fw/link.dll"))), qint64(0));
+}
+
+void TestOps::fileSizeOfLargeSparseFile() {
+    testkit::ScratchFolder scratch;
+    const QString path = scratch.file(QStringLiteral("Big.img"));
+    const qint64 size = 3LL * 1024 * 1024 * 1024 + 7; // above both 2 GiB and 4 GiB - 1 wraps
+    const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::ftruncate(fd, size), 0);
+    ::close(fd);
+    QCOMPARE(lists::FileSizeOf(scratch.file(QStringLiteral("big.IMG"))), size);
+    const qint64 huge = 5LL * 1024 * 1024 * 1024;
+    QCOMPARE(::truncate(QFile::encodeName(path).constData(), huge), 0);
+    QCOMPARE(lists::FileSizeOf(path), huge);
+}
+
+void TestOps::totalCountsEveryEntry() {
+    testkit::ScratchFolder scratch;
+    testkit::writeFile(scratch.path(), QStringLiteral("a.bin"), QByteArray(1048576, 'a'));
+    testkit::writeFile(scratch.path(), QStringLiteral("b.bin"), QByteArray(1048576, 'b'));
+    platform::PathResolver resolver;
+    const QString a = scratch.file(QStringLiteral("a.bin"));
+    const QString b = scratch.file(QStringLiteral("b.bin"));
+    const QString missing = scratch.file(QStringLiteral("c.bin"));
+    QCOMPARE(lists::totalSize({}, resolver), 0.0);
+    QCOMPARE(lists::totalSize({a, b, missing}, resolver), 2.0 * 1048576);
+    QCOMPARE(lists::totalSize({a, a, b}, resolver), 3.0 * 1048576);
+}
+
+QTEST_GUILESS_MAIN(TestOps)
+#include "test_ops.moc"
