@@ -1,18 +1,84 @@
 // Presence scan, select-all, Add and the removal-list commands of the main window.
+#include "app/LineListModel.h"
 #include "app/Unit1.h"
+#include "app/Unit2.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/PresenceScan.h"
+#include "lists/Collect.h"
+#include "platform/Dialogs.h"
+#include "platform/TextFile.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
+#include <QLineEdit>
 
-void TForm1::CheckBox9Click() {
-    CheckBox(38)->setEnabled(CheckBox(9)->isChecked());
+namespace {
+
+// The filter of the save and open dialogs; fixed, it does not follow the interface language.
+QString listFileFilter() {
+    return QStringLiteral("文本文件 (*.txt)|*.txt|APP(*.app)|*.app|所有文件 (*.*)|*.*");
 }
 
-void TForm1::CheckBox29Click() { catalogue::SetAllChecks(*this, CheckBox(29)->isChecked()); }
+// Runs a cmList expansion and puts what it gathered into the removal list in one block,
+// also when it stopped with an error part-way.
+template <class Expand>
+void expandIntoList(LineListModel& list, const QString& firmwareFolder, Expand expand) {
+    QStringList rows;
+    lists::Collector collector(firmwareFolder, lists::listTargets(&rows));
+    try {
+        expand(collector);
+    } catch (...) {
+        list.appendLines(rows);
+        throw;
+    }
+    list.appendLines(rows);
+}
 
-// STUB: the presence scan.
-void TForm1::CheckApps() {}
-// STUB: Save, Open, Clear, Add.
-void TForm1::SpeedButton1Click() {}
-void TForm1::SpeedButton2Click() {}
-void TForm1::SpeedButton3Click() {}
-void TForm1::SpeedButton5Click() {}
+} // namespace
+
+void TForm1::CheckBox9Click() {
+    CheckBox(catalogue::kOptionBox)->setEnabled(CheckBox(catalogue::kOviMapsBox)->isChecked());
+}
+
+void TForm1::CheckBox29Click() { catalogue::SetAllChecks(*this, CheckBox(catalogue::kSelectAllBox)->isChecked()); }
+
+void TForm1::CheckApps() {
+    QStringList scratch;
+    catalogue::ScanPresence(*this, Edit1->text(), m_form2 ? m_form2->Memo1 : scratch);
+}
+
+// Save: writes the removal list as it stands, full paths, in the system code page.
+void TForm1::SpeedButton1Click() {
+    const QStringList& lines = ListBox1Lines->lines();
+    if (lines.isEmpty())
+        return;
+    const platform::FileChoice choice = platform::dialogs().saveFile(listFileFilter());
+    if (choice.path.isEmpty())
+        return;
+    QString path = choice.path;
+    // The text-file choice gives a bare name its extension.
+    if (choice.filterIndex == 0 && QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".txt");
+    platform::writeAnsiLines(path, lines);
+}
+
+// Open: reads a list file like a fixed list and appends the firmware folder plus each line.
+void TForm1::SpeedButton2Click() {
+    const platform::FileChoice choice = platform::dialogs().openFile(listFileFilter());
+    if (choice.path.isEmpty())
+        return;
+    expandIntoList(*ListBox1Lines, Edit1->text(),
+                   [&](lists::Collector& collector) { collector.AddListFile(choice.path, lists::cmList); });
+}
+
+void TForm1::SpeedButton3Click() { ListBox1Lines->clear(); }
+
+// Add: two warnings, then the selection's files appended to the removal list.
+void TForm1::SpeedButton5Click() {
+    if (isTicked(catalogue::kSettingsWizardBox) && !platform::dialogs().errorOkCancel(MsgDeleteSetWiz))
+        setTicked(catalogue::kSettingsWizardBox, false);
+    if (isTicked(catalogue::kNokiaBrowserBox) && !platform::dialogs().errorOkCancel(MsgDeleteBrowser))
+        setTicked(catalogue::kNokiaBrowserBox, false);
+    expandIntoList(*ListBox1Lines, Edit1->text(),
+                   [&](lists::Collector& collector) { collector.CollectSelected(*this, lists::cmList); });
+}
