@@ -1,8 +1,11 @@
 #include "app/Unit2.h"
 
+#include "app/Config.h"
 #include "app/Unit1.h"
 #include "platform/ErrorHandler.h"
+#include "texts/LanguageFile.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,13 +55,22 @@ TForm2::TForm2(TForm1* form1) : QDialog(form1), m_form1(form1) {
     FormCreate();
 }
 
-// STUB: reads config.ini and the dialog's texts; for now the defaults of a missing file.
+// Reads config.ini and the dialog's texts, then puts the main window into its stored state.
 void TForm2::FormCreate() {
-    Label1->setText(QStringLiteral("Enter the path to the firmware"));
+    const config::Settings settings = config::read(Edit1->text());
+    Edit1->setText(settings.fwPath);
+    m_form1->PanelExpanded = settings.minimizeWindowPatch;
+    // Selecting from code raises no change event: ComboBox1Change is bound to user picks only.
+    m_form1->ComboBox1->setCurrentIndex(settings.languageIndex);
+
+    // These texts stay in the start-up language for the whole run.
+    const QStringList dialogTexts =
+        texts::readPathDialogTexts(texts::languageFilePath(m_form1->ComboBox1->currentIndex()));
+    Label1->setText(dialogTexts.at(0));
     Label1->adjustSize();
-    setWindowTitle(QStringLiteral("Enter the path"));
-    m_form1->MsgSpecifyDirectory = QStringLiteral("Specify the directory with the unpacked firmware");
-    m_form1->PanelExpanded = true;
+    setWindowTitle(dialogTexts.at(1));
+    m_form1->MsgSpecifyDirectory = dialogTexts.at(2);
+
     m_form1->SpeedButton6Click();
 }
 

@@ -11,13 +11,13 @@
 // missing file or section, keeps the file's encoding and line breaks, and replaces the file
 // whole, so a failure never leaves half a file.
 #include <QString>
-#include <QStringList>
 #include <QStringConverter>
+#include <QStringList>
 
 namespace platform {
 
 class IniFile {
-public:
+  public:
     // The longest value a read returns; anything beyond is cut.
     static constexpr int kMaxValueLength = 2047;
 
@@ -45,7 +45,7 @@ public:
     // overwritten.
     void save() const;
 
-private:
+  private:
     struct Entry {
         qsizetype line = -1;      // index in m_lines, -1 when absent
         qsizetype valueStart = 0; // offset of the text after '='
@@ -61,6 +61,7 @@ private:
 };
 
 // One key written at once, as WritePrivateProfileString does. Throws FileError.
-void writeProfileString(const QString& path, const QString& section, const QString& key, const QString& value);
+void writeProfileString(const QString& path, const QString& section, const QString& key,
+                        const QString& value);
 
 } // namespace platform

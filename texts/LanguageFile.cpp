@@ -10,19 +10,26 @@ QString languageFilePath(int languageIndex) {
     return platform::executableFolder() + QStringLiteral("/lang/") + code + QStringLiteral(".lng");
 }
 
-QString toQString(std::string_view utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+QString toQString(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
 
 QStringList readTexts(const QString& path, std::span<const TextRow> rows) {
     const platform::IniFile file(path);
     QStringList result;
     result.reserve(qsizetype(rows.size()));
     for (const TextRow& row : rows)
-        result.append(file.readString(toQString(row.section), toQString(row.key), toQString(row.defaultText)));
+        result.append(
+            file.readString(toQString(row.section), toQString(row.key), toQString(row.defaultText)));
     return result;
 }
 
-QStringList readMainWindowTexts(const QString& path) { return readTexts(path, kMainWindowTexts); }
+QStringList readMainWindowTexts(const QString& path) {
+    return readTexts(path, kMainWindowTexts);
+}
 
-QStringList readPathDialogTexts(const QString& path) { return readTexts(path, kPathDialogTexts); }
+QStringList readPathDialogTexts(const QString& path) {
+    return readTexts(path, kPathDialogTexts);
+}
 
 } // namespace texts

@@ -24,13 +24,15 @@ QByteArray utf16le(const QString& text) {
     return QByteArray("\xFF\xFE", 2) + QByteArray(encoder.encode(text));
 }
 
-QString sv(std::string_view text) { return texts::toQString(text); }
+QString sv(std::string_view text) {
+    return texts::toQString(text);
+}
 
 // The receiver of a row as a readable name, so the table can be checked against a plain list.
 QString receiverName(const texts::TextRow& row) {
-    static const char* const interfaceNames[] = {"MsgNoPath",       "MsgPackageNotFound", "MsgDone",
-                                                 "MsgListEmpty",    "MsgDeleteSetWiz",    "MsgDeleteBrowser",
-                                                 "LblWillBeFreed",  "MsgSpecifyDirectory"};
+    static const char* const interfaceNames[] = {"MsgNoPath",      "MsgPackageNotFound", "MsgDone",
+                                                 "MsgListEmpty",   "MsgDeleteSetWiz",    "MsgDeleteBrowser",
+                                                 "LblWillBeFreed", "MsgSpecifyDirectory"};
     switch (row.receiver) {
     case texts::Receiver::CheckBoxCaption:
         return QStringLiteral("CheckBox%1").arg(row.number);
@@ -137,7 +139,8 @@ const ExpectedRow kExpectedMainRows[] = {
 const ExpectedRow kExpectedDialogRows[] = {
     {"Lbl", "Enter the path to the firmware", "Enter the path to the firmware", "Form2.Label1"},
     {"Lbl", "Enter the path", "Enter the path", "Form2 caption"},
-    {"Msg", "Specify_the_directory", "Specify the directory with the unpacked firmware", "MsgSpecifyDirectory"},
+    {"Msg", "Specify_the_directory", "Specify the directory with the unpacked firmware",
+     "MsgSpecifyDirectory"},
 };
 
 QStringList defaultsOf(std::span<const texts::TextRow> rows) {
@@ -151,7 +154,7 @@ QStringList defaultsOf(std::span<const texts::TextRow> rows) {
 
 class TestTexts : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void readsWithWindowsRules_data();
     void readsWithWindowsRules();
     void readsWholeNumbers_data();
@@ -180,33 +183,100 @@ void TestTexts::readsWithWindowsRules_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected"); // the default is "<default>"
 
-    QTest::newRow("plain") << "[S]\nKey=Value\n" << "S" << "Key" << "Value";
-    QTest::newRow("names ignore letter case") << "[rsw-CONFIG]\nfw_path=x\n" << "RSW-config" << "FW_Path" << "x";
-    QTest::newRow("blanks around value dropped") << "[S]\n  Key  =  \t a  b \t \n" << "S" << "Key" << "a  b";
-    QTest::newRow("double quotes removed") << "[S]\nKey= \"  a b \" \n" << "S" << "Key" << "  a b ";
-    QTest::newRow("single quotes removed") << "[S]\nKey='x'\n" << "S" << "Key" << "x";
-    QTest::newRow("mismatched quotes kept") << "[S]\nKey=\"x'\n" << "S" << "Key" << "\"x'";
-    QTest::newRow("lone quote kept") << "[S]\nKey=\"\n" << "S" << "Key" << "\"";
-    QTest::newRow("inner quotes kept") << "[S]\nKey=a \"b\" c\n" << "S" << "Key" << "a \"b\" c";
-    QTest::newRow("empty value is empty, not the default") << "[S]\nKey=\n" << "S" << "Key" << "";
-    QTest::newRow("empty quoted value") << "[S]\nKey=\"\"\n" << "S" << "Key" << "";
-    QTest::newRow("equals sign inside value") << "[S]\nKey=a=b\n" << "S" << "Key" << "a=b";
+    QTest::newRow("plain") << "[S]\nKey=Value\n"
+                           << "S"
+                           << "Key"
+                           << "Value";
+    QTest::newRow("names ignore letter case") << "[rsw-CONFIG]\nfw_path=x\n"
+                                              << "RSW-config"
+                                              << "FW_Path"
+                                              << "x";
+    QTest::newRow("blanks around value dropped") << "[S]\n  Key  =  \t a  b \t \n"
+                                                 << "S"
+                                                 << "Key"
+                                                 << "a  b";
+    QTest::newRow("double quotes removed") << "[S]\nKey= \"  a b \" \n"
+                                           << "S"
+                                           << "Key"
+                                           << "  a b ";
+    QTest::newRow("single quotes removed") << "[S]\nKey='x'\n"
+                                           << "S"
+                                           << "Key"
+                                           << "x";
+    QTest::newRow("mismatched quotes kept") << "[S]\nKey=\"x'\n"
+                                            << "S"
+                                            << "Key"
+                                            << "\"x'";
+    QTest::newRow("lone quote kept") << "[S]\nKey=\"\n"
+                                     << "S"
+                                     << "Key"
+                                     << "\"";
+    QTest::newRow("inner quotes kept") << "[S]\nKey=a \"b\" c\n"
+                                       << "S"
+                                       << "Key"
+                                       << "a \"b\" c";
+    QTest::newRow("empty value is empty, not the default") << "[S]\nKey=\n"
+                                                           << "S"
+                                                           << "Key"
+                                                           << "";
+    QTest::newRow("empty quoted value") << "[S]\nKey=\"\"\n"
+                                        << "S"
+                                        << "Key"
+                                        << "";
+    QTest::newRow("equals sign inside value") << "[S]\nKey=a=b\n"
+                                              << "S"
+                                              << "Key"
+                                              << "a=b";
     QTest::newRow("key with blanks and question mark") << "[Lbl]\nHow many free places? = X\n"
-                                                       << "lbl" << "how many FREE places?" << "X";
-    QTest::newRow("missing key") << "[S]\nOther=1\n" << "S" << "Key" << "<default>";
-    QTest::newRow("missing section") << "[T]\nKey=1\n" << "S" << "Key" << "<default>";
-    QTest::newRow("key of another section") << "[A]\nKey=1\n[S]\nOther=2\n" << "S" << "Key" << "<default>";
-    QTest::newRow("key before any section") << "Key=1\n[S]\n" << "S" << "Key" << "<default>";
-    QTest::newRow("comment is no key") << "[S]\n; Key=1\n" << "S" << "Key" << "<default>";
-    QTest::newRow("first of two equal keys") << "[S]\nKey=1\nKEY=2\n" << "S" << "Key" << "1";
-    QTest::newRow("later section of the same name") << "[S]\nA=1\n[T]\nKey=0\n[s]\nKey=2\n" << "S" << "Key" << "2";
-    QTest::newRow("blanks inside brackets") << "  [ S ]  \nKey=v\n" << "S" << "Key" << "v";
-    QTest::newRow("lone CR line breaks") << "[S]\rA=1\rKey=v\r" << "S" << "Key" << "v";
-    QTest::newRow("CR LF line breaks") << "[S]\r\nKey=v\r\n" << "S" << "Key" << "v";
+                                                       << "lbl"
+                                                       << "how many FREE places?"
+                                                       << "X";
+    QTest::newRow("missing key") << "[S]\nOther=1\n"
+                                 << "S"
+                                 << "Key"
+                                 << "<default>";
+    QTest::newRow("missing section") << "[T]\nKey=1\n"
+                                     << "S"
+                                     << "Key"
+                                     << "<default>";
+    QTest::newRow("key of another section") << "[A]\nKey=1\n[S]\nOther=2\n"
+                                            << "S"
+                                            << "Key"
+                                            << "<default>";
+    QTest::newRow("key before any section") << "Key=1\n[S]\n"
+                                            << "S"
+                                            << "Key"
+                                            << "<default>";
+    QTest::newRow("comment is no key") << "[S]\n; Key=1\n"
+                                       << "S"
+                                       << "Key"
+                                       << "<default>";
+    QTest::newRow("first of two equal keys") << "[S]\nKey=1\nKEY=2\n"
+                                             << "S"
+                                             << "Key"
+                                             << "1";
+    QTest::newRow("later section of the same name") << "[S]\nA=1\n[T]\nKey=0\n[s]\nKey=2\n"
+                                                    << "S"
+                                                    << "Key"
+                                                    << "2";
+    QTest::newRow("blanks inside brackets") << "  [ S ]  \nKey=v\n"
+                                            << "S"
+                                            << "Key"
+                                            << "v";
+    QTest::newRow("lone CR line breaks") << "[S]\rA=1\rKey=v\r"
+                                         << "S"
+                                         << "Key"
+                                         << "v";
+    QTest::newRow("CR LF line breaks") << "[S]\r\nKey=v\r\n"
+                                       << "S"
+                                       << "Key"
+                                       << "v";
     QTest::newRow("cut at 2047 characters")
-        << QString("[S]\nKey=" + QString(3000, QLatin1Char('x')) + "\n") << "S" << "Key" << QString(2047, QLatin1Char('x'));
+        << QString("[S]\nKey=" + QString(3000, QLatin1Char('x')) + "\n") << "S"
+        << "Key" << QString(2047, QLatin1Char('x'));
     QTest::newRow("quotes removed before the cut")
-        << QString("[S]\nKey=\"" + QString(2050, QLatin1Char('y')) + "\"\n") << "S" << "Key" << QString(2047, QLatin1Char('y'));
+        << QString("[S]\nKey=\"" + QString(2050, QLatin1Char('y')) + "\"\n") << "S"
+        << "Key" << QString(2047, QLatin1Char('y'));
 }
 
 void TestTexts::readsWithWindowsRules() {
@@ -254,7 +324,8 @@ void TestTexts::readsWholeNumbers() {
 void TestTexts::readsMissingFileAsDefaults() {
     QTemporaryDir dir;
     const IniFile missing(dir.filePath(QStringLiteral("none.ini")));
-    QCOMPARE(missing.readString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d")), QStringLiteral("d"));
+    QCOMPARE(missing.readString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d")),
+             QStringLiteral("d"));
     QCOMPARE(missing.readBool(QStringLiteral("S"), QStringLiteral("K"), true), true);
     // A folder in the file's place reads as a missing file.
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.ini")));
@@ -269,8 +340,10 @@ void TestTexts::readsUtf16AndEightBitFiles() {
     writeFile(dir.path(), QStringLiteral("narrow.lng"), content.toUtf8()); // the system code page here
     for (const char* name : {"wide.lng", "narrow.lng"}) {
         const IniFile ini(dir.filePath(QLatin1String(name)));
-        QCOMPARE(ini.readString(QStringLiteral("appcheck"), QStringLiteral("radio"), {}), QStringLiteral("收音机"));
-        QCOMPARE(ini.readString(QStringLiteral("AppCheck"), QStringLiteral("Chat"), {}), QStringLiteral("聊天"));
+        QCOMPARE(ini.readString(QStringLiteral("appcheck"), QStringLiteral("radio"), {}),
+                 QStringLiteral("收音机"));
+        QCOMPARE(ini.readString(QStringLiteral("AppCheck"), QStringLiteral("Chat"), {}),
+                 QStringLiteral("聊天"));
     }
     // Without the mark, UTF-16 text is not guessed: its bytes are 8-bit text with no keys.
     QStringEncoder encoder(QStringConverter::Utf16LE);
@@ -286,7 +359,8 @@ void TestTexts::writeReplacesInPlaceKeepingEverythingElse() {
                               "fw_PATH = old value \r\nLang=en\r\nstray line\r\n[Last]\r\nx=1\r\n";
     writeFile(dir.path(), QStringLiteral("config.ini"), before);
     const QString path = dir.filePath(QStringLiteral("config.ini"));
-    platform::writeProfileString(path, QStringLiteral("rsw-CONFIG"), QStringLiteral("FW_Path"), QStringLiteral("/fw"));
+    platform::writeProfileString(path, QStringLiteral("rsw-CONFIG"), QStringLiteral("FW_Path"),
+                                 QStringLiteral("/fw"));
     QByteArray expected = before;
     expected.replace("fw_PATH = old value \r\n", "fw_PATH=/fw\r\n");
     QCOMPARE(readFile(path), expected);
@@ -302,13 +376,15 @@ void TestTexts::writeAddsKeyAtEndOfItsSection() {
     ini.setBool(QStringLiteral("B"), QStringLiteral("Flag"), true);
     ini.setBool(QStringLiteral("B"), QStringLiteral("Off"), false);
     ini.save();
-    QCOMPARE(readFile(path), QByteArray("[A]\r\nx=1\r\nNew=v\r\n; about y\r\n\r\n[B]\r\ny=2\r\nFlag=1\r\nOff=0\r\n"));
+    QCOMPARE(readFile(path),
+             QByteArray("[A]\r\nx=1\r\nNew=v\r\n; about y\r\n\r\n[B]\r\ny=2\r\nFlag=1\r\nOff=0\r\n"));
 }
 
 void TestTexts::writeCreatesMissingSectionAndFile() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("config.ini"));
-    platform::writeProfileString(path, QStringLiteral("RSW-config"), QStringLiteral("Lang"), QStringLiteral("en"));
+    platform::writeProfileString(path, QStringLiteral("RSW-config"), QStringLiteral("Lang"),
+                                 QStringLiteral("en"));
     QCOMPARE(readFile(path), QByteArray("[RSW-config]\r\nLang=en\r\n"));
     platform::writeProfileString(path, QStringLiteral("Other"), QStringLiteral("K"), QStringLiteral("v"));
     QCOMPARE(readFile(path), QByteArray("[RSW-config]\r\nLang=en\r\n\r\n[Other]\r\nK=v\r\n"));
@@ -318,7 +394,8 @@ void TestTexts::writeKeepsUtf16AndLineBreaks() {
     QTemporaryDir dir;
     writeFile(dir.path(), QStringLiteral("ch.lng"), utf16le(QStringLiteral("[Lbl]\r\nThemes=主题\r\n")));
     const QString wide = dir.filePath(QStringLiteral("ch.lng"));
-    platform::writeProfileString(wide, QStringLiteral("Lbl"), QStringLiteral("Language"), QStringLiteral("语言"));
+    platform::writeProfileString(wide, QStringLiteral("Lbl"), QStringLiteral("Language"),
+                                 QStringLiteral("语言"));
     QCOMPARE(readFile(wide), utf16le(QStringLiteral("[Lbl]\r\nThemes=主题\r\nLanguage=语言\r\n")));
 
     writeFile(dir.path(), QStringLiteral("unix.ini"), "[S]\nA=1\n");
@@ -347,11 +424,12 @@ void TestTexts::writtenValuesReadBackExactly() {
     QTemporaryDir dir;
     for (const bool wide : {false, true}) {
         const QString path = dir.filePath(wide ? QStringLiteral("w.ini") : QStringLiteral("n.ini"));
-        if (wide)
-            writeFile(dir.path(), QStringLiteral("w.ini"), utf16le(QStringLiteral("[S]\r\n")));
-        platform::writeProfileString(path, QStringLiteral("S"), QStringLiteral("Key"), QStringLiteral("first"));
+        if (wide) writeFile(dir.path(), QStringLiteral("w.ini"), utf16le(QStringLiteral("[S]\r\n")));
+        platform::writeProfileString(path, QStringLiteral("S"), QStringLiteral("Key"),
+                                     QStringLiteral("first"));
         platform::writeProfileString(path, QStringLiteral("S"), QStringLiteral("Key"), value);
-        QCOMPARE(IniFile(path).readString(QStringLiteral("S"), QStringLiteral("Key"), QStringLiteral("<d>")), value);
+        QCOMPARE(IniFile(path).readString(QStringLiteral("S"), QStringLiteral("Key"), QStringLiteral("<d>")),
+                 value);
     }
 }
 
@@ -359,7 +437,8 @@ void TestTexts::refusesValuesThatCannotReadBack() {
     QTemporaryDir dir;
     writeFile(dir.path(), QStringLiteral("a.ini"), "[S]\r\nKey=old\r\n");
     const QString path = dir.filePath(QStringLiteral("a.ini"));
-    for (const QString& bad : {QStringLiteral("two\nlines"), QStringLiteral("cr\r"), QString(2048, QLatin1Char('x'))}) {
+    for (const QString& bad :
+         {QStringLiteral("two\nlines"), QStringLiteral("cr\r"), QString(2048, QLatin1Char('x'))}) {
         try {
             platform::writeProfileString(path, QStringLiteral("S"), QStringLiteral("Key"), bad);
             QFAIL("no error");
@@ -376,7 +455,8 @@ void TestTexts::writeFailureNamesFileAndLeavesNothing() {
     // The folder does not exist.
     const QString inMissing = dir.filePath(QStringLiteral("no/such/config.ini"));
     try {
-        platform::writeProfileString(inMissing, QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
+        platform::writeProfileString(inMissing, QStringLiteral("S"), QStringLiteral("K"),
+                                     QStringLiteral("v"));
         QFAIL("no error");
     } catch (const platform::FileError& e) {
         QCOMPARE(e.file(), inMissing);
@@ -438,13 +518,15 @@ void TestTexts::loaderReadsFullPartialAndMissingFiles() {
         full += QStringLiteral("[%1]\r\n").arg(QLatin1String(section).toString().toUpper());
         for (const texts::TextRow& row : texts::kMainWindowTexts)
             if (sv(row.section) == QLatin1String(section))
-                full += sv(row.key).toLower() + QStringLiteral(" = <") + sv(row.key) + QStringLiteral(">\r\n");
+                full +=
+                    sv(row.key).toLower() + QStringLiteral(" = <") + sv(row.key) + QStringLiteral(">\r\n");
     }
     writeFile(dir.path(), QStringLiteral("full.lng"), utf16le(full));
     const QStringList fromFull = texts::readMainWindowTexts(dir.filePath(QStringLiteral("full.lng")));
     QCOMPARE(fromFull.size(), 70);
     for (qsizetype i = 0; i < 70; ++i)
-        QCOMPARE(fromFull.at(i), QString(QLatin1Char('<') + sv(texts::kMainWindowTexts[std::size_t(i)].key) + QLatin1Char('>')));
+        QCOMPARE(fromFull.at(i), QString(QLatin1Char('<') + sv(texts::kMainWindowTexts[std::size_t(i)].key) +
+                                         QLatin1Char('>')));
     QCOMPARE(fromFull.at(56), fromFull.at(69)); // Label4 and LblWillBeFreed share one key
 
     // Partial: the file's texts where it has them (colon or not), defaults elsewhere.
@@ -464,7 +546,8 @@ void TestTexts::loaderReadsFullPartialAndMissingFiles() {
              (QStringList{QStringLiteral("Enter the path to the firmware"), QStringLiteral("Enter the path"),
                           QStringLiteral("Specify the directory with the unpacked firmware")}));
     writeFile(dir.path(), QStringLiteral("dlg.lng"), "[msg]\r\nspecify_the_directory=Pick it\r\n");
-    QCOMPARE(texts::readPathDialogTexts(dir.filePath(QStringLiteral("dlg.lng"))).at(2), QStringLiteral("Pick it"));
+    QCOMPARE(texts::readPathDialogTexts(dir.filePath(QStringLiteral("dlg.lng"))).at(2),
+             QStringLiteral("Pick it"));
 }
 
 void TestTexts::shippedLanguageFilesHoldEveryKey_data() {
@@ -479,7 +562,8 @@ void TestTexts::shippedLanguageFilesHoldEveryKey() {
     const QByteArray bytes = readFile(path);
     QVERIFY2(bytes.startsWith("\xFF\xFE"), "UTF-16 LE with the byte-order mark");
     const QString text = QStringDecoder(QStringConverter::Utf16LE).decode(bytes.mid(2));
-    QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("[^\r]\n|\r[^\n]|\r\\z"))), "CR LF line breaks");
+    QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("[^\r]\n|\r[^\n]|\r\\z"))),
+             "CR LF line breaks");
 
     const IniFile ini(path);
     const QString missing = QStringLiteral("\x01missing");
@@ -499,8 +583,7 @@ void TestTexts::shippedLanguageFilesHoldEveryKey() {
     QString section;
     for (const QString& line : text.split(QStringLiteral("\r\n"))) {
         const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')))
-            continue;
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';'))) continue;
         if (trimmed.startsWith(QLatin1Char('['))) {
             section = trimmed.mid(1, trimmed.indexOf(QLatin1Char(']')) - 1).toLower();
             continue;
