@@ -1,6 +1,7 @@
 // Renders the main window (expanded and collapsed) and the path dialog to PNG files, offscreen,
 // in each interface language, so anyone can look at the windows without a display:
-//   render-windows <output folder> [firmware folder]
+//   render-windows <output folder> [firmware folder] [--run <ready-to-run folder>]
+// The language files come from the ready-to-run folder (default: ../run beside this tool).
 #include "app/DesignStyle.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
@@ -8,12 +9,41 @@
 #include "platform/ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 namespace {
+// Names every caption that is wider than its control, so a translation that clips shows up.
+void reportClipped(const QWidget& window, const QString& language) {
+    auto report = [&](const QWidget* w, const QString& text, int needed, int has) {
+        if (needed > has)
+            QTextStream(stderr) << language << ": " << w->objectName() << " \"" << text << "\" needs "
+                                << needed << " px, has " << has << '\n';
+    };
+    for (const QCheckBox* box : window.findChildren<QCheckBox*>()) {
+        const QStyle* style = box->style();
+        report(box, box->text(),
+               style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+                   style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box) +
+                   box->fontMetrics().horizontalAdvance(box->text()) + 2,
+               box->width());
+    }
+    for (const QPushButton* button : window.findChildren<QPushButton*>())
+        report(button, button->text(), button->fontMetrics().horizontalAdvance(button->text()) + 6,
+               button->width());
+    // Labels size themselves; they must still end inside the window.
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        report(label, label->text(), label->x() + label->width(), window.width() - 4);
+}
+
 void save(QWidget& widget, const QString& file) {
     widget.grab().save(file);
     QTextStream(stdout) << file << '\n';
@@ -24,33 +54,54 @@ int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     applyDesignLook();
-    const QStringList args = QApplication::arguments();
+    QStringList args = QApplication::arguments();
+    QString run = QApplication::applicationDirPath() + QStringLiteral("/../run");
+    if (const qsizetype at = args.indexOf(QStringLiteral("--run")); at > 0 && at + 1 < args.size()) {
+        run = args.at(at + 1);
+        args.remove(at, 2);
+    }
     const QString out = args.value(1, QStringLiteral("."));
     const QString firmware = args.value(2);
     QDir().mkpath(out);
 
     platform::ScriptedDialogs dialogs;
     platform::setDialogs(&dialogs);
-    TForm1 form1;
-    TForm2 form2(&form1);
-    form1.setForm2(&form2);
-    form1.Edit1->setText(firmware);
-    form1.show();
 
     const char* languages[] = {"ch", "en"};
     for (int index = 0; index < 2; ++index) {
-        form1.ComboBox1->setCurrentIndex(index);
+        const QString code = QLatin1String(languages[index]);
+        // A program folder of our own: the shipped language files and a config.ini that selects
+        // this language, so the path dialog starts in it too.
+        QTemporaryDir folder;
+        QDir().mkpath(folder.filePath(QStringLiteral("lang")));
+        for (const char* name : {"ch.lng", "en.lng"}) {
+            const QString source = run + QStringLiteral("/lang/") + QLatin1String(name);
+            if (!QFile::copy(source, folder.filePath(QStringLiteral("lang/") + QLatin1String(name))))
+                QTextStream(stderr) << "missing " << source << " (English defaults shown)\n";
+        }
+        QFile config(folder.filePath(QStringLiteral("config.ini")));
+        if (config.open(QIODevice::WriteOnly))
+            config.write(index == 0 ? "[RSW-config]\r\nLang=en\r\n" : "[RSW-config]\r\nLang=ru\r\n");
+        config.close();
+        platform::setExecutableFolderForTesting(folder.path());
+
+        TForm1 form1;
+        TForm2 form2(&form1);
+        form1.setForm2(&form2);
+        form1.Edit1->setText(firmware);
+        form1.show();
         form1.Lang();
-        if (!firmware.isEmpty())
-            form1.CheckApps();
-        if (!form1.PanelExpanded)
-            form1.SpeedButton6Click();
-        save(form1, QStringLiteral("%1/main-expanded-%2.png").arg(out, QLatin1String(languages[index])));
+        if (!firmware.isEmpty()) form1.CheckApps();
+        reportClipped(form1, code);
+        if (!form1.PanelExpanded) form1.SpeedButton6Click();
+        save(form1, QStringLiteral("%1/main-expanded-%2.png").arg(out, code));
         form1.SpeedButton6Click();
-        save(form1, QStringLiteral("%1/main-collapsed-%2.png").arg(out, QLatin1String(languages[index])));
-        form1.SpeedButton6Click();
+        save(form1, QStringLiteral("%1/main-collapsed-%2.png").arg(out, code));
+        form2.show();
+        reportClipped(form2, code);
+        save(form2, QStringLiteral("%1/path-dialog-%2.png").arg(out, code));
+        form2.hide();
+        platform::setExecutableFolderForTesting(QString());
     }
-    form2.show();
-    save(form2, out + QStringLiteral("/path-dialog.png"));
     return 0;
 }
