@@ -1,5 +1,7 @@
 #include "lists/Estimate.h"
 
+#include "platform/Paths.h"
+
 #include <QFile>
 #include <charconv>
 #include <cmath>
@@ -8,13 +10,14 @@
 namespace lists {
 
 qint64 FileSizeOf(const QString& path, platform::PathResolver& resolver) {
-    const QString actual = resolver.resolve(path);
-    if (actual.isEmpty())
-        return 0;
     struct stat info;
-    if (::lstat(QFile::encodeName(actual).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return 0;
-    return qint64(info.st_size);
+    // The spelling as given first: one call for a path written as it lies on disk.
+    if (::lstat(QFile::encodeName(platform::toNative(path)).constData(), &info) != 0) {
+        const QString actual = resolver.resolve(path);
+        if (actual.isEmpty() || ::lstat(QFile::encodeName(actual).constData(), &info) != 0)
+            return 0;
+    }
+    return S_ISREG(info.st_mode) ? qint64(info.st_size) : 0;
 }
 
 qint64 FileSizeOf(const QString& path) {

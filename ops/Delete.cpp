@@ -4,7 +4,9 @@
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
+#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -27,6 +29,8 @@ bool liesBelow(const QString& path, const QString& folder) {
 }
 
 bool insideOrSame(const QString& path, const QString& folder) {
+    if (folder.isEmpty())
+        return false;
     if (folder == QLatin1String("/"))
         return true;
     return path == folder || (path.startsWith(folder) && path.at(folder.size()) == QLatin1Char('/'));
@@ -46,58 +50,58 @@ bool lstatPath(const QString& nativePath, struct stat* info) {
     return ::lstat(QFile::encodeName(nativePath).constData(), info) == 0;
 }
 
+void splitLast(const QString& path, QString* parent, QString* name) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    *parent = slash <= 0 ? QStringLiteral("/") : path.left(slash);
+    *name = path.mid(slash + 1);
+}
+
+QString joinPath(const QString& folder, const QString& name) {
+    if (folder == QLatin1String("/"))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
 class Deleter {
 public:
-    Deleter(const QString& firmwareFolder)
-        : m_firmware(platform::absoluteNative(firmwareFolder)),
+    explicit Deleter(const QString& firmwareFolder)
+        : m_currentFolder(QDir::currentPath()), m_firmware(fold(firmwareFolder)),
           m_realFirmware(realPath(m_resolver.resolve(m_firmware))) {}
 
-    // The real path of the existing object that `absolute` names, reached through a parent
-    // folder whose real path lies inside the firmware folder. Empty when nothing exists there;
-    // sets *outside when it exists but is reached from outside.
-    QString locate(const QString& absolute, bool* outside) {
-        *outside = false;
-        const QString actual = m_resolver.resolve(absolute);
-        if (actual.isEmpty())
-            return {};
-        const qsizetype slash = actual.lastIndexOf(QLatin1Char('/'));
-        const QString parent = slash <= 0 ? QStringLiteral("/") : actual.left(slash);
-        const QString realParent = realPath(parent);
-        if (m_realFirmware.isEmpty() || realParent.isEmpty() || !insideOrSame(realParent, m_realFirmware)) {
-            *outside = true;
-            return {};
-        }
-        const QString target =
-            (realParent == QLatin1String("/") ? realParent : realParent + QLatin1Char('/')) + actual.mid(slash + 1);
-        struct stat info;
-        return lstatPath(target, &info) ? target : QString();
-    }
-
     void deleteLine(const QString& line, DeleteReport& report) {
-        const QString absolute = platform::absoluteNative(line);
+        const QString absolute = fold(line);
         if (!liesBelow(absolute, m_firmware)) {
             report.outside.append(line);
             return;
         }
+        // Spelled as on disk, the common case: one unlink through the folder's real path.
+        QString parent, name;
+        splitLast(absolute, &parent, &name);
+        const QString realParent = realFolder(parent);
+        if (!realParent.isEmpty()) {
+            if (!insideOrSame(realParent, m_realFirmware)) {
+                report.outside.append(line);
+                return;
+            }
+            if (::unlink(QFile::encodeName(joinPath(realParent, name)).constData()) == 0)
+                return;
+            if (errno != ENOENT) { // a folder named as a file, no permission
+                report.notDeleted.append(line);
+                return;
+            }
+        }
+        // Another letter case somewhere on the way, or missing.
         bool outside = false;
         const QString target = locate(absolute, &outside);
-        if (outside) {
+        if (outside)
             report.outside.append(line);
-            return;
-        }
-        if (target.isEmpty())
-            return; // missing: nothing to do
-        struct stat info;
-        // A folder named as a file stays, as plain file deletion leaves it.
-        if (!lstatPath(target, &info))
-            return;
-        if (S_ISDIR(info.st_mode) || (::unlink(QFile::encodeName(target).constData()) != 0 && errno != ENOENT))
+        else if (!target.isEmpty() && ::unlink(QFile::encodeName(target).constData()) != 0 && errno != ENOENT)
             report.notDeleted.append(line);
     }
 
     void removeFixedFolder(const FixedFolder& folder, DeleteReport& report) {
-        const QString path = platform::absoluteNative(
-            m_firmware + QString::fromLatin1(folder.relative.data(), qsizetype(folder.relative.size())));
+        const QString path =
+            fold(m_firmware + QString::fromLatin1(folder.relative.data(), qsizetype(folder.relative.size())));
         bool outside = false;
         const QString target = locate(path, &outside);
         if (outside) {
@@ -112,9 +116,46 @@ public:
     }
 
 private:
+    // The absolute native form with '.' and '..' folded, against the current folder of the
+    // moment Delete started.
+    QString fold(const QString& path) const {
+        const QString native = platform::toNative(path);
+        return QDir::cleanPath(native.startsWith(QLatin1Char('/')) ? native : m_currentFolder + QLatin1Char('/') + native);
+    }
+
+    // realpath() of a folder, once per folder and command; empty when it cannot be resolved.
+    QString realFolder(const QString& folder) {
+        auto found = m_realFolders.constFind(folder);
+        if (found == m_realFolders.constEnd())
+            found = m_realFolders.insert(folder, realPath(folder));
+        return found.value();
+    }
+
+    // The real path of the existing object that `absolute` names ignoring letter case, reached
+    // through a folder whose real path lies inside the firmware folder. Empty when nothing is
+    // there; sets *outside when it exists but is reached from outside.
+    QString locate(const QString& absolute, bool* outside) {
+        *outside = false;
+        const QString actual = m_resolver.resolve(absolute);
+        if (actual.isEmpty())
+            return {};
+        QString parent, name;
+        splitLast(actual, &parent, &name);
+        const QString realParent = realFolder(parent);
+        if (m_realFirmware.isEmpty() || realParent.isEmpty() || !insideOrSame(realParent, m_realFirmware)) {
+            *outside = true;
+            return {};
+        }
+        const QString target = joinPath(realParent, name);
+        struct stat info;
+        return lstatPath(target, &info) ? target : QString();
+    }
+
     platform::PathResolver m_resolver;
+    QString m_currentFolder;
     QString m_firmware;
     QString m_realFirmware;
+    QHash<QString, QString> m_realFolders;
 };
 
 void appendGroup(QString& text, const QStringList& paths, const QString& heading) {
