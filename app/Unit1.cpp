@@ -9,6 +9,7 @@
 #include "ops/RemoveFolder.h"
 #include "platform/ErrorHandler.h"
 #include "platform/Paths.h"
+#include "platform/ProgramLauncher.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -98,6 +99,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
     setFixedSize(kClientWidth, kExpandedHeight);
+    Archivers = new platform::ProgramLauncher(this);
+    connect(Archivers, &platform::ProgramLauncher::programFailed, this, [](const QString& archive, const QString& message) {
+        platform::dialogs().error(QStringLiteral("The archiver failed on %1.\n%2").arg(archive, message));
+    });
     buildControls();
     buildCatalogueBoxes();
     bindEvents();
@@ -306,6 +311,18 @@ void TForm1::Button3Click() {
 QString TForm1::OpenFolderDlg() { return platform::dialogs().pickFolder(MsgSpecifyDirectory); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (Archivers->running() > 0) {
+        // Removing temp now would cut a backup short: wait for the archivers, saying so, then
+        // close. The window stays responsive so their reports can show.
+        event->ignore();
+        setWindowTitle(QStringLiteral("Romsweep 2.1 - waiting for %1 archiver(s) to finish...")
+                           .arg(Archivers->running()));
+        setEnabled(false);
+        if (!m_closeWhenIdle)
+            m_closeWhenIdle = connect(Archivers, &platform::ProgramLauncher::allFinished, this, &QWidget::close,
+                                      Qt::QueuedConnection);
+        return;
+    }
     if (!m_closed) {
         m_closed = true;
         FormClose();

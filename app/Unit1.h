@@ -16,6 +16,9 @@ class QListView;
 class QPushButton;
 class QToolButton;
 class LineListModel;
+namespace platform {
+class ProgramLauncher;
+}
 class TForm2;
 
 // The width a check box needs to show its whole caption.
@@ -75,6 +78,8 @@ public:
     QComboBox* ComboBox1;
     QListView* ListBox1;
     LineListModel* ListBox1Lines;
+    // The archivers started by Backup and Return; close waits for them.
+    platform::ProgramLauncher* Archivers;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -88,4 +93,5 @@ private:
     std::array<QCheckBox*, 51> m_checkBoxes{};
     TForm2* m_form2 = nullptr;
     bool m_closed = false;
+    QMetaObject::Connection m_closeWhenIdle;
 };
