@@ -40,7 +40,9 @@ void TForm1::CheckBox9Click() {
     CheckBox(catalogue::kOptionBox)->setEnabled(CheckBox(catalogue::kOviMapsBox)->isChecked());
 }
 
-void TForm1::CheckBox29Click() { catalogue::SetAllChecks(*this, CheckBox(catalogue::kSelectAllBox)->isChecked()); }
+void TForm1::CheckBox29Click() {
+    catalogue::SetAllChecks(*this, CheckBox(catalogue::kSelectAllBox)->isChecked());
+}
 
 void TForm1::CheckApps() {
     QStringList scratch;
@@ -71,7 +73,9 @@ void TForm1::SpeedButton2Click() {
                    [&](lists::Collector& collector) { collector.AddListFile(choice.path, lists::cmList); });
 }
 
-void TForm1::SpeedButton3Click() { ListBox1Lines->clear(); }
+void TForm1::SpeedButton3Click() {
+    ListBox1Lines->clear();
+}
 
 // Add: two warnings, then the selection's files appended to the removal list.
 void TForm1::SpeedButton5Click() {

@@ -2,6 +2,7 @@
 
 #include "catalogue/Catalogue.h"
 #include "lists/Collect.h"
+#include "platform/Paths.h"
 
 namespace catalogue {
 
@@ -17,6 +18,13 @@ bool ListPresent(const QString& listPath, const QString& firmwareFolder, platfor
                  QStringList& scratch) {
     ScratchGuard guard{scratch};
     scratch = lists::readListFile(listPath);
+    // The answer only says whether any line names a file, so the lines are first tried in
+    // their exact spelling, which costs one stat each; only when none matches does the case
+    // folding run, which may have to list whole folders.
+    const QString nativeFolder = platform::toNative(firmwareFolder);
+    for (const QString& line : std::as_const(scratch))
+        if (platform::existsAsFile(nativeFolder + platform::toNative(line)))
+            return true;
     for (const QString& line : std::as_const(scratch))
         if (resolver.isFile(firmwareFolder + line))
             return true;

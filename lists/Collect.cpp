@@ -11,9 +11,13 @@ namespace lists {
 
 namespace {
 
-QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString fromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
-bool isSeparator(QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); }
+bool isSeparator(QChar c) {
+    return c == QLatin1Char('\\') || c == QLatin1Char('/');
+}
 
 // True when one of the path's components is "..": such a line could name a file outside
 // the firmware folder.
@@ -22,7 +26,8 @@ bool leavesFolder(const QString& line) {
     const qsizetype size = line.size();
     for (qsizetype i = 0; i <= size; ++i) {
         if (i == size || isSeparator(line.at(i))) {
-            if (i - start == 2 && line.at(start) == QLatin1Char('.') && line.at(start + 1) == QLatin1Char('.'))
+            if (i - start == 2 && line.at(start) == QLatin1Char('.') &&
+                line.at(start + 1) == QLatin1Char('.'))
                 return true;
             start = i + 1;
         }
@@ -65,7 +70,8 @@ QStringList readListFile(const QString& listPath) {
         if (leavesFolder(line))
             throw platform::FileError(
                 platform::absoluteNative(listPath),
-                QStringLiteral("Line %1 (%2) contains \"..\" and could name a file outside the firmware folder.")
+                QStringLiteral(
+                    "Line %1 (%2) contains \"..\" and could name a file outside the firmware folder.")
                     .arg(i + 1)
                     .arg(line),
                 QStringLiteral("Cannot use list file"));
@@ -91,7 +97,6 @@ void Collector::AddListFile(const QString& listPath, CollectMode mode) {
     // The whole file is read and checked before its first entry goes in.
     const QStringList lines = readListFile(listPath);
     QStringList& target = targetFor(mode);
-    target.reserve(target.size() + lines.size());
     if (mode == cmBackup) {
         target.append(lines);
         return;
@@ -117,14 +122,15 @@ void Collector::AddLangFiles(const QString& listName, CollectMode mode) {
     // The language list is opened only when the firmware carries a code; read once, it
     // serves every code.
     if (!codes.isEmpty()) {
-        const QStringList lines = readListFile(QStringLiteral("SISDel\\lang\\") + listName + QStringLiteral(".txt"));
+        const QStringList lines =
+            readListFile(QStringLiteral("SISDel\\lang\\") + listName + QStringLiteral(".txt"));
         QStringList& target = targetFor(mode);
-        target.reserve(target.size() + lines.size() * codes.size());
         const QString prefix = mode == cmBackup ? QString() : m_nativeFolder;
         QStringList stems;
         stems.reserve(lines.size());
         for (const QString& line : lines)
-            stems.append(prefix + (mode == cmBackup ? line : platform::toNative(line)) + QStringLiteral(".r"));
+            stems.append(prefix + (mode == cmBackup ? line : platform::toNative(line)) +
+                         QStringLiteral(".r"));
         for (const QString& code : codes)
             for (const QString& stem : stems)
                 target.append(stem + code);

@@ -29,7 +29,9 @@ namespace {
 
 const QString kFilter = QStringLiteral("文本文件 (*.txt)|*.txt|APP(*.app)|*.app|所有文件 (*.*)|*.*");
 
-QString sv(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString sv(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 struct Forms {
     Forms() {
@@ -48,8 +50,9 @@ struct Forms {
 void writeSisDel(const testkit::ScratchFolder& scratch) {
     for (const catalogue::CatalogueItem& item : catalogue::kCatalogue) {
         const QString name = QFileInfo(platform::toNative(sv(item.fixedList))).completeBaseName();
-        testkit::writeFile(scratch.path(), sv(item.fixedList),
-                           ("\\sys\\bin\\" + name + ".exe\r\n\\resource\\apps\\" + name + ".mif\r\n").toUtf8());
+        testkit::writeFile(
+            scratch.path(), sv(item.fixedList),
+            ("\\sys\\bin\\" + name + ".exe\r\n\\resource\\apps\\" + name + ".mif\r\n").toUtf8());
         if (catalogue::hasLangList(item))
             testkit::writeFile(scratch.path(), "SISDel\\lang\\" + sv(item.langList) + ".txt",
                                ("\\resource\\apps\\" + name + "\r\n").toUtf8());
@@ -133,13 +136,13 @@ void TestAppLists::cleanup() {
 
 void TestAppLists::scanTicksWhatTheFirmwareHolds() {
     const QString fw = m_scratch->file("fw");
-    testkit::writeFile(fw, "RESOURCE/Apps/drawing.MIF");          // a later line, other letter case
-    QDir().mkpath(fw + "/sys/bin/podcasting.exe");                // a folder does not count
+    testkit::writeFile(fw, "RESOURCE/Apps/drawing.MIF");           // a later line, other letter case
+    QDir().mkpath(fw + "/sys/bin/podcasting.exe");                 // a folder does not count
     testkit::writeFile(m_scratch->path(), "SISDel\\Calc.txt", ""); // an empty list
     testkit::writeFile(fw, "sys/bin/Calc.exe");
     testkit::writeFile(fw, "sys/bin/NOKIAMAPS.EXE");
-    testkit::writeFile(fw, "sys/bin/Dark.exe");                   // in the list of the Light box
-    testkit::writeFile(fw, "RESOURCE/APPS/search.r01");           // language lists play no part
+    testkit::writeFile(fw, "sys/bin/Dark.exe");         // in the list of the Light box
+    testkit::writeFile(fw, "RESOURCE/APPS/search.r01"); // language lists play no part
     testkit::writeFile(fw, "RESOURCE/APPS/search");
 
     // The user's own ticks and select-all's state are overwritten, resp. kept.
@@ -307,20 +310,20 @@ void TestAppLists::addQuestions_data() {
                                     << QStringList{};
     QTest::newRow("wizard, Cancel") << QList<int>{3} << QList<bool>{false} << QStringList{"wizard?"}
                                     << QList<int>{} << QStringList{};
-    QTest::newRow("wizard, OK") << QList<int>{3} << QList<bool>{true} << QStringList{"wizard?"} << QList<int>{3}
-                                << QStringList{"settingwizard"};
-    QTest::newRow("both, OK then Cancel") << QList<int>{3, 9, 36} << QList<bool>{true, false}
-                                          << QStringList{"wizard?", "browser?"} << QList<int>{3, 9}
-                                          << QStringList{"settingwizard", "NokiaMaps"};
-    QTest::newRow("both, Cancel then OK") << QList<int>{3, 36} << QList<bool>{false, true}
-                                          << QStringList{"wizard?", "browser?"} << QList<int>{36}
-                                          << QStringList{"browser"};
+    QTest::newRow("wizard, OK") << QList<int>{3} << QList<bool>{true} << QStringList{"wizard?"}
+                                << QList<int>{3} << QStringList{"settingwizard"};
+    QTest::newRow("both, OK then Cancel")
+        << QList<int>{3, 9, 36} << QList<bool>{true, false} << QStringList{"wizard?", "browser?"}
+        << QList<int>{3, 9} << QStringList{"settingwizard", "NokiaMaps"};
+    QTest::newRow("both, Cancel then OK")
+        << QList<int>{3, 36} << QList<bool>{false, true} << QStringList{"wizard?", "browser?"}
+        << QList<int>{36} << QStringList{"browser"};
     QTest::newRow("browser with maps and e-mail, OK")
         << QList<int>{9, 36, 37} << QList<bool>{true} << QStringList{"browser?"} << QList<int>{9, 36, 37}
         << QStringList{"NokiaMaps", "email", "browser"};
-    QTest::newRow("other items ask nothing") << QList<int>{1, 2, 24} << QList<bool>{} << QStringList{}
-                                             << QList<int>{1, 2, 24}
-                                             << QStringList{"filebrowser", "zip_manager", "Dark"}; // the Light box's list is Dark.txt
+    QTest::newRow("other items ask nothing")
+        << QList<int>{1, 2, 24} << QList<bool>{} << QStringList{} << QList<int>{1, 2, 24}
+        << QStringList{"filebrowser", "zip_manager", "Dark"}; // the Light box's list is Dark.txt
 }
 
 void TestAppLists::addQuestions() {
@@ -350,8 +353,8 @@ void TestAppLists::addStoppedByMissingListKeepsWhatItGathered() {
     const QString fw = m_scratch->file("fw");
     form()->Edit1->setText(fw);
     form()->ListBox1Lines->appendLines({"earlier"});
-    form()->setTicked(6, true); // Drawing
-    form()->setTicked(1, true); // ZIP Manager, after Drawing
+    form()->setTicked(6, true);  // Drawing
+    form()->setTicked(1, true);  // ZIP Manager, after Drawing
     form()->setTicked(11, true); // Search, after ZIP Manager
     QFile::remove(m_scratch->file("SISDel/zip_manager.txt"));
     QSignalSpy inserted(form()->ListBox1Lines, &QAbstractItemModel::rowsInserted);
@@ -371,13 +374,16 @@ void TestAppLists::saveWritesTheList_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("one entry") << QStringList{"/fw/sys/bin/demo.exe"} << "out.txt" << 0 << "out.txt"
                                << QByteArray("/fw/sys/bin/demo.exe\r\n");
-    QTest::newRow("two entries, non-ASCII") << QStringList{"/fw/a.dll", "/fw/Справка.r01"} << "out.txt" << 0
-                                            << "out.txt" << QString("/fw/a.dll\r\n/fw/Справка.r01\r\n").toUtf8();
-    QTest::newRow("bare name, text files") << QStringList{"x"} << "out" << 0 << "out.txt" << QByteArray("x\r\n");
+    QTest::newRow("two entries, non-ASCII")
+        << QStringList{"/fw/a.dll", "/fw/Справка.r01"} << "out.txt" << 0 << "out.txt"
+        << QString("/fw/a.dll\r\n/fw/Справка.r01\r\n").toUtf8();
+    QTest::newRow("bare name, text files")
+        << QStringList{"x"} << "out" << 0 << "out.txt" << QByteArray("x\r\n");
     QTest::newRow("bare name, all files") << QStringList{"x"} << "out" << 2 << "out" << QByteArray("x\r\n");
-    QTest::newRow("other extension kept") << QStringList{"x"} << "out.app" << 0 << "out.app" << QByteArray("x\r\n");
-    QTest::newRow("existing file replaced") << QStringList{"x"} << "old.txt" << 0 << "old.txt"
-                                            << QByteArray("x\r\n");
+    QTest::newRow("other extension kept")
+        << QStringList{"x"} << "out.app" << 0 << "out.app" << QByteArray("x\r\n");
+    QTest::newRow("existing file replaced")
+        << QStringList{"x"} << "old.txt" << 0 << "old.txt" << QByteArray("x\r\n");
 }
 
 void TestAppLists::saveWritesTheList() {

@@ -27,7 +27,9 @@ struct FakeSelection : catalogue::Selection {
     }
 };
 
-QString sv(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString sv(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 QByteArray utf16(const QString& text, bool bigEndian) {
     QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
@@ -44,8 +46,9 @@ QByteArray utf16(const QString& text, bool bigEndian) {
 void writeCatalogueLists(const testkit::ScratchFolder& scratch) {
     for (const catalogue::CatalogueItem& item : catalogue::kCatalogue) {
         const QString name = sv(item.archiveName);
-        testkit::writeFile(scratch.path(), sv(item.fixedList),
-                           ("\\sys\\bin\\" + name + ".exe\r\n\\resource\\apps\\" + name + ".mif\r\n").toUtf8());
+        testkit::writeFile(
+            scratch.path(), sv(item.fixedList),
+            ("\\sys\\bin\\" + name + ".exe\r\n\\resource\\apps\\" + name + ".mif\r\n").toUtf8());
         if (catalogue::hasLangList(item))
             testkit::writeFile(scratch.path(), "SISDel\\lang\\" + sv(item.langList) + ".txt",
                                ("\\resource\\apps\\" + name + "\r\n").toUtf8());
@@ -114,7 +117,8 @@ void TestLists::lineRules_data() {
     QTest::newRow("UTF-8 without mark, non-ASCII")
         << QString("\\resource\\Справка.r01\r\n").toUtf8() << QStringList{QString("\\resource\\Справка.r01")};
     QTest::newRow("empty file") << QByteArray() << QStringList();
-    QTest::newRow("blank lines skipped") << QByteArray("\r\n\\a.dll\r\n\r\n   \r\n\\b.dll\r\n\\c.dll\r\n\r\n") << abc;
+    QTest::newRow("blank lines skipped")
+        << QByteArray("\r\n\\a.dll\r\n\r\n   \r\n\\b.dll\r\n\\c.dll\r\n\r\n") << abc;
     QTest::newRow("missing leading separator added")
         << QByteArray("a.dll\r\nsys\\bin\\b.dll\r\n") << QStringList{"\\a.dll", "\\sys\\bin\\b.dll"};
     QTest::newRow("blanks inside and at the end kept")
@@ -174,9 +178,10 @@ void TestLists::languageExpansion_data() {
     QTest::newRow("only 103") << QStringList{"avkon.r103"} << QStringList{"103"};
     QTest::newRow("326 comes last") << QStringList{"avkon.r326", "avkon.r161", "avkon.r02"}
                                     << QStringList{"02", "161", "326"};
-    QTest::newRow("avkon.r1 matches nothing") << QStringList{"avkon.r1", "avkon.r001", "avkon.r1000"}
-                                              << QStringList();
-    QTest::newRow("other case of the name") << QStringList{"AVKON.R01", "Avkon.r57"} << QStringList{"01", "57"};
+    QTest::newRow("avkon.r1 matches nothing")
+        << QStringList{"avkon.r1", "avkon.r001", "avkon.r1000"} << QStringList();
+    QTest::newRow("other case of the name")
+        << QStringList{"AVKON.R01", "Avkon.r57"} << QStringList{"01", "57"};
     QTest::newRow("a folder is no file") << QStringList{"avkon.r05/inner"} << QStringList();
 }
 
@@ -185,7 +190,8 @@ void TestLists::languageExpansion() {
     QFETCH(QStringList, codes);
     testkit::ScratchFolder scratch;
     const QString fw = makeFirmware(scratch, resourceFiles);
-    testkit::writeFile(scratch.path(), "SISDel\\lang\\two.txt", "\\resource\\apps\\one\r\n\\resource\\two\r\n");
+    testkit::writeFile(scratch.path(), "SISDel\\lang\\two.txt",
+                       "\\resource\\apps\\one\r\n\\resource\\two\r\n");
     QStringList listBox1;
     Collector collector(fw, lists::listTargets(&listBox1));
     collector.AddLangFiles("two", lists::cmList);
@@ -205,9 +211,9 @@ void TestLists::noCarriedCodeLeavesLanguageListUnopened() {
     QStringList memo3;
     QStringList archived;
     Collector collector(fw, lists::memoTargets(&memo3, [&](const QString& name) {
-                                 archived << name + ":" + memo3.join(',');
-                                 memo3.clear();
-                             }));
+                            archived << name + ":" + memo3.join(',');
+                            memo3.clear();
+                        }));
     collector.AddListFile("SISDel\\app.txt", lists::cmBackup);
     collector.AddLangFiles("app", lists::cmBackup);
     // The fixed-list entries are still archived.
@@ -296,9 +302,9 @@ void TestLists::backupArchivesItemByItem() {
     QStringList memo3;
     QStringList archives;
     Collector collector(fw, lists::memoTargets(&memo3, [&](const QString& name) {
-                                 archives << name + ": " + memo3.join(' ');
-                                 memo3.clear();
-                             }));
+                            archives << name + ": " + memo3.join(' ');
+                            memo3.clear();
+                        }));
     collector.CollectSelected(selection, lists::cmBackup);
     QCOMPARE(archives, (QStringList{
                            "filebrowser: \\sys\\bin\\filebrowser.exe \\resource\\apps\\filebrowser.mif",
@@ -323,7 +329,8 @@ void TestLists::lineLeavingTheFolderStopsTheCommand() {
     testkit::ScratchFolder scratch;
     writeCatalogueLists(scratch);
     // Line 3 of the second ticked item's list, after a blank line.
-    testkit::writeFile(scratch.path(), "SISDel\\musicshop.txt", "\\sys\\bin\\ok.exe\r\n\r\n" + badLine + "\r\n");
+    testkit::writeFile(scratch.path(), "SISDel\\musicshop.txt",
+                       "\\sys\\bin\\ok.exe\r\n\r\n" + badLine + "\r\n");
     const QString fw = makeFirmware(scratch);
     FakeSelection selection;
     selection.ticked = {4, 5, 6}; // Podcasting, Ovi Music, Drawing
@@ -384,14 +391,15 @@ void TestLists::listPresent_data() {
     QTest::newRow("other letter case") << list << QStringList{"Resource/APPS/A.MIF"} << QStringList() << true;
     QTest::newRow("nothing") << list << QStringList{"sys/bin/b.exe"} << QStringList() << false;
     QTest::newRow("folders do not count")
-        << list << QStringList() << QStringList{"sys/bin/a.exe", "resource/apps/a.mif", "private/1000"} << false;
+        << list << QStringList() << QStringList{"sys/bin/a.exe", "resource/apps/a.mif", "private/1000"}
+        << false;
     QTest::newRow("empty list") << QByteArray() << QStringList{"sys/bin/a.exe"} << QStringList() << false;
     QTest::newRow("line without separator, sibling folder only")
         << QByteArray("sys\\bin\\a.exe") << QStringList() << QStringList() << false;
-    QTest::newRow("line without separator, inside") << QByteArray("sys\\bin\\a.exe") << QStringList{"sys/bin/a.exe"}
-                                                    << QStringList() << true;
-    QTest::newRow("blank lines only") << QByteArray("\r\n\r\n") << QStringList{"sys/bin/a.exe"} << QStringList()
-                                      << false;
+    QTest::newRow("line without separator, inside")
+        << QByteArray("sys\\bin\\a.exe") << QStringList{"sys/bin/a.exe"} << QStringList() << true;
+    QTest::newRow("blank lines only")
+        << QByteArray("\r\n\r\n") << QStringList{"sys/bin/a.exe"} << QStringList() << false;
 }
 
 void TestLists::listPresent() {

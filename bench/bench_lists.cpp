@@ -1,0 +1,206 @@
+// Figures for the list side on a large firmware: the presence scan, Add (into the removal
+// list's model) and the collection walk of Calculate, each against a baseline that stats
+// every listed path once.
+//
+//   bench_lists [--sisdel DIR] [--firmware DIR] [--filler N] [--runs N] [--only scan|add|measure]
+//
+// Without --firmware a demo firmware is written into a temporary folder by make-demo-firmware
+// from the SISDel lists: every catalogue item, all 110 language codes, N filler files, and
+// every third listed file name in another letter case.
+#include "app/LineListModel.h"
+#include "catalogue/Catalogue.h"
+#include "catalogue/PresenceScan.h"
+#include "lists/Collect.h"
+#include "platform/Paths.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListView>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+QTextStream out(stdout);
+
+QString sv(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+struct AllTicked : catalogue::Selection {
+    bool isTicked(int) const override { return true; }
+    void setTicked(int, bool) override {}
+};
+
+// The median wall time of `runs` timed runs, after one untimed run that warms the caches.
+double medianMs(int runs, const std::function<void()>& body) {
+    body();
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        body();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The baseline: one plain stat() of each path, the paths encoded beforehand.
+double statBaselineMs(int runs, const QStringList& nativePaths) {
+    std::vector<QByteArray> encoded;
+    encoded.reserve(std::size_t(nativePaths.size()));
+    for (const QString& path : nativePaths)
+        encoded.push_back(QFile::encodeName(path));
+    volatile long found = 0;
+    return medianMs(runs, [&] {
+        long hits = 0;
+        struct stat info;
+        for (const QByteArray& path : encoded)
+            hits += ::stat(path.constData(), &info) == 0;
+        found = hits;
+    });
+}
+
+void report(const char* what, double ms, qsizetype entries, double baselineMs) {
+    out << QString::asprintf("%-22s %9.2f ms %8lld entries   baseline %8.2f ms   ratio %5.2f\n", what, ms,
+                             static_cast<long long>(entries), baselineMs, ms / baselineMs);
+    out.flush();
+}
+
+qsizetype countFiles(const QString& folder) {
+    qsizetype n = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QString sisdel = QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/SISDel");
+    QString firmware;
+    int filler = 36000;
+    int runs = 7;
+    QString only;
+    const QStringList args = QCoreApplication::arguments();
+    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--sisdel"))
+            sisdel = args[i + 1];
+        else if (args[i] == QLatin1String("--firmware"))
+            firmware = args[i + 1];
+        else if (args[i] == QLatin1String("--filler"))
+            filler = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--runs"))
+            runs = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--only"))
+            only = args[i + 1];
+        else {
+            std::fprintf(stderr, "unknown option %s\n", qPrintable(args[i]));
+            return 2;
+        }
+    }
+    sisdel = QDir(sisdel).absolutePath();
+    if (QDir(sisdel).dirName() != QLatin1String("SISDel") || !QDir(sisdel).exists()) {
+        std::fprintf(stderr, "no SISDel folder at %s\n", qPrintable(sisdel));
+        return 2;
+    }
+
+    QTemporaryDir work;
+    if (firmware.isEmpty()) {
+        firmware = work.filePath(QStringLiteral("fw"));
+        const QString generator = QStringLiteral(ROMSWEEP_TOOLS_DIR "/make-demo-firmware");
+        QProcess make;
+        make.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        make.start(generator, {QStringLiteral("--lists"), sisdel, QStringLiteral("--out"), firmware,
+                               QStringLiteral("--items"), QStringLiteral("all"), QStringLiteral("--langs"),
+                               QStringLiteral("all"), QStringLiteral("--filler"), QString::number(filler),
+                               QStringLiteral("--recase-every"), QStringLiteral("3"),
+                               QStringLiteral("--size-kib"), QStringLiteral("0")});
+        if (!make.waitForFinished(600'000) || make.exitStatus() != QProcess::NormalExit ||
+            make.exitCode() != 0) {
+            std::fprintf(stderr, "make-demo-firmware failed: %s\n", make.readAllStandardOutput().constData());
+            return 1;
+        }
+    }
+    firmware = QDir(firmware).absolutePath();
+    // The lists are found through the current folder, as in the program.
+    QDir::setCurrent(QFileInfo(sisdel).absolutePath());
+
+    out << "firmware " << firmware << ": " << countFiles(firmware) << " files; lists " << sisdel
+        << "; median of " << runs << " runs\n";
+
+    AllTicked selection;
+
+    auto wanted = [&](const char* part) { return only.isEmpty() || only == QLatin1String(part); };
+
+    // Presence scan. Its baseline stats every line of every fixed list once.
+    QStringList scanPaths;
+    for (const catalogue::CatalogueItem& item : catalogue::kCatalogue)
+        for (const QString& line : lists::readListFile(sv(item.fixedList)))
+            scanPaths.append(platform::toNative(firmware + line));
+    struct CountingSelection : catalogue::Selection {
+        int ticked = 0;
+        bool isTicked(int) const override { return false; }
+        void setTicked(int, bool on) override { ticked += on; }
+    } scanResult;
+    QStringList scratch;
+    if (wanted("scan")) {
+        const double scanMs = medianMs(runs, [&] {
+            scanResult.ticked = 0;
+            catalogue::ScanPresence(scanResult, firmware, scratch);
+        });
+        out << "presence scan ticked " << scanResult.ticked << " of 46 items\n";
+        report("presence scan", scanMs, scanPaths.size(), statBaselineMs(runs, scanPaths));
+    }
+
+    // Add: the walk in cmList and the rows into the removal list's model, shown in a list view.
+    if (wanted("add")) {
+        QListView view;
+        view.setUniformItemSizes(true);
+        qsizetype added = 0;
+        QStringList addedRows;
+        const double addMs = medianMs(runs, [&] {
+            auto* model = new LineListModel(&view);
+            view.setModel(model);
+            QStringList rows;
+            lists::Collector(firmware, lists::listTargets(&rows)).CollectSelected(selection, lists::cmList);
+            model->appendLines(rows);
+            added = model->rowCount();
+            view.setModel(nullptr);
+            addedRows = rows;
+            delete model;
+        });
+        report("Add (into the list)", addMs, added, statBaselineMs(runs, addedRows));
+    }
+
+    // The collection walk of Calculate.
+    if (wanted("measure")) {
+        QStringList memo3;
+        const double measureMs = medianMs(runs, [&] {
+            memo3.clear();
+            lists::Collector(firmware, lists::memoTargets(&memo3))
+                .CollectSelected(selection, lists::cmMeasure);
+        });
+        report("Calculate walk", measureMs, memo3.size(), statBaselineMs(runs, memo3));
+    }
+    return 0;
+}
