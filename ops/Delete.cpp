@@ -108,7 +108,8 @@ public:
             report.outside.append(path);
             return;
         }
-        if (target.isEmpty())
+        struct stat info;
+        if (target.isEmpty() || !lstatPath(target, &info))
             return; // a missing folder is no failure
         report.removedFolders.append(target);
         if (!RemoveFolder(target))
@@ -131,9 +132,9 @@ private:
         return found.value();
     }
 
-    // The real path of the existing object that `absolute` names ignoring letter case, reached
-    // through a folder whose real path lies inside the firmware folder. Empty when nothing is
-    // there; sets *outside when it exists but is reached from outside.
+    // The path, through its folder's real path, of the existing object that `absolute` names
+    // ignoring letter case, when that folder lies inside the firmware folder. Empty when
+    // nothing is there; sets *outside when it exists but is reached from outside.
     QString locate(const QString& absolute, bool* outside) {
         *outside = false;
         const QString actual = m_resolver.resolve(absolute);
@@ -146,9 +147,7 @@ private:
             *outside = true;
             return {};
         }
-        const QString target = joinPath(realParent, name);
-        struct stat info;
-        return lstatPath(target, &info) ? target : QString();
+        return joinPath(realParent, name);
     }
 
     platform::PathResolver m_resolver;
