@@ -9,6 +9,7 @@ build=${ROMSWEEP_BUILD_DIR:-$root/build}
 # One line per benchmark executable under build/bench/.
 benchmarks=(
   bench_lists
+  bench_ops
 )
 for name in "${benchmarks[@]}"; do
   echo "== $name"
