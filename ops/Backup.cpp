@@ -34,12 +34,17 @@ void BackupItem(const QString& archiveName, QStringList& batch, const QString& f
                 platform::PathResolver& resolver, platform::ProgramLauncher& launcher) {
     const QString exeFolder = platform::executableFolder();
     const QString staging = exeFolder + QStringLiteral("/temp/") + archiveName;
+    const QString firmwareOnDisk = resolver.resolve(firmwareFolder);
     for (const QString& entry : std::as_const(batch)) {
-        const QString relative = platform::toNative(entry);
+        const QString source = resolver.resolve(firmwareFolder + entry);
+        // Staged under the name the firmware really uses, so Return brings back the file with
+        // the letter case it had, not the list's spelling.
+        QString relative = platform::toNative(entry);
+        if (!source.isEmpty() && !firmwareOnDisk.isEmpty() && source.startsWith(firmwareOnDisk + QLatin1Char('/')))
+            relative = source.mid(firmwareOnDisk.size());
         const qsizetype lastSlash = relative.lastIndexOf(QLatin1Char('/'));
         const QString folderPart = lastSlash <= 0 ? QStringLiteral("/") : relative.left(lastSlash);
         QDir().mkpath(staging + folderPart);
-        const QString source = resolver.resolve(firmwareFolder + entry);
         const QString target = staging + relative;
         // An existing staged copy is kept: the earlier copy is the one archived.
         if (!source.isEmpty() && platform::existsAsFile(source) && !QFile::exists(target))

@@ -20,8 +20,9 @@ QStringList addArguments(const QString& archiveName, const QString& exeFolder);
 QString addParameterText(const QString& archiveName, const QString& exeFolder);
 
 // Stages every entry of `batch` (firmware-relative, starting with '\') under
-// <exeFolder>/temp/<archiveName>/, copying from `firmwareFolder` without replacing a staged
-// file that already exists; entries the firmware lacks leave only their folder behind. Then
+// <exeFolder>/temp/<archiveName>/, copying from `firmwareFolder` under the letter case the
+// firmware really uses, without replacing a staged file that already exists; entries the
+// firmware lacks leave only their folder behind. Then
 // starts the archiver and empties `batch`.
 void BackupItem(const QString& archiveName, QStringList& batch, const QString& firmwareFolder,
                 platform::PathResolver& resolver, platform::ProgramLauncher& launcher);

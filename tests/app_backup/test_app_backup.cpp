@@ -1,0 +1,335 @@
+// Backup and Return through the main window, with the real archiver: staging, one archive per
+// ticked item, the restore order, missing archives, failures of the archiver, and a whole
+// Backup, Delete, Return cycle on a demo firmware.
+#include "app/LineListModel.h"
+#include "app/Unit1.h"
+#include "app/Unit2.h"
+#include "catalogue/Catalogue.h"
+#include "ops/Backup.h"
+#include "ops/Restore.h"
+#include "platform/Paths.h"
+#include "platform/ProgramLauncher.h"
+#include "platform/ScriptedDialogs.h"
+#include "support/TestKit.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+using Kind = platform::ScriptedDialogs::Kind;
+
+namespace {
+
+struct Forms {
+    Forms() {
+        form1 = std::make_unique<TForm1>();
+        form2 = new TForm2(form1.get());
+        form1->setForm2(form2);
+        form1->MsgNoPath = QStringLiteral("no path");
+        form1->MsgDone = QStringLiteral("done");
+        form1->MsgPackageNotFound = QStringLiteral("not found");
+        form1->MsgDeleteSetWiz = QStringLiteral("wizard?");
+        form1->MsgDeleteBrowser = QStringLiteral("browser?");
+        form1->MsgListEmpty = QStringLiteral("empty list");
+    }
+    ~Forms() { form1->Archivers->waitForAll(); }
+    void tick(std::initializer_list<int> boxes) {
+        for (int box : boxes)
+            form1->CheckBox(box)->setChecked(true);
+    }
+    std::unique_ptr<TForm1> form1;
+    TForm2* form2;
+};
+
+// The names stored in a ZIP archive, sorted.
+QStringList archiveNames(const QString& archive) {
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive});
+    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0)
+        return {QStringLiteral("<unreadable: %1>").arg(archive)};
+    QStringList names = QString::fromUtf8(unzip.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    names.removeIf([](const QString& n) { return n.endsWith(QLatin1Char('/')); });
+    names.sort();
+    return names;
+}
+
+// The entries a list file names, firmware-relative with '/', without the leading separator.
+QStringList listEntries(const QString& listFile) {
+    QStringList entries;
+    const QStringList lines = QString::fromLatin1(testkit::readFile(listFile)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    for (const QString& line : lines)
+        entries.append(platform::toNative(line).mid(1));
+    entries.sort();
+    return entries;
+}
+
+QString sv(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+} // namespace
+
+class TestAppBackup : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void commandLinesKeepNamesWhole();
+    void emptyPathStagesNothing();
+    void nothingTickedStartsNoArchiver();
+    void eachItemGetsItsOwnArchive();
+    void lightIsArchivedFromTheDarkList();
+    void itemWithoutFilesIsNoFailure();
+    void restoreVisitsItsOwnOrderAndNamesMissingArchives();
+    void helpIsRestoredToo();
+    void missingArchiverIsReported();
+    void failingArchiverIsReported();
+    void closeWaitsForArchivers();
+    void backupDeleteReturnRestoresEveryFile();
+
+private:
+    void makeFirmware(const QStringList& options = {});
+    platform::ScriptedDialogs m_dialogs;
+    std::unique_ptr<QTemporaryDir> m_exe;
+    std::unique_ptr<testkit::ScratchFolder> m_cwd;
+    QString m_firmware;
+};
+
+void TestAppBackup::initTestCase() { platform::setDialogs(&m_dialogs); }
+
+void TestAppBackup::init() {
+    m_dialogs.reset();
+    // A program folder holding the archiver, and a current folder holding SISDel/ and back/.
+    m_exe = std::make_unique<QTemporaryDir>();
+    QVERIFY(QFile::link(QStringLiteral(ARCHIVER), m_exe->path() + QStringLiteral("/romsweep-archiver")));
+    platform::setExecutableFolderForTesting(m_exe->path());
+    m_cwd = std::make_unique<testkit::ScratchFolder>();
+    QProcess copy;
+    copy.start(QStringLiteral("cp"), {QStringLiteral("-r"), QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/SISDel"), m_cwd->path()});
+    QVERIFY(copy.waitForFinished() && copy.exitCode() == 0);
+    m_firmware = m_cwd->path() + QStringLiteral("/my firmware");
+}
+
+void TestAppBackup::cleanup() {
+    QCOMPARE(m_dialogs.unanswered(), 0);
+    m_cwd.reset();
+    m_exe.reset();
+}
+
+void TestAppBackup::makeFirmware(const QStringList& options) {
+    QProcess generator;
+    generator.start(QStringLiteral(MAKE_DEMO_FIRMWARE),
+                    QStringList{QStringLiteral("--lists"), m_cwd->path() + QStringLiteral("/SISDel"), QStringLiteral("--out"), m_firmware} + options);
+    QVERIFY(generator.waitForFinished(60000));
+    QVERIFY2(generator.exitCode() == 0, generator.readAllStandardError().constData());
+}
+
+void TestAppBackup::commandLinesKeepNamesWhole() {
+    const QString exe = QStringLiteral("/opt/rom sweep");
+    QCOMPARE(ops::addParameterText(QStringLiteral("My Nokia"), exe),
+             QStringLiteral("a -o+ -ep1 -r -dw \"back\\My Nokia.rsis\" \"/opt/rom sweep\\temp\\My Nokia\\*\""));
+    QCOMPARE(ops::addArguments(QStringLiteral("My Nokia"), exe),
+             (QStringList{"a", "-o+", "-ep1", "-r", "-dw", "back\\My Nokia.rsis", "/opt/rom sweep\\temp\\My Nokia\\*"}));
+    QCOMPARE(ops::extractParameterText(QStringLiteral("OVI Sync"), QStringLiteral("/home/u/my fw")),
+             QStringLiteral("x -o+ \"back\\OVI Sync.rsis\" \"/home/u/my fw\""));
+    QCOMPARE(ops::extractArguments(QStringLiteral("OVI Sync"), QStringLiteral("/home/u/my fw")),
+             (QStringList{"x", "-o+", "back\\OVI Sync.rsis", "/home/u/my fw"}));
+}
+
+void TestAppBackup::emptyPathStagesNothing() {
+    Forms forms;
+    forms.tick({2, 1});
+    QTest::mouseClick(forms.form1->Button4, Qt::LeftButton);
+    QCOMPARE(m_dialogs.texts(Kind::Error), QStringList{QStringLiteral("no path")});
+    QCOMPARE(m_dialogs.shown().size(), 1);
+    QCOMPARE(forms.form1->Archivers->running(), 0);
+    QVERIFY(!QDir(m_exe->path() + QStringLiteral("/temp")).exists());
+}
+
+void TestAppBackup::nothingTickedStartsNoArchiver() {
+    makeFirmware({QStringLiteral("--items"), QStringLiteral("filebrowser")});
+    Forms forms;
+    forms.form1->Edit1->setText(m_firmware);
+    QTest::mouseClick(forms.form1->Button4, Qt::LeftButton);
+    QCOMPARE(m_dialogs.texts(Kind::Information), QStringList{QStringLiteral("done")});
+    QCOMPARE(forms.form1->Archivers->running(), 0);
+    QVERIFY(!QDir(QStringLiteral("back")).exists());
+}
+
+void TestAppBackup::eachItemGetsItsOwnArchive() {
+    makeFirmware({QStringLiteral("--items"), QStringLiteral("filebrowser,zip_manager,search")});
+    Forms forms;
+    forms.form1->Edit1->setText(m_firmware);
+    forms.tick({2, 1}); // FileBrowser and ZIP Manager; Search stays unticked
+    QTest::mouseClick(forms.form1->Button4, Qt::LeftButton);
+    QCOMPARE(m_dialogs.texts(Kind::Information), QStringList{QStringLiteral("done")});
+    forms.form1->Archivers->waitForAll();
+    QCOMPARE(m_dialogs.texts(Kind::Error), QStringList());
+    QCOMPARE(archiveNames(QStringLiteral("back/filebrowser.rsis")), listEntries(QStringLiteral("SISDel/filebrowser.txt")));
+    QStringList zipManager = listEntries(QStringLiteral("SISDel/zip_manager.txt"));
+    for (const QString& line : listEntries(QStringLiteral("SISDel/lang/zip_manager.txt")))
+        for (const char* code : {"01", "02", "03", "05", "13", "16", "29", "31"})
+            zipManager.append(line + QStringLiteral(".r") + QLatin1String(code));
+    zipManager.sort();
+    QCOMPARE(archiveNames(QStringLiteral("back/zip_manager.rsis")), zipManager);
+    QVERIFY(!QFile::exists(QStringLiteral("back/search.rsis")));
+    // The archiver wiped what it archived.
+    QCOMPARE(testkit::filesBelow(m_exe->path() + QStringLiteral("/temp")), QStringList());
+}
+
+void TestAppBackup::lightIsArchivedFromTheDarkList() {
+    makeFirmware({QStringLiteral("--items"), QStringLiteral("Light,Dark")});
+    Forms forms;
+    forms.form1->Edit1->setText(m_firmware);
+    forms.tick({24}); // "Light"
+    QTest::mouseClick(forms.form1->Button4, Qt::LeftButton);
+    forms.form1->Archivers->waitForAll();
+    QCOMPARE(QDir(QStringLiteral("back")).entryList({QStringLiteral("*.rsis")}), QStringList{QStringLiteral("Light.rsis")});
+    QCOMPARE(archiveNames(QStringLiteral("back/Light.rsis")), listEntries(QStringLiteral("SISDel/Themes/Dark.txt")));
+}
+
+void TestAppBackup::itemWithoutFilesIsNoFailure() {
+    makeFirmware({QStringLiteral("--items"), QStringLiteral("filebrowser")});
+    Forms forms;
+    forms.form1->Edit1->setText(m_firmware);
+    forms.tick({16}); // "My Nokia": none of its files in this firmware
+    QTest::mouseClick(forms.form1->Button4, Qt::LeftButton);
+    QVERIFY(QDir(m_exe->path() + QStringLiteral("/temp/My Nokia")).exists());
+    forms.form1->Archivers->waitForAll();
+    QCOMPARE(m_dialogs.texts(Kind::Error), QStringList());
+    QCOMPARE(m_dialogs.texts(Kind::Information), QStringList{QStringLiteral("done")});
+}
+
+void TestAppBackup::restoreVisitsItsOwnOrderAndNamesMissingArchives() {
+    Forms forms;
+    forms.form1->Edit1->setText(m_firmware);
+    forms.tick({1, 21, 2}); // ZIP Manager, Ovi Sync, FileBrowser: no archives at all
+    QTest::mouseClick(forms.form1->Button1, Qt::LeftButton);
+    QCOMPARE(m_dialogs.texts(Kind::Error),
+             (QStringList{"filebrowser.rsis - not found", "OVI Sync.rsis - not found", "zip_manager.rsis - not found"}));
+    QCOMPARE(m_dialogs.shown().last().kind, Kind::Information);
+    QCOMPARE(m_dialogs.shown().size(), 4);
+
+    m_dialogs.reset();
+    forms.form1->Edit1->clear();
+    QTest::mouseClick(forms.form1->Button1, Qt::LeftButton);
+    QCOMPARE(m_dialogs.texts(Kind::Error), QStringList{QStringLiteral("no path")});
+    QCOMPARE(m_dialogs.shown().size(), 1);
+}
+
+void TestAppBackup::helpIsRestoredToo() {
+    // Backup writes back\help.rsis, so Return reads it back.
+    makeFirmware({QStringLiteral("--items"), QStringLiteral("help")});
+    Forms forms;
+    forms.form1->Edit1->setText(m_firmware);
+    forms.tick({17});
+    QTest::mouseClick(forms.form1->Button4, Qt::LeftButton);
+    forms.form1->Archivers->waitForAll();
+    const QString one = m_firmware + QLatin1Char('/') + listEntries(QStringLiteral("SISDel/help.app")).first();
+    const QByteArray before = testkit::readFile(one);
+    QVERIFY(QFile::remove(one));
+    m_dialogs.reset();
+    QTest::mouseClick(forms.form1->Button1, Qt::LeftButton);
+    forms.form1->Archivers->waitForAll();
+    QCOMPARE(m_dialogs.texts(Kind::Error), QStringList());
+    QCOMPARE(testkit::readFile(one), before);
+    QVERIFY(std::any_of(ops::kRestoreTable.begin(), ops::kRestoreTable.end(), [](const ops::RestoreRow& r) { return r.checkBox == 17; }));
+}
+
+void TestAppBackup::missingArchiverIsReported() {
+    QVERIFY(QFile::remove(m_exe->path() + QStringLiteral("/romsweep-archiver")));
+    makeFirmware({QStringLiteral("--items"), QStringLiteral("filebrowser")});
+    Forms forms;
+    forms.form1->Edit1->setText(m_firmware);
+    forms.tick({2});
+    QTest::mouseClick(forms.form1->Button4, Qt::LeftButton);
+    const QStringList errors = m_dialogs.texts(Kind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(m_exe->path() + QStringLiteral("/romsweep-archiver")), qPrintable(errors.first()));
+    QCOMPARE(m_dialogs.texts(Kind::Information), QStringList());
+}
+
+void TestAppBackup::failingArchiverIsReported() {
+    makeFirmware({QStringLiteral("--items"), QStringLiteral("filebrowser")});
+    testkit::writeFile(m_cwd->path(), QStringLiteral("back"), "a file where the backup folder should be");
+    Forms forms;
+    forms.form1->Edit1->setText(m_firmware);
+    forms.tick({2});
+    QTest::mouseClick(forms.form1->Button4, Qt::LeftButton);
+    QCOMPARE(m_dialogs.texts(Kind::Information), QStringList{QStringLiteral("done")});
+    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.texts(Kind::Error).size(), 1, 30000);
+    QVERIFY2(m_dialogs.texts(Kind::Error).first().contains(QStringLiteral("back\\filebrowser.rsis")),
+             qPrintable(m_dialogs.texts(Kind::Error).first()));
+}
+
+void TestAppBackup::closeWaitsForArchivers() {
+    makeFirmware({QStringLiteral("--filler"), QStringLiteral("10"), QStringLiteral("--size-kib"), QStringLiteral("256")});
+    Forms forms;
+    forms.form1->show();
+    forms.form1->Edit1->setText(m_firmware);
+    forms.form1->CheckBox(catalogue::kSelectAllBox)->setChecked(true);
+    QTest::mouseClick(forms.form1->Button4, Qt::LeftButton);
+    QVERIFY(forms.form1->Archivers->running() > 0);
+    QVERIFY(!forms.form1->close());
+    QVERIFY(forms.form1->isVisible());
+    QVERIFY(forms.form1->windowTitle().contains(QStringLiteral("waiting")));
+    QTRY_VERIFY_WITH_TIMEOUT(!forms.form1->isVisible(), 120000);
+    QVERIFY(!QDir(m_exe->path() + QStringLiteral("/temp")).exists());
+    QCOMPARE(m_dialogs.texts(Kind::Error), QStringList());
+    for (const auto& item : catalogue::kCatalogue)
+        QVERIFY2(QFile::exists(QStringLiteral("back/") + sv(item.archiveName) + QStringLiteral(".rsis")), item.englishName.data());
+}
+
+void TestAppBackup::backupDeleteReturnRestoresEveryFile() {
+    makeFirmware({QStringLiteral("--recase-every"), QStringLiteral("4")});
+    const QStringList everything = testkit::filesBelow(m_firmware);
+    QHash<QString, QByteArray> before;
+    for (const QString& file : everything)
+        before.insert(file, testkit::readFile(m_firmware + QLatin1Char('/') + file));
+
+    Forms forms;
+    TForm1& form = *forms.form1;
+    form.Edit1->setText(m_firmware);
+    form.CheckBox(catalogue::kSelectAllBox)->setChecked(true);
+    QTest::mouseClick(form.Button4, Qt::LeftButton);
+    form.Archivers->waitForAll();
+    QCOMPARE(m_dialogs.texts(Kind::Error), QStringList());
+
+    m_dialogs.answerOkCancel(true);
+    m_dialogs.answerOkCancel(true);
+    QTest::mouseClick(form.SpeedButton5, Qt::LeftButton);
+    QTest::mouseClick(form.SpeedButton4, Qt::LeftButton);
+    QCOMPARE(m_dialogs.texts(Kind::Error), QStringList());
+    const QStringList afterDelete = testkit::filesBelow(m_firmware);
+    QVERIFY(afterDelete.size() < everything.size() / 2);
+
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    form.Archivers->waitForAll();
+    QCOMPARE(m_dialogs.texts(Kind::Error), QStringList());
+    // Every file that Delete took is back, byte for byte, where it was; only the fixed
+    // folders, which no list names and no archive holds, stay removed.
+    const QStringList afterReturn = testkit::filesBelow(m_firmware);
+    for (const QString& file : everything) {
+        const bool fixedFolder = file.startsWith(QStringLiteral("data/system/quickoffice/"), Qt::CaseInsensitive) ||
+                                 file.startsWith(QStringLiteral("private/200002c3/"), Qt::CaseInsensitive) ||
+                                 file.startsWith(QStringLiteral("system/data/quickoffice/"), Qt::CaseInsensitive) ||
+                                 file.startsWith(QStringLiteral("resource/xhtml/"), Qt::CaseInsensitive) ||
+                                 file.startsWith(QStringLiteral("resource/applicationhelps/"), Qt::CaseInsensitive);
+        if (fixedFolder) {
+            QVERIFY2(!afterReturn.contains(file), qPrintable(file));
+            continue;
+        }
+        QVERIFY2(afterReturn.contains(file), qPrintable(file));
+        QCOMPARE(testkit::readFile(m_firmware + QLatin1Char('/') + file), before.value(file));
+    }
+    for (const QString& file : afterReturn)
+        QVERIFY2(before.contains(file), qPrintable(QStringLiteral("new file after Return: ") + file));
+}
+
+QTEST_MAIN(TestAppBackup)
+#include "test_app_backup.moc"
