@@ -167,7 +167,7 @@ void TForm1::buildControls() {
     credit.setPixelSize(11);
     credit.setItalic(true);
     Label5 = label(this, "Label5", {488, 465}, credit, palette().color(QPalette::WindowText));
-    Label5->setText(QStringLiteral("Romsweep for Linux, free software"));
+    Label5->setText(QStringLiteral("Romsweep for Linux"));
     Label5->adjustSize();
 }
 
