@@ -2,7 +2,7 @@
 // through the main window's handlers:
 //   Delete    against plain unlink() of the same files, each on its own fresh copy of the
 //             firmware (the copies are made outside the timing);
-//   Calculate against one plain stat() of each path it measures.
+//   Calculate against one plain stat() of each file it measures, by its real name.
 //
 //   bench_ops [--sisdel DIR] [--filler N] [--runs N]
 //
@@ -142,9 +142,15 @@ int main(int argc, char* argv[]) {
     form.Edit1->setText(master);
     std::vector<double> calculate, statBaseline;
     form.Button2Click(); // warms the caches
+    // The baseline stats the files by their real names, resolved beforehand.
     std::vector<QByteArray> measured;
-    for (const QString& path : form.Memo3)
-        measured.push_back(QFile::encodeName(path));
+    {
+        platform::PathResolver resolver;
+        for (const QString& path : form.Memo3) {
+            const QString actual = resolver.resolve(path);
+            measured.push_back(QFile::encodeName(actual.isEmpty() ? path : actual));
+        }
+    }
     for (int i = 0; i < runs; ++i) {
         calculate.push_back(elapsedMs([&] { form.Button2Click(); }));
         statBaseline.push_back(elapsedMs([&] {
