@@ -10,7 +10,6 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Romsweep"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Romsweep"));
     applyDesignLook();
 
     QtDialogs dialogs;
