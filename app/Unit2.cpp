@@ -6,7 +6,9 @@
 #include "texts/LanguageFile.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,6 +89,13 @@ void TForm2::Button1Click() {
 }
 
 void TForm2::Button2Click() { Edit1->setText(m_form1->OpenFolderDlg()); }
+
+void TForm2::showEvent(QShowEvent* event) {
+    // Centred in the work area of the screen: the main window is not on screen yet.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    QDialog::showEvent(event);
+}
 
 void TForm2::keyPressEvent(QKeyEvent* event) {
     // Enter and Escape have no special meaning in this dialog.

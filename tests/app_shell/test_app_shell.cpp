@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -290,6 +291,10 @@ void TestAppShell::pathDialogControlsAtDesignPlaces() {
     QVERIFY(!dialog.Button1->autoDefault() && !dialog.Button2->autoDefault());
     QVERIFY(!(dialog.windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(dialog.isHidden());
+    dialog.show();
+    const QPoint offCentre = dialog.frameGeometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 4, "the path dialog is centred on the screen");
+    dialog.hide();
 }
 
 void TestAppShell::toggleCollapsesAndExpands() {
