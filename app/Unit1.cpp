@@ -10,6 +10,7 @@
 #include "platform/ErrorHandler.h"
 #include "platform/Paths.h"
 #include "platform/ProgramLauncher.h"
+#include "platform/Strings.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -175,7 +176,7 @@ void TForm1::buildCatalogueBoxes() {
     for (const catalogue::CatalogueItem& item : catalogue::kCatalogue) {
         auto* box = new QCheckBox(this);
         box->setObjectName(QStringLiteral("CheckBox%1").arg(item.checkBox));
-        box->setText(QString::fromUtf8(item.designCaption.data(), qsizetype(item.designCaption.size())));
+        box->setText(platform::toQString(item.designCaption));
         box->setGeometry(item.left, item.top, item.width, catalogue::kBoxHeight);
         m_checkBoxes.at(item.checkBox) = box;
     }

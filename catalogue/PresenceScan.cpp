@@ -3,6 +3,7 @@
 #include "catalogue/Catalogue.h"
 #include "lists/Collect.h"
 #include "platform/Paths.h"
+#include "platform/Strings.h"
 
 namespace catalogue {
 
@@ -35,7 +36,7 @@ void ScanPresence(Selection& selection, const QString& firmwareFolder, QStringLi
     platform::PathResolver resolver;
     for (int index : kScanOrder) {
         const CatalogueItem& item = kCatalogue[std::size_t(index)];
-        const QString listPath = QString::fromUtf8(item.fixedList.data(), qsizetype(item.fixedList.size()));
+        const QString listPath = platform::toQString(item.fixedList);
         const bool present = ListPresent(listPath, firmwareFolder, resolver, scratch);
         selection.setTicked(item.checkBox, present);
     }

@@ -3,6 +3,7 @@
 #include "catalogue/Catalogue.h"
 #include "platform/FileError.h"
 #include "platform/Paths.h"
+#include "platform/Strings.h"
 #include "platform/TextFile.h"
 
 #include <stdexcept>
@@ -10,10 +11,6 @@
 namespace lists {
 
 namespace {
-
-QString fromView(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 bool isSeparator(QChar c) {
     return c == QLatin1Char('\\') || c == QLatin1Char('/');
@@ -143,11 +140,11 @@ void Collector::CollectSelected(const catalogue::Selection& selection, CollectMo
     for (const catalogue::CatalogueItem& item : catalogue::kCatalogue) {
         if (!selection.isTicked(item.checkBox))
             continue;
-        AddListFile(fromView(item.fixedList), mode);
+        AddListFile(platform::toQString(item.fixedList), mode);
         if (catalogue::hasLangList(item))
-            AddLangFiles(fromView(item.langList), mode);
+            AddLangFiles(platform::toQString(item.langList), mode);
         else if (mode == cmBackup && m_targets.backupItem)
-            m_targets.backupItem(fromView(item.archiveName));
+            m_targets.backupItem(platform::toQString(item.archiveName));
     }
 }
 

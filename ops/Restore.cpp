@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/ProgramLauncher.h"
+#include "platform/Strings.h"
 
 namespace ops {
 
@@ -32,7 +33,7 @@ void RestoreSelected(const catalogue::Selection& selection, const QString& firmw
                      platform::ProgramLauncher& launcher) {
     for (const RestoreRow& row : kRestoreTable)
         if (selection.isTicked(row.checkBox))
-            RestoreItem(QString::fromUtf8(row.archiveName.data(), qsizetype(row.archiveName.size())),
+            RestoreItem(platform::toQString(row.archiveName),
                         firmwareFolder, packageNotFound, dialogs, launcher);
 }
 

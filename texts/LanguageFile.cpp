@@ -1,3 +1,4 @@
+#include "platform/Strings.h"
 #include "texts/LanguageFile.h"
 
 #include "platform/IniFile.h"
@@ -10,9 +11,6 @@ QString languageFilePath(int languageIndex) {
     return platform::executableFolder() + QStringLiteral("/lang/") + code + QStringLiteral(".lng");
 }
 
-QString toQString(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-}
 
 QStringList readTexts(const QString& path, std::span<const TextRow> rows) {
     const platform::IniFile file(path);
@@ -20,7 +18,7 @@ QStringList readTexts(const QString& path, std::span<const TextRow> rows) {
     result.reserve(qsizetype(rows.size()));
     for (const TextRow& row : rows)
         result.append(
-            file.readString(toQString(row.section), toQString(row.key), toQString(row.defaultText)));
+            file.readString(platform::toQString(row.section), platform::toQString(row.key), platform::toQString(row.defaultText)));
     return result;
 }
 

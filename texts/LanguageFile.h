@@ -21,6 +21,5 @@ QStringList readMainWindowTexts(const QString& path);
 // The path dialog's three texts (kPathDialogTexts), in row order.
 QStringList readPathDialogTexts(const QString& path);
 
-QString toQString(std::string_view utf8);
 
 } // namespace texts

@@ -4,6 +4,7 @@
 #include "catalogue/Catalogue.h"
 #include "platform/FileError.h"
 #include "platform/Paths.h"
+#include "platform/Strings.h"
 #include "platform/TextFile.h"
 
 #include <QCoreApplication>
@@ -84,7 +85,6 @@ struct Options {
     long long sizeKib = 16;
 };
 
-QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 long long parseCount(const QString& option, const QString& value, long long max) {
     bool ok = false;
@@ -116,7 +116,7 @@ QList<std::size_t> parseItems(const QString& value) {
     for (const QString& name : splitCommas(QStringLiteral("--items"), value)) {
         bool found = false;
         for (std::size_t i = 0; i < catalogue::kCatalogue.size(); ++i) {
-            if (fromView(catalogue::kCatalogue[i].archiveName).compare(name, Qt::CaseInsensitive) == 0) {
+            if (platform::toQString(catalogue::kCatalogue[i].archiveName).compare(name, Qt::CaseInsensitive) == 0) {
                 chosen.insert(i);
                 found = true;
             }
@@ -124,7 +124,7 @@ QList<std::size_t> parseItems(const QString& value) {
         if (!found) {
             QStringList known;
             for (const auto& item : catalogue::kCatalogue)
-                known.append(fromView(item.archiveName));
+                known.append(platform::toQString(item.archiveName));
             throw UsageError(QStringLiteral("--items: no catalogue item is archived as \"") + name +
                              QStringLiteral("\"; the names are: ") + known.join(QStringLiteral(", ")));
         }
@@ -449,12 +449,12 @@ Counts generate(const Options& options, const QString& root) {
     QList<Pending> pending;
     for (std::size_t index : options.items) {
         const auto& item = catalogue::kCatalogue[index];
-        QString fixed = fromView(item.fixedList);
+        QString fixed = platform::toQString(item.fixedList);
         if (fixed.startsWith(QLatin1String("SISDel\\")))
             fixed = fixed.mid(7);
         pending.append({fixed, readList(options.lists, fixed), false});
         if (catalogue::hasLangList(item)) {
-            const QString lang = QStringLiteral("lang\\") + fromView(item.langList) + QStringLiteral(".txt");
+            const QString lang = QStringLiteral("lang\\") + platform::toQString(item.langList) + QStringLiteral(".txt");
             pending.append({lang, readList(options.lists, lang), true});
         }
     }

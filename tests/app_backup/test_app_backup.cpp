@@ -10,6 +10,8 @@
 #include "platform/Paths.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/ScriptedDialogs.h"
+#include "platform/Strings.h"
+#include "support/AppForms.h"
 #include "support/TestKit.h"
 
 #include <QCheckBox>
@@ -26,11 +28,8 @@ using Kind = platform::ScriptedDialogs::Kind;
 
 namespace {
 
-struct Forms {
+struct Forms : testkit::AppForms {
     Forms() {
-        form1 = std::make_unique<TForm1>();
-        form2 = new TForm2(form1.get());
-        form1->setForm2(form2);
         form1->MsgNoPath = QStringLiteral("no path");
         form1->MsgDone = QStringLiteral("done");
         form1->MsgPackageNotFound = QStringLiteral("not found");
@@ -43,8 +42,6 @@ struct Forms {
         for (int box : boxes)
             form1->CheckBox(box)->setChecked(true);
     }
-    std::unique_ptr<TForm1> form1;
-    TForm2* form2;
 };
 
 // The names stored in a ZIP archive, sorted.
@@ -68,8 +65,6 @@ QStringList listEntries(const QString& listFile) {
     entries.sort();
     return entries;
 }
-
-QString sv(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 } // namespace
 
@@ -282,7 +277,7 @@ void TestAppBackup::closeWaitsForArchivers() {
     QVERIFY(!QDir(m_exe->path() + QStringLiteral("/temp")).exists());
     QCOMPARE(m_dialogs.texts(Kind::Error), QStringList());
     for (const auto& item : catalogue::kCatalogue)
-        QVERIFY2(QFile::exists(QStringLiteral("back/") + sv(item.archiveName) + QStringLiteral(".rsis")), item.englishName.data());
+        QVERIFY2(QFile::exists(QStringLiteral("back/") + platform::toQString(item.archiveName) + QStringLiteral(".rsis")), item.englishName.data());
 }
 
 void TestAppBackup::backupDeleteReturnRestoresEveryFile() {

@@ -7,6 +7,8 @@
 #include "catalogue/Catalogue.h"
 #include "platform/Paths.h"
 #include "platform/ScriptedDialogs.h"
+#include "platform/Strings.h"
+#include "support/AppForms.h"
 #include "support/TestKit.h"
 
 #include <QApplication>
@@ -29,32 +31,23 @@ namespace {
 
 const QString kFilter = QStringLiteral("文本文件 (*.txt)|*.txt|APP(*.app)|*.app|所有文件 (*.*)|*.*");
 
-QString sv(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-struct Forms {
+struct Forms : testkit::AppForms {
     Forms() {
-        form1 = std::make_unique<TForm1>();
-        form2 = new TForm2(form1.get());
-        form1->setForm2(form2);
         form1->MsgDeleteSetWiz = QStringLiteral("wizard?");
         form1->MsgDeleteBrowser = QStringLiteral("browser?");
     }
-    std::unique_ptr<TForm1> form1;
-    TForm2* form2; // owned by form1
 };
 
 // A small SISDel beside the firmware: per item two fixed lines and one language line, named
 // after the list file that holds them (so the Light box lists Dark.exe).
 void writeSisDel(const testkit::ScratchFolder& scratch) {
     for (const catalogue::CatalogueItem& item : catalogue::kCatalogue) {
-        const QString name = QFileInfo(platform::toNative(sv(item.fixedList))).completeBaseName();
+        const QString name = QFileInfo(platform::toNative(platform::toQString(item.fixedList))).completeBaseName();
         testkit::writeFile(
-            scratch.path(), sv(item.fixedList),
+            scratch.path(), platform::toQString(item.fixedList),
             ("\\sys\\bin\\" + name + ".exe\r\n\\resource\\apps\\" + name + ".mif\r\n").toUtf8());
         if (catalogue::hasLangList(item))
-            testkit::writeFile(scratch.path(), "SISDel\\lang\\" + sv(item.langList) + ".txt",
+            testkit::writeFile(scratch.path(), "SISDel\\lang\\" + platform::toQString(item.langList) + ".txt",
                                ("\\resource\\apps\\" + name + "\r\n").toUtf8());
     }
 }

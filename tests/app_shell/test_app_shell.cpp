@@ -8,6 +8,8 @@
 #include "catalogue/Catalogue.h"
 #include "platform/Paths.h"
 #include "platform/ScriptedDialogs.h"
+#include "platform/Strings.h"
+#include "support/AppForms.h"
 #include "support/TestKit.h"
 
 #include <QApplication>
@@ -26,17 +28,7 @@
 
 namespace {
 
-struct Forms {
-    Forms() {
-        form1 = std::make_unique<TForm1>();
-        form2 = new TForm2(form1.get());
-        form1->setForm2(form2);
-    }
-    std::unique_ptr<TForm1> form1;
-    TForm2* form2; // owned by form1
-};
-
-QString sv(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+using Forms = testkit::AppForms;
 
 } // namespace
 
@@ -183,7 +175,7 @@ void TestAppShell::catalogueBoxesAtDesignPlaces() {
         QCOMPARE(box->height(), 17);
         QVERIFY(box->width() >= item.width);
         QVERIFY(box->x() + box->width() <= std::max(item.left + item.width, columnEnd(item.left)));
-        QCOMPARE(box->text(), sv(item.designCaption));
+        QCOMPARE(box->text(), platform::toQString(item.designCaption));
         // The caption is never clipped.
         QVERIFY2(captionWidth(box) <= box->width(), item.englishName.data());
     }
@@ -259,11 +251,11 @@ void TestAppShell::catalogueTableMatchesTheDesign() {
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const QStringList f = QString::fromUtf8(rows[i]).split(QLatin1Char('|'));
         const auto& item = catalogue::kCatalogue[i];
-        QCOMPARE(sv(item.englishName), f[0]);
+        QCOMPARE(platform::toQString(item.englishName), f[0]);
         QCOMPARE(item.checkBox, f[1].toInt());
-        QCOMPARE(sv(item.fixedList), f[2]);
-        QCOMPARE(sv(item.langList), f[3]);
-        QCOMPARE(sv(item.archiveName), f[4]);
+        QCOMPARE(platform::toQString(item.fixedList), f[2]);
+        QCOMPARE(platform::toQString(item.langList), f[3]);
+        QCOMPARE(platform::toQString(item.archiveName), f[4]);
         QCOMPARE(catalogue::indexOfBox(item.checkBox), std::optional<std::size_t>(i));
         boxes.insert(item.checkBox);
     }
@@ -272,9 +264,9 @@ void TestAppShell::catalogueTableMatchesTheDesign() {
     // The scan visits every item once, About first and SW update last.
     QSet<int> scanned(catalogue::kScanOrder.begin(), catalogue::kScanOrder.end());
     QCOMPARE(scanned.size(), 46);
-    QCOMPARE(sv(catalogue::kCatalogue[catalogue::kScanOrder.front()].englishName), QStringLiteral("About"));
-    QCOMPARE(sv(catalogue::kCatalogue[catalogue::kScanOrder[9]].englishName), QStringLiteral("ZIP Manager"));
-    QCOMPARE(sv(catalogue::kCatalogue[catalogue::kScanOrder.back()].englishName), QStringLiteral("SW update"));
+    QCOMPARE(platform::toQString(catalogue::kCatalogue[catalogue::kScanOrder.front()].englishName), QStringLiteral("About"));
+    QCOMPARE(platform::toQString(catalogue::kCatalogue[catalogue::kScanOrder[9]].englishName), QStringLiteral("ZIP Manager"));
+    QCOMPARE(platform::toQString(catalogue::kCatalogue[catalogue::kScanOrder.back()].englishName), QStringLiteral("SW update"));
 }
 
 void TestAppShell::pathDialogControlsAtDesignPlaces() {

@@ -7,6 +7,8 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/ScriptedDialogs.h"
+#include "platform/Strings.h"
+#include "support/AppForms.h"
 #include "support/TestKit.h"
 #include "texts/LanguageFile.h"
 #include "texts/TextTables.h"
@@ -27,23 +29,11 @@ using Kind = platform::ScriptedDialogs::Kind;
 namespace {
 
 // Built the way the program builds them: the main window, then the path dialog.
-struct Forms {
-    Forms() {
-        form1 = std::make_unique<TForm1>();
-        form2 = new TForm2(form1.get());
-        form1->setForm2(form2);
-    }
-    std::unique_ptr<TForm1> form1;
-    TForm2* form2; // owned by form1
-};
+using Forms = testkit::AppForms;
 
 QByteArray utf16le(const QString& text) {
     QStringEncoder encoder(QStringConverter::Utf16LE);
     return QByteArray("\xFF\xFE", 2) + QByteArray(encoder.encode(text));
-}
-
-QString sv(std::string_view text) {
-    return texts::toQString(text);
 }
 
 // A language file with every key, each value "<code>:<key>".
@@ -53,8 +43,8 @@ QString fullLanguageFile(const QString& code) {
         text += QStringLiteral("[%1]\r\n").arg(QLatin1String(section));
         auto addRows = [&](std::span<const texts::TextRow> rows) {
             for (const texts::TextRow& row : rows)
-                if (sv(row.section) == QLatin1String(section))
-                    text += sv(row.key) + QLatin1Char('=') + code + QLatin1Char(':') + sv(row.key) +
+                if (platform::toQString(row.section) == QLatin1String(section))
+                    text += platform::toQString(row.key) + QLatin1Char('=') + code + QLatin1Char(':') + platform::toQString(row.key) +
                             QStringLiteral("\r\n");
         };
         addRows(texts::kMainWindowTexts);
@@ -118,7 +108,7 @@ void TestAppTexts::init() {
     m_current = std::make_unique<testkit::ScratchFolder>();
     // Empty lists: the scan runs and ticks nothing.
     for (const catalogue::CatalogueItem& item : catalogue::kCatalogue)
-        testkit::writeFile(m_current->path(), sv(item.fixedList), QByteArray());
+        testkit::writeFile(m_current->path(), platform::toQString(item.fixedList), QByteArray());
 }
 
 void TestAppTexts::cleanup() {
@@ -252,7 +242,7 @@ void TestAppTexts::langFullFileSetsEveryText() {
                                        &f.MsgListEmpty,   &f.MsgDeleteSetWiz,    &f.MsgDeleteBrowser,
                                        &f.LblWillBeFreed, &f.MsgSpecifyDirectory};
     for (const texts::TextRow& row : texts::kMainWindowTexts) {
-        const QString expected = QStringLiteral("en:") + sv(row.key);
+        const QString expected = QStringLiteral("en:") + platform::toQString(row.key);
         QString actual;
         switch (row.receiver) {
         case texts::Receiver::CheckBoxCaption:
@@ -389,7 +379,7 @@ void TestAppTexts::pathDialogOkWhenScanFails() {
     QVERIFY(m_dialogs.shown().isEmpty());
 
     // A list that cannot be read: one error box, the main field already set, the dialog open.
-    QFile::remove(m_current->file(sv(catalogue::kCatalogue[0].fixedList)));
+    QFile::remove(m_current->file(platform::toQString(catalogue::kCatalogue[0].fixedList)));
     forms.form2->Edit1->setText(QStringLiteral("/fw\\"));
     QTest::mouseClick(forms.form2->Button1, Qt::LeftButton);
     QCOMPARE(m_dialogs.texts(Kind::Error).size(), 1);

@@ -3,6 +3,7 @@
 #include "catalogue/Catalogue.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
+#include "platform/Strings.h"
 #include "platform/TextFile.h"
 #include "support/TestKit.h"
 
@@ -17,17 +18,16 @@
 
 namespace {
 
-QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 QString sisdel() { return QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/SISDel"); }
 
 // "SISDel\Themes\Dark.txt" -> "Themes/Dark.txt"
 QString relativeToSisdel(std::string_view fixedList) {
-    return platform::toNative(fromView(fixedList)).mid(QStringLiteral("SISDel/").size());
+    return platform::toNative(platform::toQString(fixedList)).mid(QStringLiteral("SISDel/").size());
 }
 
 QString langListPath(const catalogue::CatalogueItem& item) {
-    return QStringLiteral("lang/") + fromView(item.langList) + QStringLiteral(".txt");
+    return QStringLiteral("lang/") + platform::toQString(item.langList) + QStringLiteral(".txt");
 }
 
 QStringList listLines(const QString& relative) {
@@ -248,7 +248,7 @@ void TestData::chosenItemsAndCodesOnly() {
 
     QSet<QString> expectedFiles;
     for (std::size_t i = 0; i < catalogue::kCatalogue.size(); ++i) {
-        const bool chosen = items.contains(fromView(catalogue::kCatalogue[i].archiveName));
+        const bool chosen = items.contains(platform::toQString(catalogue::kCatalogue[i].archiveName));
         for (const QString& path : itemPaths(i, expectedCodes)) {
             QCOMPARE(platform::existsAsFile(exactFile(firmware, path)), chosen);
             if (chosen)

@@ -4,6 +4,7 @@
 #include "catalogue/PresenceScan.h"
 #include "lists/Collect.h"
 #include "platform/FileError.h"
+#include "platform/Strings.h"
 #include "support/TestKit.h"
 
 #include <QDir>
@@ -27,10 +28,6 @@ struct FakeSelection : catalogue::Selection {
     }
 };
 
-QString sv(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
 QByteArray utf16(const QString& text, bool bigEndian) {
     QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF", 2) : QByteArray("\xFF\xFE", 2);
     for (QChar c : text) {
@@ -45,12 +42,12 @@ QByteArray utf16(const QString& text, bool bigEndian) {
 // naming the item by its archive name so an entry shows where it came from.
 void writeCatalogueLists(const testkit::ScratchFolder& scratch) {
     for (const catalogue::CatalogueItem& item : catalogue::kCatalogue) {
-        const QString name = sv(item.archiveName);
+        const QString name = platform::toQString(item.archiveName);
         testkit::writeFile(
-            scratch.path(), sv(item.fixedList),
+            scratch.path(), platform::toQString(item.fixedList),
             ("\\sys\\bin\\" + name + ".exe\r\n\\resource\\apps\\" + name + ".mif\r\n").toUtf8());
         if (catalogue::hasLangList(item))
-            testkit::writeFile(scratch.path(), "SISDel\\lang\\" + sv(item.langList) + ".txt",
+            testkit::writeFile(scratch.path(), "SISDel\\lang\\" + platform::toQString(item.langList) + ".txt",
                                ("\\resource\\apps\\" + name + "\r\n").toUtf8());
     }
 }
@@ -255,10 +252,10 @@ void TestLists::walkTakesTheCataloguePairings() {
     testkit::ScratchFolder scratch;
     // The themes' lists are written under the other theme's name, so a swap shows.
     for (const catalogue::CatalogueItem& item : catalogue::kCatalogue) {
-        QString name = sv(item.archiveName);
+        QString name = platform::toQString(item.archiveName);
         if (name == "Light" || name == "Dark")
             name = name == "Light" ? "Dark" : "Light";
-        testkit::writeFile(scratch.path(), sv(item.fixedList), ("\\themes\\" + name + ".mbm").toUtf8());
+        testkit::writeFile(scratch.path(), platform::toQString(item.fixedList), ("\\themes\\" + name + ".mbm").toUtf8());
     }
     // A carried code, and no language list anywhere: items without one must not open any.
     const QString fw = makeFirmware(scratch, {"avkon.r01"});
@@ -283,7 +280,7 @@ void TestLists::walkInCatalogueOrder() {
 
     QStringList expected;
     for (const catalogue::CatalogueItem& item : catalogue::kCatalogue) {
-        const QString name = sv(item.archiveName);
+        const QString name = platform::toQString(item.archiveName);
         expected << fw + "/sys/bin/" + name + ".exe" << fw + "/resource/apps/" + name + ".mif";
         if (catalogue::hasLangList(item))
             expected << fw + "/resource/apps/" + name + ".r01" << fw + "/resource/apps/" + name + ".r02";

@@ -2,6 +2,7 @@
 #include "platform/FileError.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/Strings.h"
 #include "support/TestKit.h"
 #include "texts/LanguageFile.h"
 #include "texts/TextTables.h"
@@ -22,10 +23,6 @@ namespace {
 QByteArray utf16le(const QString& text) {
     QStringEncoder encoder(QStringConverter::Utf16LE);
     return QByteArray("\xFF\xFE", 2) + QByteArray(encoder.encode(text));
-}
-
-QString sv(std::string_view text) {
-    return texts::toQString(text);
 }
 
 // The receiver of a row as a readable name, so the table can be checked against a plain list.
@@ -146,7 +143,7 @@ const ExpectedRow kExpectedDialogRows[] = {
 QStringList defaultsOf(std::span<const texts::TextRow> rows) {
     QStringList result;
     for (const texts::TextRow& row : rows)
-        result.append(sv(row.defaultText));
+        result.append(platform::toQString(row.defaultText));
     return result;
 }
 
@@ -484,17 +481,17 @@ void TestTexts::tablesMatchTheDesign() {
         const texts::TextRow& row = texts::kMainWindowTexts[i];
         const ExpectedRow& expected = kExpectedMainRows[i];
         const QByteArray where = "row " + QByteArray::number(qsizetype(i + 1));
-        QVERIFY2(sv(row.section) == QLatin1String(expected.section), where.constData());
-        QVERIFY2(sv(row.key) == QLatin1String(expected.key), where.constData());
-        QVERIFY2(sv(row.defaultText) == QLatin1String(expected.defaultText), where.constData());
+        QVERIFY2(platform::toQString(row.section) == QLatin1String(expected.section), where.constData());
+        QVERIFY2(platform::toQString(row.key) == QLatin1String(expected.key), where.constData());
+        QVERIFY2(platform::toQString(row.defaultText) == QLatin1String(expected.defaultText), where.constData());
         QVERIFY2(receiverName(row) == QLatin1String(expected.receiver), where.constData());
     }
     QCOMPARE(texts::kPathDialogTexts.size(), std::size(kExpectedDialogRows));
     for (std::size_t i = 0; i < texts::kPathDialogTexts.size(); ++i) {
         const texts::TextRow& row = texts::kPathDialogTexts[i];
-        QCOMPARE(sv(row.section), QLatin1String(kExpectedDialogRows[i].section));
-        QCOMPARE(sv(row.key), QLatin1String(kExpectedDialogRows[i].key));
-        QCOMPARE(sv(row.defaultText), QLatin1String(kExpectedDialogRows[i].defaultText));
+        QCOMPARE(platform::toQString(row.section), QLatin1String(kExpectedDialogRows[i].section));
+        QCOMPARE(platform::toQString(row.key), QLatin1String(kExpectedDialogRows[i].key));
+        QCOMPARE(platform::toQString(row.defaultText), QLatin1String(kExpectedDialogRows[i].defaultText));
         QCOMPARE(receiverName(row), QLatin1String(kExpectedDialogRows[i].receiver));
     }
 }
@@ -517,15 +514,15 @@ void TestTexts::loaderReadsFullPartialAndMissingFiles() {
     for (const char* section : {"AppCheck", "Btn", "Lbl", "Hint", "Msg"}) {
         full += QStringLiteral("[%1]\r\n").arg(QLatin1String(section).toString().toUpper());
         for (const texts::TextRow& row : texts::kMainWindowTexts)
-            if (sv(row.section) == QLatin1String(section))
+            if (platform::toQString(row.section) == QLatin1String(section))
                 full +=
-                    sv(row.key).toLower() + QStringLiteral(" = <") + sv(row.key) + QStringLiteral(">\r\n");
+                    platform::toQString(row.key).toLower() + QStringLiteral(" = <") + platform::toQString(row.key) + QStringLiteral(">\r\n");
     }
     writeFile(dir.path(), QStringLiteral("full.lng"), utf16le(full));
     const QStringList fromFull = texts::readMainWindowTexts(dir.filePath(QStringLiteral("full.lng")));
     QCOMPARE(fromFull.size(), 70);
     for (qsizetype i = 0; i < 70; ++i)
-        QCOMPARE(fromFull.at(i), QString(QLatin1Char('<') + sv(texts::kMainWindowTexts[std::size_t(i)].key) +
+        QCOMPARE(fromFull.at(i), QString(QLatin1Char('<') + platform::toQString(texts::kMainWindowTexts[std::size_t(i)].key) +
                                          QLatin1Char('>')));
     QCOMPARE(fromFull.at(56), fromFull.at(69)); // Label4 and LblWillBeFreed share one key
 
@@ -569,10 +566,10 @@ void TestTexts::shippedLanguageFilesHoldEveryKey() {
     const QString missing = QStringLiteral("\x01missing");
     QSet<QString> keys;
     auto check = [&](const texts::TextRow& row) {
-        const QString value = ini.readString(sv(row.section), sv(row.key), missing);
-        QVERIFY2(value != missing, qPrintable(sv(row.section) + QLatin1Char('/') + sv(row.key)));
-        QVERIFY2(!value.isEmpty(), qPrintable(sv(row.key)));
-        keys.insert(sv(row.section).toLower() + QLatin1Char('/') + sv(row.key).toLower());
+        const QString value = ini.readString(platform::toQString(row.section), platform::toQString(row.key), missing);
+        QVERIFY2(value != missing, qPrintable(platform::toQString(row.section) + QLatin1Char('/') + platform::toQString(row.key)));
+        QVERIFY2(!value.isEmpty(), qPrintable(platform::toQString(row.key)));
+        keys.insert(platform::toQString(row.section).toLower() + QLatin1Char('/') + platform::toQString(row.key).toLower());
     };
     for (const texts::TextRow& row : texts::kMainWindowTexts)
         check(row);
