@@ -10,6 +10,7 @@ build=${ROMSWEEP_BUILD_DIR:-$root/build}
 benchmarks=(
   bench_lists
   bench_ops
+  bench_archive
 )
 for name in "${benchmarks[@]}"; do
   echo "== $name"

@@ -1,0 +1,440 @@
+// Figures for Backup and Return on a large firmware with every catalogue item ticked, against
+// Debian's zip and unzip, in one run:
+//   Backup    the main window's handler with the real archiver, until every archiver has
+//             ended; and the staging alone, with a do-nothing program in the archiver's place;
+//   add       our archiver against `zip -r -q -D -m -<level>` on copies of the same staged
+//             trees, one process per item, all started at once as Backup starts them;
+//   Return    the main window's handler (`x -o+` per item) against `unzip -o -q` of the same
+//             archives, each into its own fresh copy of the firmware, all started at once;
+//             once into a full copy and once into a copy that lacks the backed-up files, as
+//             Delete leaves it.
+//
+//   bench_archive [--sisdel DIR] [--filler N] [--size-kib N] [--runs N] [--keep-work yes]
+//
+// --keep-work leaves the temporary folder (firmware, staged trees, archives) in place, for
+// profiling the archiver by hand.
+// The firmware is written into a temporary folder by make-demo-firmware from the SISDel
+// lists: every catalogue item, all 110 language codes, N filler files, and every third listed
+// file name in another letter case. File contents are random bytes after a short header, so
+// they hardly compress; both sides run the same deflate level.
+#include "app/Unit1.h"
+#include "catalogue/Catalogue.h"
+#include "ops/Backup.h"
+#include "ops/Restore.h"
+#include "platform/Paths.h"
+#include "platform/ProgramLauncher.h"
+#include "platform/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Our archiver leaves the level to libarchive, whose ZIP writer asks zlib for its default
+// (Z_DEFAULT_COMPRESSION, level 6); zip runs at the same level.
+constexpr int kDeflateLevel = 6;
+
+QTextStream out(stdout);
+
+[[noreturn]] void fail(const QString& message) {
+    out.flush();
+    std::fprintf(stderr, "bench_archive: %s\n", qPrintable(message));
+    std::exit(1);
+}
+
+QString sv(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+double median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+double elapsedMs(const std::function<void()>& body) {
+    QElapsedTimer timer;
+    timer.start();
+    body();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double mbPerSecond(qint64 bytes, double ms) { return double(bytes) / 1e6 / (ms / 1e3); }
+
+struct Tree {
+    qint64 files = 0;
+    qint64 bytes = 0;
+};
+
+Tree treeOf(const QString& folder) {
+    Tree tree;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++tree.files;
+        tree.bytes += it.fileInfo().size();
+    }
+    return tree;
+}
+
+qint64 bytesOf(const QStringList& files) {
+    qint64 bytes = 0;
+    for (const QString& file : files)
+        bytes += QFileInfo(file).size();
+    return bytes;
+}
+
+void runOrFail(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(1'800'000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        fail(program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) + QStringLiteral(" failed"));
+}
+
+void copyTree(const QString& from, const QString& to) {
+    runOrFail(QStringLiteral("cp"), {QStringLiteral("-a"), from, to});
+}
+
+void removeTree(const QString& folder) {
+    if (QFileInfo::exists(folder) && !QDir(folder).removeRecursively())
+        fail(QStringLiteral("cannot remove ") + folder);
+}
+
+// Settles the disk between timed parts, so one part's write-back is not charged to the next.
+void settle() { ::sync(); }
+
+struct Job {
+    QString program;
+    QStringList arguments;
+    QString workingFolder;
+    QList<int> successCodes{0};
+};
+
+// Starts every job at once and waits for all of them; the wall time from the first start to
+// the last end. Fails naming any job that did not succeed.
+double runAllAtOnceMs(const std::vector<Job>& jobs) {
+    std::vector<std::unique_ptr<QProcess>> processes;
+    QElapsedTimer timer;
+    timer.start();
+    for (const Job& job : jobs) {
+        auto process = std::make_unique<QProcess>();
+        process->setProgram(job.program);
+        process->setArguments(job.arguments);
+        process->setWorkingDirectory(job.workingFolder);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->start();
+        if (!process->waitForStarted(10'000))
+            fail(QStringLiteral("cannot start ") + job.program + QStringLiteral(": ") + process->errorString());
+        processes.push_back(std::move(process));
+    }
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        QProcess& process = *processes[i];
+        process.waitForFinished(-1);
+        if (process.exitStatus() != QProcess::NormalExit || !jobs[i].successCodes.contains(process.exitCode()))
+            fail(QStringLiteral("%1 %2 ended with code %3")
+                     .arg(jobs[i].program, jobs[i].arguments.join(QLatin1Char(' ')))
+                     .arg(process.exitCode()));
+    }
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+QString requireProgram(const char* name) {
+    const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    if (path.isEmpty())
+        fail(QStringLiteral("Debian's %1 is not installed; tools/install-deps.sh installs it (apt-get install %1)")
+                 .arg(QString::fromLatin1(name)));
+    return path;
+}
+
+void line(const char* what, double ms, qint64 bytes, const QString& rest = QString()) {
+    out << QString::asprintf("%-34s %9.1f ms %9.1f MB/s", what, ms, mbPerSecond(bytes, ms)) << rest << '\n';
+    out.flush();
+}
+
+void ratioLine(const char* what, double oursMs, double baselineMs, qint64 bytes, const char* baseline) {
+    out << QString::asprintf("%-34s %9.1f ms %9.1f MB/s   %s %9.1f ms %9.1f MB/s   ratio %5.2f\n", what, oursMs,
+                             mbPerSecond(bytes, oursMs), baseline, baselineMs, mbPerSecond(bytes, baselineMs),
+                             oursMs / baselineMs);
+    out.flush();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QString sisdel = QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/SISDel");
+    int filler = 36000;
+    int sizeKib = 16;
+    int runs = 3;
+    bool keepWork = false;
+    const QStringList args = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < args.size(); i += 2) {
+        if (i + 1 >= args.size()) {
+            std::fprintf(stderr, "option %s needs a value\n", qPrintable(args[i]));
+            return 2;
+        }
+        if (args[i] == QLatin1String("--sisdel"))
+            sisdel = args[i + 1];
+        else if (args[i] == QLatin1String("--filler"))
+            filler = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--size-kib"))
+            sizeKib = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--runs"))
+            runs = std::max(1, args[i + 1].toInt());
+        else if (args[i] == QLatin1String("--keep-work"))
+            keepWork = args[i + 1] == QLatin1String("yes");
+        else {
+            std::fprintf(stderr, "unknown option %s\n", qPrintable(args[i]));
+            return 2;
+        }
+    }
+    sisdel = QDir(sisdel).absolutePath();
+    if (QDir(sisdel).dirName() != QLatin1String("SISDel") || !QDir(sisdel).exists()) {
+        std::fprintf(stderr, "no SISDel folder at %s\n", qPrintable(sisdel));
+        return 2;
+    }
+    const QString zip = requireProgram("zip");
+    const QString unzip = requireProgram("unzip");
+    const QString archiver = QStringLiteral(ROMSWEEP_ARCHIVER);
+    if (!QFileInfo(archiver).isExecutable())
+        fail(QStringLiteral("no archiver at ") + archiver);
+    const QString doNothing = QStandardPaths::findExecutable(QStringLiteral("true"));
+    if (doNothing.isEmpty())
+        fail(QStringLiteral("no \"true\" program on the PATH"));
+
+    QTemporaryDir work;
+    if (!work.isValid())
+        fail(QStringLiteral("cannot create a temporary folder"));
+    work.setAutoRemove(!keepWork);
+    if (keepWork)
+        out << "work folder (kept): " << work.path() << '\n';
+    auto at = [&](const QString& name) { return work.filePath(name); };
+    const QString master = at(QStringLiteral("fw"));
+    runOrFail(QStringLiteral(ROMSWEEP_TOOLS_DIR "/make-demo-firmware"),
+              {QStringLiteral("--lists"), sisdel, QStringLiteral("--out"), master, QStringLiteral("--items"),
+               QStringLiteral("all"), QStringLiteral("--langs"), QStringLiteral("all"), QStringLiteral("--filler"),
+               QString::number(filler), QStringLiteral("--recase-every"), QStringLiteral("3"),
+               QStringLiteral("--size-kib"), QString::number(sizeKib)});
+
+    // The current folder holds SISDel/ and back/, as in the program. Two program folders: one
+    // with the real archiver, one where the archiver is a program that does nothing, so that
+    // Backup only stages.
+    const QString current = at(QStringLiteral("cwd"));
+    const QString realExe = at(QStringLiteral("exe"));
+    const QString stagingExe = at(QStringLiteral("exe-staging"));
+    for (const QString& folder : {current, realExe, stagingExe})
+        if (!QDir().mkpath(folder))
+            fail(QStringLiteral("cannot create ") + folder);
+    if (!QFile::link(sisdel, current + QStringLiteral("/SISDel")) ||
+        !QFile::link(archiver, realExe + QStringLiteral("/romsweep-archiver")) ||
+        !QFile::link(doNothing, stagingExe + QStringLiteral("/romsweep-archiver")))
+        fail(QStringLiteral("cannot make the links in ") + work.path());
+    QDir::setCurrent(current);
+    const QString back = current + QStringLiteral("/back");
+
+    platform::ScriptedDialogs dialogs;
+    platform::setDialogs(&dialogs);
+    TForm1 form;
+    form.MsgNoPath = QStringLiteral("No path");
+    form.MsgDone = QStringLiteral("Done!");
+    form.MsgPackageNotFound = QStringLiteral("not found");
+    for (const catalogue::CatalogueItem& item : catalogue::kCatalogue)
+        form.setTicked(item.checkBox, true);
+    form.Edit1->setText(master);
+    auto checkDialogs = [&](const char* what) {
+        const QStringList errors = dialogs.texts(platform::ScriptedDialogs::Kind::Error);
+        if (!errors.isEmpty())
+            fail(QStringLiteral("%1 showed errors: %2").arg(QString::fromLatin1(what), errors.join(QStringLiteral("; "))));
+        if (dialogs.texts(platform::ScriptedDialogs::Kind::Information) != QStringList{form.MsgDone})
+            fail(QStringLiteral("%1 did not end with \"%2\"").arg(QString::fromLatin1(what), form.MsgDone));
+    };
+
+    const Tree firmware = treeOf(master);
+    out << "firmware: " << firmware.files << " files, " << firmware.bytes << " bytes (1 to " << sizeKib
+        << " KiB each), every item ticked; deflate level " << kDeflateLevel << "; median of " << runs
+        << " runs; MB = 10^6 bytes\n";
+
+    // Backup staging alone: the handler with the do-nothing archiver, which leaves the staged
+    // trees in place. The last run's trees are kept as the staged master.
+    const QString staged = at(QStringLiteral("staged"));
+    std::vector<double> stagingTimes;
+    for (int run = 0; run < runs; ++run) {
+        removeTree(stagingExe + QStringLiteral("/temp"));
+        settle();
+        platform::setExecutableFolderForTesting(stagingExe);
+        dialogs.reset();
+        stagingTimes.push_back(elapsedMs([&] {
+            form.Button4Click();
+            form.Archivers->waitForAll();
+        }));
+        checkDialogs("Backup (staging)");
+    }
+    if (!QDir().rename(stagingExe + QStringLiteral("/temp"), staged))
+        fail(QStringLiteral("cannot keep the staged trees"));
+    QStringList items = QDir(staged).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    const Tree stagedTree = treeOf(staged);
+    // The firmware-relative files that the archives hold, to make a firmware that lacks them.
+    QSet<QString> backedUp;
+    for (const QString& item : std::as_const(items)) {
+        const QString root = staged + QLatin1Char('/') + item;
+        QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            backedUp.insert(it.next().mid(root.size()));
+    }
+    out << "staged: " << items.size() << " items, " << stagedTree.files << " files, " << stagedTree.bytes
+        << " bytes (" << backedUp.size() << " distinct firmware files)\n";
+
+    // The whole Backup with the real archiver: staging, archivers started as each item is
+    // staged, until the last one has ended.
+    std::vector<double> backupTimes, backupHandlerTimes;
+    QStringList archives;
+    for (int run = 0; run < runs; ++run) {
+        removeTree(back);
+        removeTree(realExe + QStringLiteral("/temp"));
+        settle();
+        platform::setExecutableFolderForTesting(realExe);
+        dialogs.reset();
+        double handlerMs = 0;
+        backupTimes.push_back(elapsedMs([&] {
+            handlerMs = elapsedMs([&] { form.Button4Click(); });
+            form.Archivers->waitForAll();
+        }));
+        backupHandlerTimes.push_back(handlerMs);
+        checkDialogs("Backup");
+        archives = QDir(back).entryList({QStringLiteral("*.rsis")}, QDir::Files, QDir::Name);
+        if (archives.size() != items.size())
+            fail(QStringLiteral("Backup wrote %1 archives for %2 staged items").arg(archives.size()).arg(items.size()));
+        if (treeOf(realExe + QStringLiteral("/temp")).files != 0)
+            fail(QStringLiteral("the archivers left staged files behind"));
+    }
+    QStringList archivePaths;
+    for (const QString& name : std::as_const(archives))
+        archivePaths.append(back + QLatin1Char('/') + name);
+    const qint64 ourArchiveBytes = bytesOf(archivePaths);
+
+    // Archivers alone on copies of the staged trees: ours with Backup's command line, zip on
+    // the same tree with the same deflate level, both deleting what they archived, one
+    // process per item, every process started at once.
+    std::vector<double> addTimes, zipTimes;
+    qint64 zipBytes = 0;
+    for (int run = 0; run < runs; ++run) {
+        const QString oursExe = at(QStringLiteral("add-ours"));
+        const QString zipExe = at(QStringLiteral("add-zip"));
+        const QString oursBack = at(QStringLiteral("add-ours-cwd"));
+        const QString zipBack = at(QStringLiteral("add-zip-out"));
+        for (const QString& folder : {oursExe, zipExe, oursBack, zipBack})
+            removeTree(folder);
+        for (const QString& folder : {oursExe, zipExe, oursBack, zipBack})
+            QDir().mkpath(folder);
+        copyTree(staged, oursExe + QStringLiteral("/temp"));
+        copyTree(staged, zipExe + QStringLiteral("/temp"));
+
+        std::vector<Job> ours, theirs;
+        QStringList zipArchives;
+        for (const QString& item : std::as_const(items)) {
+            ours.push_back({archiver, ops::addArguments(item, oursExe), oursBack, {0}});
+            zipArchives.append(zipBack + QLatin1Char('/') + item + QStringLiteral(".zip"));
+            theirs.push_back({zip,
+                              {QStringLiteral("-r"), QStringLiteral("-q"), QStringLiteral("-D"), QStringLiteral("-m"),
+                               QStringLiteral("-%1").arg(kDeflateLevel), zipArchives.last(), QStringLiteral(".")},
+                              zipExe + QStringLiteral("/temp/") + item,
+                              {0}});
+        }
+        settle();
+        addTimes.push_back(runAllAtOnceMs(ours));
+        settle();
+        zipTimes.push_back(runAllAtOnceMs(theirs));
+        zipBytes = bytesOf(zipArchives);
+        if (treeOf(oursExe + QStringLiteral("/temp")).files != 0 || treeOf(zipExe + QStringLiteral("/temp")).files != 0)
+            fail(QStringLiteral("an archiver left staged files behind"));
+        for (const QString& folder : {oursExe, zipExe, oursBack, zipBack})
+            removeTree(folder);
+    }
+
+    // Return: every archive into a fresh copy of the firmware, through the handler and with
+    // unzip, visiting the restore table in the same order. Once into a full copy, once into
+    // one without the backed-up files.
+    std::vector<Job> unzipJobs;
+    for (const ops::RestoreRow& row : ops::kRestoreTable) {
+        const QString name = sv(row.archiveName);
+        const QString archive = back + QLatin1Char('/') + name + QStringLiteral(".rsis");
+        if (form.isTicked(row.checkBox) && QFileInfo::exists(archive))
+            unzipJobs.push_back({unzip, {QStringLiteral("-o"), QStringLiteral("-q"), archive, QStringLiteral("-d"), QString()},
+                                 current, {0}});
+    }
+    auto freshCopy = [&](const QString& name, bool withoutBackedUp) {
+        const QString copy = at(name);
+        removeTree(copy);
+        copyTree(master, copy);
+        if (withoutBackedUp)
+            for (const QString& relative : std::as_const(backedUp))
+                if (!QFile::remove(copy + relative))
+                    fail(QStringLiteral("cannot remove ") + copy + relative);
+        return copy;
+    };
+    auto measureReturn = [&](bool withoutBackedUp, std::vector<double>& oursTimes, std::vector<double>& unzipTimes) {
+        for (int run = 0; run < runs; ++run) {
+            const QString ourCopy = freshCopy(QStringLiteral("return-ours"), withoutBackedUp);
+            const QString unzipCopy = freshCopy(QStringLiteral("return-unzip"), withoutBackedUp);
+            settle();
+            platform::setExecutableFolderForTesting(realExe);
+            form.Edit1->setText(ourCopy);
+            dialogs.reset();
+            oursTimes.push_back(elapsedMs([&] {
+                form.Button1Click();
+                form.Archivers->waitForAll();
+            }));
+            checkDialogs("Return");
+            const qint64 missing = withoutBackedUp ? std::count_if(backedUp.cbegin(), backedUp.cend(), [&](const QString& f) {
+                return !QFileInfo::exists(ourCopy + f);
+            }) : 0;
+            if (missing != 0)
+                fail(QStringLiteral("Return left %1 backed-up files missing").arg(missing));
+            std::vector<Job> jobs = unzipJobs;
+            for (Job& job : jobs)
+                job.arguments.last() = unzipCopy;
+            settle();
+            unzipTimes.push_back(runAllAtOnceMs(jobs));
+            removeTree(ourCopy);
+            removeTree(unzipCopy);
+        }
+    };
+    std::vector<double> returnTimes, unzipTimes, returnDeletedTimes, unzipDeletedTimes;
+    measureReturn(false, returnTimes, unzipTimes);
+    measureReturn(true, returnDeletedTimes, unzipDeletedTimes);
+    form.Edit1->setText(master);
+
+    out << "archives: ours " << ourArchiveBytes << " bytes, zip's " << zipBytes << " bytes; " << items.size()
+        << " processes started at once on each side (one per item, as Backup and Return start them)\n";
+    const double backupMs = median(backupTimes);
+    line("Backup (handler until all done)", backupMs, stagedTree.bytes,
+         QString::asprintf("   of it in the handler %9.1f ms", median(backupHandlerTimes)));
+    line("Backup staging alone", median(stagingTimes), stagedTree.bytes,
+         QString::asprintf("   %lld files", static_cast<long long>(stagedTree.files)));
+    ratioLine("add (romsweep-archiver a -dw)", median(addTimes), median(zipTimes), stagedTree.bytes,
+              "zip -r -m");
+    ratioLine("Return x -o+ (into a full copy)", median(returnTimes), median(unzipTimes), stagedTree.bytes,
+              "unzip -o ");
+    ratioLine("Return x -o+ (files deleted)", median(returnDeletedTimes), median(unzipDeletedTimes),
+              stagedTree.bytes, "unzip -o ");
+    return 0;
+}
