@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
+#include <QHash>
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
@@ -66,7 +67,7 @@ class Extractor {
         QString current = m_destination;
         for (qsizetype i = 0; i < count; ++i) {
             const QString wanted = joinPath(current, parts.at(i));
-            QString found = m_resolver.resolve(wanted);
+            QString found = lookup(current, parts.at(i));
             if (found.isEmpty()) {
                 if (::mkdir(encoded(wanted).constData(), 0777) != 0 && errno != EEXIST)
                     throw Skip{false,
@@ -99,9 +100,20 @@ class Extractor {
     // The path to write a file of this name to: an existing namesake in any letter case
     // is overwritten in place, so no second spelling appears.
     QString placeFor(const QString& parent, const QString& name) {
-        const QString found = m_resolver.resolve(joinPath(parent, name));
+        const QString found = lookup(parent, name);
         if (found.isEmpty()) return joinPath(parent, name);
         return joinPath(parent, nameOf(found));
+    }
+
+    // The existing object `name` names in the real folder `parent`, letter case ignored: one
+    // this run placed there, or what the resolver finds.
+    QString lookup(const QString& parent, const QString& name) {
+        const auto folder = m_placed.constFind(parent);
+        if (folder != m_placed.constEnd()) {
+            const auto found = folder->constFind(name.toLower());
+            if (found != folder->constEnd()) return joinPath(parent, found.value());
+        }
+        return m_resolver.resolve(joinPath(parent, name));
     }
 
     // Whether the place may be written: an existing folder never, an existing file only
@@ -116,7 +128,9 @@ class Extractor {
 
     // New content goes to a temporary file that is renamed over the target, so an existing
     // link at the target is replaced, never written through.
-    void placeTemporary(const QString& temporary, const QString& target) {
+    void placeTemporary(const QString& temporary, const QString& parent, const QString& target) {
+        struct stat before;
+        const bool existed = ::lstat(encoded(target).constData(), &before) == 0;
         const bool renamed = ::rename(encoded(temporary).constData(), encoded(target).constData()) == 0;
         const QString reason = renamed ? QString() : systemReason();
         if (!renamed) ::unlink(encoded(temporary).constData());
@@ -124,7 +138,14 @@ class Extractor {
         if (!renamed) {
             throw Skip{false, QStringLiteral("cannot write \"%1\": %2").arg(target, reason)};
         }
-        m_resolver.clear();
+        // A new name is remembered rather than dropping every listing: listing a large folder
+        // again for each new file in it made extraction into a thinned firmware quadratic.
+        // A replaced regular file keeps its name and what the listings say stays true; anything
+        // else that was replaced (a link) may have been taken for a folder, so start afresh.
+        if (!existed)
+            m_placed[parent].insert(nameOf(target).toLower(), nameOf(target));
+        else if (!S_ISREG(before.st_mode))
+            m_resolver.clear();
     }
 
     QString temporaryName(const QString& parent) const {
@@ -174,7 +195,7 @@ class Extractor {
             clearTemporaryForSignals();
             throw Skip{false, QStringLiteral("cannot write \"%1\": %2").arg(target, reason)};
         }
-        placeTemporary(temporary, target);
+        placeTemporary(temporary, parent, target);
     }
 
     // A link is made only when it points inside the destination: a relative target made of
@@ -205,7 +226,7 @@ class Extractor {
         const QString temporary = uniqueTemporaryPath(parent);
         if (::symlink(encoded(path).constData(), encoded(temporary).constData()) != 0)
             throw Skip{false, QStringLiteral("cannot create link \"%1\": %2").arg(target, systemReason())};
-        placeTemporary(temporary, target);
+        placeTemporary(temporary, parent, target);
     }
 
     // A hard link names another entry of the archive; it is made only to a regular file
@@ -226,7 +247,7 @@ class Extractor {
         const QString temporary = uniqueTemporaryPath(parent);
         if (::link(encoded(real).constData(), encoded(temporary).constData()) != 0)
             throw Skip{false, QStringLiteral("cannot create link \"%1\": %2").arg(target, systemReason())};
-        placeTemporary(temporary, target);
+        placeTemporary(temporary, parent, target);
     }
 
     // A free name for a link; mkstemp reserves it, and the link takes its place.
@@ -245,6 +266,9 @@ class Extractor {
     bool m_overwrite;
     QByteArray m_buffer;
     platform::PathResolver m_resolver;
+    // Names this run created, by real folder -> lower-case name -> name: the resolver's
+    // listings may have been made before they existed.
+    QHash<QString, QHash<QString, QString>> m_placed;
 };
 
 QString destinationFolderOf(const QString& given) {

@@ -7,8 +7,15 @@
 
 #include <QStringList>
 #include <clocale>
+#include <malloc.h>
 
 int main(int argc, char** argv) {
+    // libarchive sets up and frees a deflate or inflate state of a few hundred KiB for every
+    // entry. By default the allocator hands that memory back to the system at each free and
+    // faults it in again for the next entry; with many archivers at work at once the
+    // page-table flushes this costs took most of the run. Freed memory is kept for reuse.
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     std::setlocale(LC_ALL, "");
     QStringList arguments;
     for (int i = 1; i < argc; ++i)

@@ -334,6 +334,8 @@ void TestArchiver::extractWritesIntoExistingFolders() {
     writeArchive(scratch.file(QStringLiteral("back/item.rsis")), format,
                  {{QStringLiteral("sys\\bin\\x.dll"), "x"},
                   {QStringLiteral("sys/bin/y.dll"), "y"},
+                  // Made by this run after its folder was listed: found again in another case.
+                  {QStringLiteral("sys/BIN/Y.DLL"), "y2"},
                   {QStringLiteral("Resource/Apps/z.r01"), "z"},
                   {QStringLiteral("private/new/n.dat"), "n"}});
     const QString firmware = scratch.file(QStringLiteral("fw"));
@@ -344,7 +346,7 @@ void TestArchiver::extractWritesIntoExistingFolders() {
         runArchiver(extractArguments(QStringLiteral("back\\item.rsis"), firmware), scratch.path());
     QCOMPARE(run.code, 0);
     const QMap<QString, QByteArray> expected = {{QStringLiteral("SYS/BIN/X.DLL"), "x"},
-                                                {QStringLiteral("SYS/BIN/y.dll"), "y"},
+                                                {QStringLiteral("SYS/BIN/y.dll"), "y2"},
                                                 {QStringLiteral("private/new/n.dat"), "n"},
                                                 {QStringLiteral("resource/apps/other.r01"), "other"},
                                                 {QStringLiteral("resource/apps/z.r01"), "z"}};
