@@ -58,7 +58,9 @@ QTextStream out(stdout);
     std::exit(1);
 }
 
-QString sv(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString sv(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 double median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
@@ -72,7 +74,9 @@ double elapsedMs(const std::function<void()>& body) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-double mbPerSecond(qint64 bytes, double ms) { return double(bytes) / 1e6 / (ms / 1e3); }
+double mbPerSecond(qint64 bytes, double ms) {
+    return double(bytes) / 1e6 / (ms / 1e3);
+}
 
 struct Tree {
     qint64 files = 0;
@@ -116,7 +120,9 @@ void removeTree(const QString& folder) {
 }
 
 // Settles the disk between timed parts, so one part's write-back is not charged to the next.
-void settle() { ::sync(); }
+void settle() {
+    ::sync();
+}
 
 struct Job {
     QString program;
@@ -140,13 +146,15 @@ double runAllAtOnceMs(const std::vector<Job>& jobs) {
         process->setStandardOutputFile(QProcess::nullDevice());
         process->start();
         if (!process->waitForStarted(10'000))
-            fail(QStringLiteral("cannot start ") + job.program + QStringLiteral(": ") + process->errorString());
+            fail(QStringLiteral("cannot start ") + job.program + QStringLiteral(": ") +
+                 process->errorString());
         processes.push_back(std::move(process));
     }
     for (std::size_t i = 0; i < processes.size(); ++i) {
         QProcess& process = *processes[i];
         process.waitForFinished(-1);
-        if (process.exitStatus() != QProcess::NormalExit || !jobs[i].successCodes.contains(process.exitCode()))
+        if (process.exitStatus() != QProcess::NormalExit ||
+            !jobs[i].successCodes.contains(process.exitCode()))
             fail(QStringLiteral("%1 %2 ended with code %3")
                      .arg(jobs[i].program, jobs[i].arguments.join(QLatin1Char(' ')))
                      .arg(process.exitCode()));
@@ -157,7 +165,8 @@ double runAllAtOnceMs(const std::vector<Job>& jobs) {
 QString requireProgram(const char* name) {
     const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
     if (path.isEmpty())
-        fail(QStringLiteral("Debian's %1 is not installed; tools/install-deps.sh installs it (apt-get install %1)")
+        fail(QStringLiteral(
+                 "Debian's %1 is not installed; tools/install-deps.sh installs it (apt-get install %1)")
                  .arg(QString::fromLatin1(name)));
     return path;
 }
@@ -168,9 +177,9 @@ void line(const char* what, double ms, qint64 bytes, const QString& rest = QStri
 }
 
 void ratioLine(const char* what, double oursMs, double baselineMs, qint64 bytes, const char* baseline) {
-    out << QString::asprintf("%-34s %9.1f ms %9.1f MB/s   %s %9.1f ms %9.1f MB/s   ratio %5.2f\n", what, oursMs,
-                             mbPerSecond(bytes, oursMs), baseline, baselineMs, mbPerSecond(bytes, baselineMs),
-                             oursMs / baselineMs);
+    out << QString::asprintf("%-34s %9.1f ms %9.1f MB/s   %s %9.1f ms %9.1f MB/s   ratio %5.2f\n", what,
+                             oursMs, mbPerSecond(bytes, oursMs), baseline, baselineMs,
+                             mbPerSecond(bytes, baselineMs), oursMs / baselineMs);
     out.flush();
 }
 
@@ -231,9 +240,9 @@ int main(int argc, char* argv[]) {
     const QString master = at(QStringLiteral("fw"));
     runOrFail(QStringLiteral(ROMSWEEP_TOOLS_DIR "/make-demo-firmware"),
               {QStringLiteral("--lists"), sisdel, QStringLiteral("--out"), master, QStringLiteral("--items"),
-               QStringLiteral("all"), QStringLiteral("--langs"), QStringLiteral("all"), QStringLiteral("--filler"),
-               QString::number(filler), QStringLiteral("--recase-every"), QStringLiteral("3"),
-               QStringLiteral("--size-kib"), QString::number(sizeKib)});
+               QStringLiteral("all"), QStringLiteral("--langs"), QStringLiteral("all"),
+               QStringLiteral("--filler"), QString::number(filler), QStringLiteral("--recase-every"),
+               QStringLiteral("3"), QStringLiteral("--size-kib"), QString::number(sizeKib)});
 
     // The current folder holds SISDel/ and back/, as in the program. Two program folders: one
     // with the real archiver, one where the archiver is a program that does nothing, so that
@@ -263,7 +272,8 @@ int main(int argc, char* argv[]) {
     auto checkDialogs = [&](const char* what) {
         const QStringList errors = dialogs.texts(platform::ScriptedDialogs::Kind::Error);
         if (!errors.isEmpty())
-            fail(QStringLiteral("%1 showed errors: %2").arg(QString::fromLatin1(what), errors.join(QStringLiteral("; "))));
+            fail(QStringLiteral("%1 showed errors: %2")
+                     .arg(QString::fromLatin1(what), errors.join(QStringLiteral("; "))));
         if (dialogs.texts(platform::ScriptedDialogs::Kind::Information) != QStringList{form.MsgDone})
             fail(QStringLiteral("%1 did not end with \"%2\"").arg(QString::fromLatin1(what), form.MsgDone));
     };
@@ -322,7 +332,9 @@ int main(int argc, char* argv[]) {
         checkDialogs("Backup");
         archives = QDir(back).entryList({QStringLiteral("*.rsis")}, QDir::Files, QDir::Name);
         if (archives.size() != items.size())
-            fail(QStringLiteral("Backup wrote %1 archives for %2 staged items").arg(archives.size()).arg(items.size()));
+            fail(QStringLiteral("Backup wrote %1 archives for %2 staged items")
+                     .arg(archives.size())
+                     .arg(items.size()));
         if (treeOf(realExe + QStringLiteral("/temp")).files != 0)
             fail(QStringLiteral("the archivers left staged files behind"));
     }
@@ -353,18 +365,20 @@ int main(int argc, char* argv[]) {
         for (const QString& item : std::as_const(items)) {
             ours.push_back({archiver, ops::addArguments(item, oursExe), oursBack, {0}});
             zipArchives.append(zipBack + QLatin1Char('/') + item + QStringLiteral(".zip"));
-            theirs.push_back({zip,
-                              {QStringLiteral("-r"), QStringLiteral("-q"), QStringLiteral("-D"), QStringLiteral("-m"),
-                               QStringLiteral("-%1").arg(kDeflateLevel), zipArchives.last(), QStringLiteral(".")},
-                              zipExe + QStringLiteral("/temp/") + item,
-                              {0}});
+            theirs.push_back(
+                {zip,
+                 {QStringLiteral("-r"), QStringLiteral("-q"), QStringLiteral("-D"), QStringLiteral("-m"),
+                  QStringLiteral("-%1").arg(kDeflateLevel), zipArchives.last(), QStringLiteral(".")},
+                 zipExe + QStringLiteral("/temp/") + item,
+                 {0}});
         }
         settle();
         addTimes.push_back(runAllAtOnceMs(ours));
         settle();
         zipTimes.push_back(runAllAtOnceMs(theirs));
         zipBytes = bytesOf(zipArchives);
-        if (treeOf(oursExe + QStringLiteral("/temp")).files != 0 || treeOf(zipExe + QStringLiteral("/temp")).files != 0)
+        if (treeOf(oursExe + QStringLiteral("/temp")).files != 0 ||
+            treeOf(zipExe + QStringLiteral("/temp")).files != 0)
             fail(QStringLiteral("an archiver left staged files behind"));
         for (const QString& folder : {oursExe, zipExe, oursBack, zipBack})
             removeTree(folder);
@@ -378,8 +392,11 @@ int main(int argc, char* argv[]) {
         const QString name = sv(row.archiveName);
         const QString archive = back + QLatin1Char('/') + name + QStringLiteral(".rsis");
         if (form.isTicked(row.checkBox) && QFileInfo::exists(archive))
-            unzipJobs.push_back({unzip, {QStringLiteral("-o"), QStringLiteral("-q"), archive, QStringLiteral("-d"), QString()},
-                                 current, {0}});
+            unzipJobs.push_back(
+                {unzip,
+                 {QStringLiteral("-o"), QStringLiteral("-q"), archive, QStringLiteral("-d"), QString()},
+                 current,
+                 {0}});
     }
     auto freshCopy = [&](const QString& name, bool withoutBackedUp) {
         const QString copy = at(name);
@@ -391,7 +408,8 @@ int main(int argc, char* argv[]) {
                     fail(QStringLiteral("cannot remove ") + copy + relative);
         return copy;
     };
-    auto measureReturn = [&](bool withoutBackedUp, std::vector<double>& oursTimes, std::vector<double>& unzipTimes) {
+    auto measureReturn = [&](bool withoutBackedUp, std::vector<double>& oursTimes,
+                             std::vector<double>& unzipTimes) {
         for (int run = 0; run < runs; ++run) {
             const QString ourCopy = freshCopy(QStringLiteral("return-ours"), withoutBackedUp);
             const QString unzipCopy = freshCopy(QStringLiteral("return-unzip"), withoutBackedUp);
@@ -404,9 +422,11 @@ int main(int argc, char* argv[]) {
                 form.Archivers->waitForAll();
             }));
             checkDialogs("Return");
-            const qint64 missing = withoutBackedUp ? std::count_if(backedUp.cbegin(), backedUp.cend(), [&](const QString& f) {
-                return !QFileInfo::exists(ourCopy + f);
-            }) : 0;
+            const qint64 missing =
+                withoutBackedUp
+                    ? std::count_if(backedUp.cbegin(), backedUp.cend(),
+                                    [&](const QString& f) { return !QFileInfo::exists(ourCopy + f); })
+                    : 0;
             if (missing != 0)
                 fail(QStringLiteral("Return left %1 backed-up files missing").arg(missing));
             std::vector<Job> jobs = unzipJobs;
