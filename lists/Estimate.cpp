@@ -1,23 +1,14 @@
 #include "lists/Estimate.h"
 
-#include "platform/Paths.h"
-
-#include <QFile>
 #include <charconv>
 #include <cmath>
-#include <sys/stat.h>
 
 namespace lists {
 
 qint64 FileSizeOf(const QString& path, platform::PathResolver& resolver) {
-    struct stat info;
-    // The spelling as given first: one call for a path written as it lies on disk.
-    if (::lstat(QFile::encodeName(platform::toNative(path)).constData(), &info) != 0) {
-        const QString actual = resolver.resolve(path);
-        if (actual.isEmpty() || ::lstat(QFile::encodeName(actual).constData(), &info) != 0)
-            return 0;
-    }
-    return S_ISREG(info.st_mode) ? qint64(info.st_size) : 0;
+    // One lstat of the file, found in any letter case; a link is not what deleting frees.
+    const auto status = resolver.status(path);
+    return status && status->isFile && !status->isLink ? status->size : 0;
 }
 
 qint64 FileSizeOf(const QString& path) {
@@ -39,8 +30,8 @@ QString formatMegabytes(double megabytes, const QString& decimalPoint) {
     // The shortest decimal form that reads back as the same double: rounding works on the
     // digits a person would write, so 1.0625 rounds up and 2.0005 does not fall to 2.000.
     char buffer[64];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(megabytes),
-                                         std::chars_format::scientific);
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(megabytes), std::chars_format::scientific);
     Q_UNUSED(ec);
     const std::string_view text(buffer, size_t(end - buffer)); // "d.ddddde+XX"
     const size_t e = text.find('e');

@@ -60,6 +60,7 @@ private slots:
 
     void deleteRemovesListedFilesIgnoringCase();
     void deleteCountsWhatCouldNotBeDeleted();
+    void deleteSeesItsOwnRemovalsInListedFolders();
     void deleteFixedFolders_data();
     void deleteFixedFolders();
     void deleteFixedFoldersSkipsListAndLinks();
@@ -149,6 +150,29 @@ void TestOps::deleteCountsWhatCouldNotBeDeleted() {
     QVERIFY(report.outside.isEmpty());
     // The folder and its contents stay; the walk went on past it.
     QCOMPARE(testkit::filesBelow(fw), QStringList{QStringLiteral("private/101f/data.dat")});
+}
+
+void TestOps::deleteSeesItsOwnRemovalsInListedFolders() {
+    testkit::ScratchFolder scratch;
+    const QString fw = scratch.file(QStringLiteral("fw"));
+    testkit::writeFile(fw, QStringLiteral("sys/bin/App.exe"));
+    testkit::writeFile(fw, QStringLiteral("sys/bin/b.dll"));
+    testkit::writeFile(fw, QStringLiteral("sys/bin/Plugins/p.dll"));
+    testkit::writeFile(fw, QStringLiteral("sys/bin/keep.dll"));
+    const QString bin = fw + QStringLiteral("/sys/bin/");
+    const QStringList lines = {
+        bin + QStringLiteral("APP.EXE"), // other letter case: the folder gets listed
+        bin + QStringLiteral("app.exe"), // the same file again, gone since the listing: silent
+        bin + QStringLiteral("App.exe"), // ... and in its exact spelling
+        bin + QStringLiteral("B.DLL"),   // found through the listing
+        bin + QStringLiteral("b.dll"),   // deleted just before: silent
+        bin + QStringLiteral("PLUGINS"), // a folder found through the listing is no file
+    };
+    const ops::DeleteReport report = ops::DeleteListed(lines, fw, Ticks({}));
+    QCOMPARE(report.notDeleted, QStringList{bin + QStringLiteral("PLUGINS")});
+    QVERIFY(report.outside.isEmpty());
+    QCOMPARE(testkit::filesBelow(fw),
+             (QStringList{QStringLiteral("sys/bin/Plugins/p.dll"), QStringLiteral("sys/bin/keep.dll")}));
 }
 
 void TestOps::deleteFixedFolders_data() {

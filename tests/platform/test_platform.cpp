@@ -20,6 +20,9 @@ private slots:
     void resolvesIgnoringLetterCase();
     void fileTestsTellFilesFromFolders();
     void resolverPrefersExactSpellingAndSeesNewFilesAfterClear();
+    void statusTellsKindSizeAndRealSpelling_data();
+    void statusTellsKindSizeAndRealSpelling();
+    void listedFolderAnswersItsNamesAsASnapshot();
     void resolvesRelativePathsAgainstCurrentFolder();
     void splitsLines_data();
     void splitsLines();
@@ -42,6 +45,9 @@ void TestPlatform::resolvesIgnoringLetterCase_data() {
     QTest::newRow("missing file") << "sys/bin/a.dll" << "\\sys\\bin\\b.dll" << "";
     QTest::newRow("missing folder") << "sys/bin/a.dll" << "\\sys\\lib\\a.dll" << "";
     QTest::newRow("through a file") << "sys/bin/a.dll" << "\\sys\\bin\\a.dll\\x" << "";
+    QTest::newRow("beyond ASCII") << "resource/Справка/Файл.htm"
+                                  << "\\RESOURCE\\СПРАВКА\\файл.HTM"
+                                  << "resource/Справка/Файл.htm";
 }
 
 void TestPlatform::resolvesIgnoringLetterCase() {
@@ -79,6 +85,91 @@ void TestPlatform::resolverPrefersExactSpellingAndSeesNewFilesAfterClear() {
     writeFile(fw.path(), QStringLiteral("data/late.txt"));
     resolver.clear();
     QCOMPARE(resolver.resolve(fw.path() + QStringLiteral("\\data\\LATE.txt")), fw.path() + QStringLiteral("/data/late.txt"));
+}
+
+void TestPlatform::statusTellsKindSizeAndRealSpelling_data() {
+    QTest::addColumn<QString>("asked");    // below the firmware folder
+    QTest::addColumn<QString>("expected"); // relative to the firmware; empty: nothing there
+    QTest::addColumn<bool>("isFile");
+    QTest::addColumn<bool>("isDirectory");
+    QTest::addColumn<bool>("isLink");
+    QTest::addColumn<qint64>("size");
+    QTest::newRow("file, exact") << "\\Sys\\Bin\\App.dll"
+                                 << "Sys/Bin/App.dll" << true << false << false << qint64(5);
+    QTest::newRow("file, other case") << "\\sys\\BIN\\app.DLL"
+                                      << "Sys/Bin/App.dll" << true << false << false << qint64(5);
+    QTest::newRow("folder, other case") << "\\SYS\\bin\\"
+                                        << "Sys/Bin" << false << true << false << qint64(0);
+    QTest::newRow("empty file") << "\\sys\\bin\\EMPTY.txt"
+                                << "Sys/Bin/empty.txt" << true << false << false << qint64(0);
+    QTest::newRow("link to a file") << "\\sys\\bin\\Link.dll"
+                                    << "Sys/Bin/link.dll" << true << false << true << qint64(0);
+    QTest::newRow("dangling link") << "\\sys\\bin\\gone.dll"
+                                   << "Sys/Bin/gone.dll" << false << false << true << qint64(0);
+    QTest::newRow("missing") << "\\sys\\bin\\none.dll"
+                             << "" << false << false << false << qint64(0);
+    QTest::newRow("missing folder") << "\\sys\\lib\\App.dll"
+                                    << "" << false << false << false << qint64(0);
+}
+
+void TestPlatform::statusTellsKindSizeAndRealSpelling() {
+    QFETCH(QString, asked);
+    QFETCH(QString, expected);
+    QFETCH(bool, isFile);
+    QFETCH(bool, isDirectory);
+    QFETCH(bool, isLink);
+    QFETCH(qint64, size);
+    QTemporaryDir fw;
+    writeFile(fw.path(), QStringLiteral("Sys/Bin/App.dll"), "12345");
+    writeFile(fw.path(), QStringLiteral("Sys/Bin/empty.txt"), QByteArray());
+    QVERIFY(QFile::link(fw.path() + QStringLiteral("/Sys/Bin/App.dll"),
+                        fw.path() + QStringLiteral("/Sys/Bin/link.dll")));
+    QVERIFY(QFile::link(fw.path() + QStringLiteral("/Sys/Bin/nothing"),
+                        fw.path() + QStringLiteral("/Sys/Bin/gone.dll")));
+    // Asked twice: first through stats and a fresh listing, then from the listing already made.
+    PathResolver resolver;
+    for (int pass = 0; pass < 2; ++pass) {
+        const auto status = resolver.status(fw.path() + asked);
+        QCOMPARE(status.has_value(), !expected.isEmpty());
+        QCOMPARE(resolver.isFile(fw.path() + asked), isFile);
+        QCOMPARE(resolver.isDirectory(fw.path() + asked), isDirectory);
+        if (!status)
+            continue;
+        QCOMPARE(status->path, fw.path() + QLatin1Char('/') + expected);
+        QCOMPARE(status->isFile, isFile);
+        QCOMPARE(status->isDirectory, isDirectory);
+        QCOMPARE(status->isLink, isLink);
+        QCOMPARE(status->size, size);
+    }
+}
+
+void TestPlatform::listedFolderAnswersItsNamesAsASnapshot() {
+    QTemporaryDir fw;
+    writeFile(fw.path(), QStringLiteral("data/Note.txt"), "UP");
+    writeFile(fw.path(), QStringLiteral("data/note.txt"), "lower");
+    writeFile(fw.path(), QStringLiteral("data/Gone.txt"));
+    writeFile(fw.path(), QStringLiteral("data/sub/x.txt"));
+    const QString data = fw.path() + QStringLiteral("/data/");
+    PathResolver resolver;
+    // A name in another letter case makes the resolver list the folder.
+    QCOMPARE(resolver.resolve(data + QStringLiteral("GONE.TXT")), data + QStringLiteral("Gone.txt"));
+    // Names are then looked up in the listing, exact spelling first.
+    QCOMPARE(resolver.status(data + QStringLiteral("note.txt"))->size, qint64(5));
+    QCOMPARE(resolver.status(data + QStringLiteral("Note.txt"))->size, qint64(2));
+    QCOMPARE(resolver.resolve(data + QStringLiteral("Note.txt")), data + QStringLiteral("Note.txt"));
+    QCOMPARE(resolver.resolve(data + QStringLiteral("note.txt")), data + QStringLiteral("note.txt"));
+    QVERIFY(resolver.isDirectory(data + QStringLiteral("SUB")));
+    QVERIFY(resolver.isFile(data + QStringLiteral("Sub\\X.txt")));
+
+    // Removed after the listing: status() finds nothing there, in any spelling.
+    QVERIFY(QFile::remove(data + QStringLiteral("Gone.txt")));
+    QVERIFY(!resolver.status(data + QStringLiteral("Gone.txt")));
+    QVERIFY(!resolver.isFile(data + QStringLiteral("gone.TXT")));
+    // Made after the listing: not seen until clear(), even in its exact spelling.
+    writeFile(fw.path(), QStringLiteral("data/late.txt"));
+    QVERIFY(!resolver.status(data + QStringLiteral("late.txt")));
+    resolver.clear();
+    QCOMPARE(resolver.status(data + QStringLiteral("LATE.txt"))->path, data + QStringLiteral("late.txt"));
 }
 
 void TestPlatform::resolvesRelativePathsAgainstCurrentFolder() {
