@@ -23,6 +23,7 @@ private slots:
     void statusTellsKindSizeAndRealSpelling_data();
     void statusTellsKindSizeAndRealSpelling();
     void listedFolderAnswersItsNamesAsASnapshot();
+    void statusInManyListedFolders();
     void resolvesRelativePathsAgainstCurrentFolder();
     void splitsLines_data();
     void splitsLines();
@@ -154,8 +155,8 @@ void TestPlatform::listedFolderAnswersItsNamesAsASnapshot() {
     // A name in another letter case makes the resolver list the folder.
     QCOMPARE(resolver.resolve(data + QStringLiteral("GONE.TXT")), data + QStringLiteral("Gone.txt"));
     // Names are then looked up in the listing, exact spelling first.
-    QCOMPARE(resolver.status(data + QStringLiteral("note.txt"))->size, qint64(5));
-    QCOMPARE(resolver.status(data + QStringLiteral("Note.txt"))->size, qint64(2));
+    QCOMPARE(resolver.status(data + QStringLiteral("note.txt")).value().size, qint64(5));
+    QCOMPARE(resolver.status(data + QStringLiteral("Note.txt")).value().size, qint64(2));
     QCOMPARE(resolver.resolve(data + QStringLiteral("Note.txt")), data + QStringLiteral("Note.txt"));
     QCOMPARE(resolver.resolve(data + QStringLiteral("note.txt")), data + QStringLiteral("note.txt"));
     QVERIFY(resolver.isDirectory(data + QStringLiteral("SUB")));
@@ -169,7 +170,25 @@ void TestPlatform::listedFolderAnswersItsNamesAsASnapshot() {
     writeFile(fw.path(), QStringLiteral("data/late.txt"));
     QVERIFY(!resolver.status(data + QStringLiteral("late.txt")));
     resolver.clear();
-    QCOMPARE(resolver.status(data + QStringLiteral("LATE.txt"))->path, data + QStringLiteral("late.txt"));
+    QCOMPARE(resolver.status(data + QStringLiteral("LATE.txt")).value().path,
+             data + QStringLiteral("late.txt"));
+}
+
+void TestPlatform::statusInManyListedFolders() {
+    // More listed folders than the resolver keeps open: the later ones are stat'ed by path.
+    QTemporaryDir fw;
+    const int folders = 100;
+    for (int i = 0; i < folders; ++i)
+        writeFile(fw.path(), QStringLiteral("d%1/File.dat").arg(i), QByteArray(i + 1, 'x'));
+    PathResolver resolver;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < folders; ++i) {
+            const auto status = resolver.status(fw.path() + QStringLiteral("/D%1/FILE.DAT").arg(i));
+            QVERIFY(status);
+            QCOMPARE(status->path, fw.path() + QStringLiteral("/d%1/File.dat").arg(i));
+            QCOMPARE(status->size, qint64(i + 1));
+        }
+    }
 }
 
 void TestPlatform::resolvesRelativePathsAgainstCurrentFolder() {
