@@ -1,11 +1,11 @@
 #include "ops/Backup.h"
 
+#include "platform/FileCopy.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/ProgramLauncher.h"
 
 #include <QDir>
-#include <QFile>
 
 namespace ops {
 
@@ -47,8 +47,8 @@ void BackupItem(const QString& archiveName, QStringList& batch, const QString& f
         QDir().mkpath(staging + folderPart);
         const QString target = staging + relative;
         // An existing staged copy is kept: the earlier copy is the one archived.
-        if (!source.isEmpty() && platform::existsAsFile(source) && !QFile::exists(target))
-            QFile::copy(source, target);
+        if (!source.isEmpty())
+            platform::copyFileNoReplace(source, target);
     }
     // The archiver ends with code 10 when the firmware held none of the item's files: there is
     // nothing to keep, which is no failure.

@@ -1,5 +1,6 @@
 // The platform layer: paths, case-insensitive file tests, text files, the error handler.
 #include "platform/ErrorHandler.h"
+#include "platform/FileCopy.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/ScriptedDialogs.h"
@@ -34,6 +35,7 @@ private slots:
     void insideFolderFoldsDots_data();
     void insideFolderFoldsDots();
     void handlerExceptionShowsOneBoxAndReturns();
+    void copiesWithoutReplacing();
 };
 
 void TestPlatform::resolvesIgnoringLetterCase_data() {
@@ -299,6 +301,25 @@ void TestPlatform::handlerExceptionShowsOneBoxAndReturns() {
     QCOMPARE(after, 1);
     QCOMPARE(dialogs.shown().size(), 1);
     platform::setDialogs(nullptr);
+}
+
+void TestPlatform::copiesWithoutReplacing() {
+    QTemporaryDir dir;
+    QByteArray big(300 * 1024, '\0');
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7 % 251);
+    writeFile(dir.path(), QStringLiteral("a.bin"), big);
+    writeFile(dir.path(), QStringLiteral("kept.bin"), "staged earlier");
+    const QString a = dir.path() + QStringLiteral("/a.bin");
+    QVERIFY(platform::copyFileNoReplace(a, dir.path() + QStringLiteral("/copy.bin")));
+    QCOMPARE(testkit::readFile(dir.path() + QStringLiteral("/copy.bin")), big);
+    // An existing target is left as it is.
+    QVERIFY(!platform::copyFileNoReplace(a, dir.path() + QStringLiteral("/kept.bin")));
+    QCOMPARE(testkit::readFile(dir.path() + QStringLiteral("/kept.bin")), QByteArray("staged earlier"));
+    // A folder or a missing file is no file to copy, and leaves no target behind.
+    QVERIFY(!platform::copyFileNoReplace(dir.path(), dir.path() + QStringLiteral("/x")));
+    QVERIFY(!platform::copyFileNoReplace(dir.path() + QStringLiteral("/none"), dir.path() + QStringLiteral("/y")));
+    QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/x")) && !QFile::exists(dir.path() + QStringLiteral("/y")));
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)
