@@ -4,7 +4,7 @@
 #include <QProxyStyle>
 
 class DesignStyle : public QProxyStyle {
-public:
+  public:
     DesignStyle();
     int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
                     const QWidget* widget = nullptr) const override;

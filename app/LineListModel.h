@@ -6,7 +6,7 @@
 
 class LineListModel : public QAbstractListModel {
     Q_OBJECT
-public:
+  public:
     using QAbstractListModel::QAbstractListModel;
 
     const QStringList& lines() const { return m_lines; }
@@ -16,6 +16,6 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-private:
+  private:
     QStringList m_lines;
 };

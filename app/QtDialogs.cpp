@@ -20,7 +20,9 @@ QStringList qtFilters(const QString& filter) {
 
 namespace {
 
-QString caption() { return QApplication::applicationDisplayName(); }
+QString caption() {
+    return QApplication::applicationDisplayName();
+}
 
 platform::FileChoice runFileDialog(QWidget* owner, const QString& filter, QFileDialog::AcceptMode mode) {
     QFileDialog dialog(owner);
@@ -36,7 +38,9 @@ platform::FileChoice runFileDialog(QWidget* owner, const QString& filter, QFileD
 
 } // namespace
 
-void QtDialogs::error(const QString& text) { QMessageBox::critical(m_owner, caption(), text); }
+void QtDialogs::error(const QString& text) {
+    QMessageBox::critical(m_owner, caption(), text);
+}
 
 bool QtDialogs::errorOkCancel(const QString& text) {
     QMessageBox box(QMessageBox::Critical, caption(), text, QMessageBox::Ok | QMessageBox::Cancel, m_owner);
@@ -45,7 +49,9 @@ bool QtDialogs::errorOkCancel(const QString& text) {
     return box.exec() == QMessageBox::Ok;
 }
 
-void QtDialogs::information(const QString& text) { QMessageBox::information(m_owner, caption(), text); }
+void QtDialogs::information(const QString& text) {
+    QMessageBox::information(m_owner, caption(), text);
+}
 
 platform::FileChoice QtDialogs::openFile(const QString& filter) {
     return runFileDialog(m_owner, filter, QFileDialog::AcceptOpen);

@@ -5,7 +5,7 @@
 class QWidget;
 
 class QtDialogs : public platform::Dialogs {
-public:
+  public:
     void setOwner(QWidget* owner) { m_owner = owner; }
 
     void error(const QString& text) override;
@@ -15,7 +15,7 @@ public:
     platform::FileChoice saveFile(const QString& filter) override;
     QString pickFolder(const QString& title) override;
 
-private:
+  private:
     QWidget* m_owner = nullptr;
 };
 

@@ -101,9 +101,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);
     setFixedSize(kClientWidth, kExpandedHeight);
     Archivers = new platform::ProgramLauncher(this);
-    connect(Archivers, &platform::ProgramLauncher::programFailed, this, [](const QString& archive, const QString& message) {
-        platform::dialogs().error(QStringLiteral("The archiver failed on %1.\n%2").arg(archive, message));
-    });
+    connect(Archivers, &platform::ProgramLauncher::programFailed, this,
+            [](const QString& archive, const QString& message) {
+                platform::dialogs().error(
+                    QStringLiteral("The archiver failed on %1.\n%2").arg(archive, message));
+            });
     buildControls();
     buildCatalogueBoxes();
     bindEvents();
@@ -253,11 +255,17 @@ void TForm1::bindEvents() {
     bind(SpeedButton5, &QToolButton::clicked, &TForm1::SpeedButton5Click);
 }
 
-bool TForm1::isTicked(int checkBox) const { return CheckBox(checkBox)->isChecked(); }
+bool TForm1::isTicked(int checkBox) const {
+    return CheckBox(checkBox)->isChecked();
+}
 
-void TForm1::setTicked(int checkBox, bool ticked) { CheckBox(checkBox)->setChecked(ticked); }
+void TForm1::setTicked(int checkBox, bool ticked) {
+    CheckBox(checkBox)->setChecked(ticked);
+}
 
-void TForm1::FormCreate() { CheckBox9Click(); }
+void TForm1::FormCreate() {
+    CheckBox9Click();
+}
 
 void TForm1::showMainWindow(const QStringList& arguments) {
     platform::runHandler([&] { FormShow(arguments); });
@@ -294,10 +302,10 @@ void TForm1::applyPanelState() {
         w->setVisible(PanelExpanded);
     if (wasExpanded != PanelExpanded) {
         const int shift = PanelExpanded ? kCollapseShift : -kCollapseShift;
-        for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Edit1),
-                           static_cast<QWidget*>(Button3), static_cast<QWidget*>(SpeedButton4),
-                           static_cast<QWidget*>(SpeedButton5), static_cast<QWidget*>(SpeedButton6),
-                           static_cast<QWidget*>(Label5)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Button3),
+              static_cast<QWidget*>(SpeedButton4), static_cast<QWidget*>(SpeedButton5),
+              static_cast<QWidget*>(SpeedButton6), static_cast<QWidget*>(Label5)})
             w->move(w->x(), w->y() + shift);
     }
     setFixedSize(kClientWidth, PanelExpanded ? kExpandedHeight : kCollapsedHeight);
@@ -309,7 +317,9 @@ void TForm1::Button3Click() {
     CheckApps();
 }
 
-QString TForm1::OpenFolderDlg() { return platform::dialogs().pickFolder(MsgSpecifyDirectory); }
+QString TForm1::OpenFolderDlg() {
+    return platform::dialogs().pickFolder(MsgSpecifyDirectory);
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
     if (Archivers->running() > 0) {
@@ -320,8 +330,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
                            .arg(Archivers->running()));
         setEnabled(false);
         if (!m_closeWhenIdle)
-            m_closeWhenIdle = connect(Archivers, &platform::ProgramLauncher::allFinished, this, &QWidget::close,
-                                      Qt::QueuedConnection);
+            m_closeWhenIdle = connect(Archivers, &platform::ProgramLauncher::allFinished, this,
+                                      &QWidget::close, Qt::QueuedConnection);
         return;
     }
     if (!m_closed) {

@@ -26,7 +26,7 @@ int captionWidth(const QCheckBox* box);
 
 class TForm1 : public QWidget, public catalogue::Selection {
     Q_OBJECT
-public:
+  public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -81,10 +81,10 @@ public:
     // The archivers started by Backup and Return; close waits for them.
     platform::ProgramLauncher* Archivers;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void buildControls();
     void buildCatalogueBoxes();
     void bindEvents();

@@ -8,10 +8,10 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 const QColor kMaroon(0x80, 0x00, 0x00);
@@ -52,8 +52,10 @@ TForm2::TForm2(TForm1* form1) : QDialog(form1), m_form1(form1) {
     Button1->setGeometry(63, 76, 75, 25);
     Button1->setAutoDefault(false);
 
-    connect(Button1, &QPushButton::clicked, this, [this] { platform::runHandler([this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { platform::runHandler([this] { Button2Click(); }); });
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { platform::runHandler([this] { Button1Click(); }); });
+    connect(Button2, &QPushButton::clicked, this,
+            [this] { platform::runHandler([this] { Button2Click(); }); });
     FormCreate();
 }
 
@@ -88,7 +90,9 @@ void TForm2::Button1Click() {
     accept();
 }
 
-void TForm2::Button2Click() { Edit1->setText(m_form1->OpenFolderDlg()); }
+void TForm2::Button2Click() {
+    Edit1->setText(m_form1->OpenFolderDlg());
+}
 
 void TForm2::showEvent(QShowEvent* event) {
     // Centred in the work area of the screen: the main window is not on screen yet.

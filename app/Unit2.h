@@ -11,7 +11,7 @@ class TForm1;
 
 class TForm2 : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TForm2(TForm1* form1);
 
     void FormCreate();
@@ -24,10 +24,10 @@ public:
     QPushButton* Button2;
     QStringList Memo1; // scratch list of the presence scan
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     TForm1* m_form1;
 };

@@ -54,8 +54,10 @@ class TemporaryArchive {
         setTemporaryForSignals(pattern);
     }
     ~TemporaryArchive() {
-        if (m_fd >= 0) ::close(m_fd);
-        if (!m_committed) ::unlink(encoded(m_path).constData());
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_committed)
+            ::unlink(encoded(m_path).constData());
         clearTemporaryForSignals();
     }
     TemporaryArchive(const TemporaryArchive&) = delete;
@@ -95,7 +97,8 @@ class TemporaryArchive {
 void removeStaleTemporaries(const QString& folder, const QString& archiveName) {
     const QString prefix = temporaryPrefix(archiveName);
     DIR* dir = ::opendir(encoded(folder).constData());
-    if (!dir) return;
+    if (!dir)
+        return;
     while (const dirent* item = ::readdir(dir)) {
         const QString name = decoded(item->d_name);
         if (name.startsWith(prefix) && name.size() == prefix.size() + 6)
@@ -106,9 +109,12 @@ void removeStaleTemporaries(const QString& folder, const QString& archiveName) {
 
 QString sourceFolderOf(const QString& pattern) {
     const QString native = platform::toNative(pattern);
-    if (native == QLatin1String("*")) return QStringLiteral(".");
-    if (native == QLatin1String("/*")) return QStringLiteral("/");
-    if (native.endsWith(QLatin1String("/*"))) return native.left(native.size() - 2);
+    if (native == QLatin1String("*"))
+        return QStringLiteral(".");
+    if (native == QLatin1String("/*"))
+        return QStringLiteral("/");
+    if (native.endsWith(QLatin1String("/*")))
+        return native.left(native.size() - 2);
     throw Failure(ExitCommandLine,
                   QStringLiteral("the source pattern \"%1\" must end with \\*").arg(pattern));
 }
@@ -121,7 +127,8 @@ QStringList sortedNames(const QString& folder) {
     QStringList names;
     while (const dirent* item = ::readdir(dir)) {
         const QString name = decoded(item->d_name);
-        if (name != QLatin1String(".") && name != QLatin1String("..")) names.append(name);
+        if (name != QLatin1String(".") && name != QLatin1String(".."))
+            names.append(name);
     }
     ::closedir(dir);
     names.sort();
@@ -143,7 +150,8 @@ void collect(const QString& folder, const QString& relative, bool recurse, const
         if (::lstat(encoded(path).constData(), &info) != 0)
             throw Failure(ExitFatal, QStringLiteral("cannot read \"%1\": %2").arg(path, systemReason()));
         if (S_ISDIR(info.st_mode)) {
-            if (recurse) collect(path, stored, recurse, exclude, out);
+            if (recurse)
+                collect(path, stored, recurse, exclude, out);
         } else if (S_ISREG(info.st_mode)) {
             if (!exclude.contains(FileId{info.st_dev, info.st_ino}))
                 out.files.append(StagedFile{path, stored, info});
@@ -155,7 +163,8 @@ void collect(const QString& folder, const QString& relative, bool recurse, const
 
 WriteArchive newZipWriter(int fd) {
     WriteArchive writer(archive_write_new());
-    if (!writer) throw Failure(ExitFatal, QStringLiteral("out of memory"));
+    if (!writer)
+        throw Failure(ExitFatal, QStringLiteral("out of memory"));
     if (archive_write_set_format_zip(writer.get()) != ARCHIVE_OK ||
         archive_write_set_option(writer.get(), "zip", "compression", "deflate") < ARCHIVE_WARN ||
         archive_write_open_fd(writer.get(), fd) != ARCHIVE_OK)
@@ -185,13 +194,15 @@ void copyKeptEntries(const QString& archivePath, archive* writer, const QSet<QSt
     archive_entry* in = nullptr;
     for (;;) {
         const int result = archive_read_next_header(reader.get(), &in);
-        if (result == ARCHIVE_EOF) break;
+        if (result == ARCHIVE_EOF)
+            break;
         if (result < ARCHIVE_WARN)
             throw Failure(ExitFatal,
                           QStringLiteral("cannot read the archive: ") + archiveError(reader.get()));
         const QString name = entryPathname(in);
         const QString normalized = normalizedName(name);
-        if (normalized.isEmpty() || replaced.contains(normalized.toCaseFolded())) continue;
+        if (normalized.isEmpty() || replaced.contains(normalized.toCaseFolded()))
+            continue;
         if (!entryHardlink(in).isEmpty())
             throw Failure(
                 ExitFatal,
@@ -208,7 +219,8 @@ void copyKeptEntries(const QString& archivePath, archive* writer, const QSet<QSt
         archive_entry_set_pathname_utf8(out.get(), normalized.toUtf8().constData());
         archive_entry_set_filetype(out.get(), type);
         mode_t perm = archive_entry_perm(in) & 0777;
-        if (perm == 0) perm = type == AE_IFREG ? 0644 : 0755;
+        if (perm == 0)
+            perm = type == AE_IFREG ? 0644 : 0755;
         archive_entry_set_perm(out.get(), perm);
         if (archive_entry_mtime_is_set(in))
             archive_entry_set_mtime(out.get(), archive_entry_mtime(in), archive_entry_mtime_nsec(in));
@@ -217,14 +229,16 @@ void copyKeptEntries(const QString& archivePath, archive* writer, const QSet<QSt
         if (type == AE_IFLNK)
             archive_entry_set_symlink_utf8(out.get(), entrySymlink(in).toUtf8().constData());
         writeHeader(writer, out.get(), name);
-        if (type != AE_IFREG) continue;
+        if (type != AE_IFREG)
+            continue;
         for (;;) {
             const la_ssize_t got = archive_read_data(reader.get(), buffer.data(), size_t(buffer.size()));
             if (got < 0)
                 throw Failure(
                     ExitFatal,
                     QStringLiteral("cannot read entry \"%1\": %2").arg(name, archiveError(reader.get())));
-            if (got == 0) break;
+            if (got == 0)
+                break;
             writeData(writer, buffer.constData(), got, name);
         }
     }
@@ -252,11 +266,14 @@ void addStagedFile(archive* writer, StagedFile& file, QByteArray& buffer) {
     qint64 total = 0;
     for (;;) {
         const ssize_t got = ::read(fd, buffer.data(), size_t(buffer.size()));
-        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got < 0)
             throw Failure(ExitFatal, QStringLiteral("cannot read \"%1\": %2").arg(file.path, systemReason()));
-        if (got == 0) break;
-        if (total + got > file.archived.st_size) break;
+        if (got == 0)
+            break;
+        if (total + got > file.archived.st_size)
+            break;
         writeData(writer, buffer.constData(), got, file.storedName);
         total += got;
     }
@@ -266,7 +283,8 @@ void addStagedFile(archive* writer, StagedFile& file, QByteArray& buffer) {
 
 bool unchangedSinceArchived(const StagedFile& file) {
     struct stat now;
-    if (::lstat(encoded(file.path).constData(), &now) != 0) return false;
+    if (::lstat(encoded(file.path).constData(), &now) != 0)
+        return false;
     const struct stat& then = file.archived;
     return now.st_dev == then.st_dev && now.st_ino == then.st_ino && now.st_size == then.st_size &&
            now.st_mtim.tv_sec == then.st_mtim.tv_sec && now.st_mtim.tv_nsec == then.st_mtim.tv_nsec;
@@ -315,8 +333,10 @@ int runAdd(const CommandLine& line, const Reporter& reporter) {
     // Never archive the archive or its lock file, should they lie below the source.
     QList<FileId> exclude;
     struct stat lockInfo;
-    if (::fstat(lock.descriptor(), &lockInfo) == 0) exclude.append(FileId{lockInfo.st_dev, lockInfo.st_ino});
-    if (oldExists) exclude.append(FileId{old.st_dev, old.st_ino});
+    if (::fstat(lock.descriptor(), &lockInfo) == 0)
+        exclude.append(FileId{lockInfo.st_dev, lockInfo.st_ino});
+    if (oldExists)
+        exclude.append(FileId{old.st_dev, old.st_ino});
 
     // Listed only now, holding the lock: an archiver that ran before on the same staging
     // folder has deleted what it archived.
@@ -340,7 +360,8 @@ int runAdd(const CommandLine& line, const Reporter& reporter) {
     {
         TemporaryArchive temporary(archiveFolder, archiveName);
         WriteArchive writer = newZipWriter(temporary.descriptor());
-        if (oldExists && old.st_size > 0) copyKeptEntries(archivePath, writer.get(), replaced);
+        if (oldExists && old.st_size > 0)
+            copyKeptEntries(archivePath, writer.get(), replaced);
         QByteArray buffer(BlockSize, Qt::Uninitialized);
         for (StagedFile& file : collection.files)
             addStagedFile(writer.get(), file, buffer);
@@ -356,7 +377,8 @@ int runAdd(const CommandLine& line, const Reporter& reporter) {
         reporter.line(QStringLiteral("not archived \"%1\": not a regular file").arg(path));
         code = ExitWarning;
     }
-    if (!line.wipeAfter) return code;
+    if (!line.wipeAfter)
+        return code;
     // The archive holding them is in place: the staged copies can go.
     for (const StagedFile& file : std::as_const(collection.files)) {
         if (!unchangedSinceArchived(file)) {

@@ -19,7 +19,8 @@ ArchiveLock::ArchiveLock(const QString& nativeArchivePath, Mode mode) {
     const int flags = (mode == Mode::Exclusive ? O_RDWR : O_RDONLY) | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
     m_fd = ::open(encoded(lockPath).constData(), flags, 0666);
     if (m_fd < 0) {
-        if (mode == Mode::Shared) return;
+        if (mode == Mode::Shared)
+            return;
         throw Failure(ExitFatal,
                       QStringLiteral("cannot create the lock file \"%1\": %2").arg(lockPath, systemReason()));
     }
@@ -37,7 +38,8 @@ ArchiveLock::ArchiveLock(const QString& nativeArchivePath, Mode mode) {
 }
 
 ArchiveLock::~ArchiveLock() {
-    if (m_fd >= 0) ::close(m_fd); // closing releases the lock
+    if (m_fd >= 0)
+        ::close(m_fd); // closing releases the lock
 }
 
 } // namespace archiver

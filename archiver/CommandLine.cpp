@@ -33,7 +33,8 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             paths.append(argument);
     }
     // Messages name the archive whenever the line gives one.
-    if (!paths.isEmpty()) line.archive = paths.first();
+    if (!paths.isEmpty())
+        line.archive = paths.first();
 
     if (line.command == CommandLine::Command::None) {
         line.error = QStringLiteral("unknown command \"%1\"; ").arg(arguments.first()) + usageText();

@@ -19,7 +19,8 @@ namespace archiver {
 
 void Reporter::line(const QString& text) const {
     QString message = QStringLiteral("romsweep-archiver: ");
-    if (!m_archive.isEmpty()) message += m_archive + QStringLiteral(": ");
+    if (!m_archive.isEmpty())
+        message += m_archive + QStringLiteral(": ");
     message += text;
     message.replace(QLatin1Char('\n'), QLatin1Char(' '));
     const QByteArray bytes = message.toLocal8Bit() + '\n';
@@ -40,14 +41,17 @@ QString systemReason() {
 }
 
 QString joinPath(const QString& parent, const QString& name) {
-    if (parent.isEmpty() || parent == QLatin1String(".")) return name;
-    if (parent.endsWith(QLatin1Char('/'))) return parent + name;
+    if (parent.isEmpty() || parent == QLatin1String("."))
+        return name;
+    if (parent.endsWith(QLatin1Char('/')))
+        return parent + name;
     return parent + QLatin1Char('/') + name;
 }
 
 QString folderOf(const QString& path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0) return QStringLiteral(".");
+    if (slash < 0)
+        return QStringLiteral(".");
     return slash == 0 ? QStringLiteral("/") : path.left(slash);
 }
 
@@ -56,7 +60,8 @@ QString nameOf(const QString& path) {
 }
 
 void makeFolders(const QString& path) {
-    if (path.isEmpty() || path == QLatin1String(".") || path == QLatin1String("/")) return;
+    if (path.isEmpty() || path == QLatin1String(".") || path == QLatin1String("/"))
+        return;
     struct stat info;
     if (::stat(encoded(path).constData(), &info) == 0) {
         if (!S_ISDIR(info.st_mode))
@@ -72,12 +77,14 @@ void makeFolders(const QString& path) {
 
 QString canonical(const QString& path) {
     char buffer[PATH_MAX];
-    if (!::realpath(encoded(path).constData(), buffer)) return {};
+    if (!::realpath(encoded(path).constData(), buffer))
+        return {};
     return decoded(buffer);
 }
 
 bool isWithin(const QString& path, const QString& folder) {
-    if (folder == QLatin1String("/")) return path.startsWith(QLatin1Char('/'));
+    if (folder == QLatin1String("/"))
+        return path.startsWith(QLatin1Char('/'));
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
@@ -91,20 +98,26 @@ mode_t currentUmask() {
 }
 
 QString entryPathname(archive_entry* entry) {
-    if (const char* utf8 = archive_entry_pathname_utf8(entry)) return QString::fromUtf8(utf8);
-    if (const char* raw = archive_entry_pathname(entry)) return decoded(raw);
+    if (const char* utf8 = archive_entry_pathname_utf8(entry))
+        return QString::fromUtf8(utf8);
+    if (const char* raw = archive_entry_pathname(entry))
+        return decoded(raw);
     return {};
 }
 
 QString entrySymlink(archive_entry* entry) {
-    if (const char* utf8 = archive_entry_symlink_utf8(entry)) return QString::fromUtf8(utf8);
-    if (const char* raw = archive_entry_symlink(entry)) return decoded(raw);
+    if (const char* utf8 = archive_entry_symlink_utf8(entry))
+        return QString::fromUtf8(utf8);
+    if (const char* raw = archive_entry_symlink(entry))
+        return decoded(raw);
     return {};
 }
 
 QString entryHardlink(archive_entry* entry) {
-    if (const char* utf8 = archive_entry_hardlink_utf8(entry)) return QString::fromUtf8(utf8);
-    if (const char* raw = archive_entry_hardlink(entry)) return decoded(raw);
+    if (const char* utf8 = archive_entry_hardlink_utf8(entry))
+        return QString::fromUtf8(utf8);
+    if (const char* raw = archive_entry_hardlink(entry))
+        return decoded(raw);
     return {};
 }
 
@@ -113,7 +126,8 @@ std::array<char, 8192> g_temporaryPath{};
 volatile sig_atomic_t g_temporaryActive = 0;
 
 extern "C" void removeTemporaryAndDie(int signalNumber) {
-    if (g_temporaryActive) ::unlink(g_temporaryPath.data());
+    if (g_temporaryActive)
+        ::unlink(g_temporaryPath.data());
     ::signal(signalNumber, SIG_DFL);
     ::raise(signalNumber);
 }
@@ -129,7 +143,8 @@ void installSignalCleanup() {
 
 void setTemporaryForSignals(const QByteArray& path) {
     g_temporaryActive = 0;
-    if (size_t(path.size()) >= g_temporaryPath.size()) return;
+    if (size_t(path.size()) >= g_temporaryPath.size())
+        return;
     std::memcpy(g_temporaryPath.data(), path.constData(), size_t(path.size()) + 1);
     g_temporaryActive = 1;
 }
@@ -149,13 +164,15 @@ void EntryDeleter::operator()(archive_entry* e) const {
 }
 
 QString archiveError(archive* a) {
-    if (const char* text = archive_error_string(a)) return QString::fromLocal8Bit(text);
+    if (const char* text = archive_error_string(a))
+        return QString::fromLocal8Bit(text);
     return QStringLiteral("unknown error");
 }
 
 ReadArchive openForReading(const QString& nativePath) {
     ReadArchive reader(archive_read_new());
-    if (!reader) throw Failure(ExitFatal, QStringLiteral("out of memory"));
+    if (!reader)
+        throw Failure(ExitFatal, QStringLiteral("out of memory"));
     archive_read_support_filter_all(reader.get());
     archive_read_support_format_all(reader.get());
     if (archive_read_open_filename(reader.get(), encoded(nativePath).constData(), 64 * 1024) != ARCHIVE_OK)

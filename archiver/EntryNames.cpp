@@ -9,7 +9,8 @@ QStringList components(const QString& stored) {
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     QStringList parts;
     for (const QString& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part != QLatin1String(".")) parts.append(part);
+        if (part != QLatin1String("."))
+            parts.append(part);
     }
     return parts;
 }

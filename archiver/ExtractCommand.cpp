@@ -40,7 +40,8 @@ class Extractor {
         const CheckedName checked = checkStoredName(name);
         if (!checked.refusal.isEmpty()) {
             // A bare "./" folder entry names the destination itself.
-            if (type == AE_IFDIR && checked.refusal == QLatin1String("empty name")) return;
+            if (type == AE_IFDIR && checked.refusal == QLatin1String("empty name"))
+                return;
             throw Skip{true, checked.refusal};
         }
         if (type == AE_IFDIR && hardlink.isEmpty()) {
@@ -101,7 +102,8 @@ class Extractor {
     // is overwritten in place, so no second spelling appears.
     QString placeFor(const QString& parent, const QString& name) {
         const QString found = lookup(parent, name);
-        if (found.isEmpty()) return joinPath(parent, name);
+        if (found.isEmpty())
+            return joinPath(parent, name);
         return joinPath(parent, nameOf(found));
     }
 
@@ -111,7 +113,8 @@ class Extractor {
         const auto folder = m_placed.constFind(parent);
         if (folder != m_placed.constEnd()) {
             const auto found = folder->constFind(name.toLower());
-            if (found != folder->constEnd()) return joinPath(parent, found.value());
+            if (found != folder->constEnd())
+                return joinPath(parent, found.value());
         }
         return m_resolver.resolve(joinPath(parent, name));
     }
@@ -120,7 +123,8 @@ class Extractor {
     // with -o+. Returns false to keep what is there.
     bool mayReplace(const QString& target) {
         struct stat info;
-        if (::lstat(encoded(target).constData(), &info) != 0) return true;
+        if (::lstat(encoded(target).constData(), &info) != 0)
+            return true;
         if (S_ISDIR(info.st_mode))
             throw Skip{false, QStringLiteral("a folder \"%1\" is in the way").arg(target)};
         return m_overwrite;
@@ -133,7 +137,8 @@ class Extractor {
         const bool existed = ::lstat(encoded(target).constData(), &before) == 0;
         const bool renamed = ::rename(encoded(temporary).constData(), encoded(target).constData()) == 0;
         const QString reason = renamed ? QString() : systemReason();
-        if (!renamed) ::unlink(encoded(temporary).constData());
+        if (!renamed)
+            ::unlink(encoded(temporary).constData());
         clearTemporaryForSignals();
         if (!renamed) {
             throw Skip{false, QStringLiteral("cannot write \"%1\": %2").arg(target, reason)};
@@ -153,7 +158,8 @@ class Extractor {
     }
 
     void writeFile(archive_entry* entry, const QString& parent, const QString& target) {
-        if (!mayReplace(target)) return;
+        if (!mayReplace(target))
+            return;
         QByteArray pattern = encoded(temporaryName(parent));
         const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (fd < 0)
@@ -168,13 +174,16 @@ class Extractor {
         };
         for (;;) {
             const la_ssize_t got = archive_read_data(m_reader, m_buffer.data(), size_t(m_buffer.size()));
-            if (got < 0) abandon(QStringLiteral("cannot read the entry: ") + archiveError(m_reader));
-            if (got == 0) break;
+            if (got < 0)
+                abandon(QStringLiteral("cannot read the entry: ") + archiveError(m_reader));
+            if (got == 0)
+                break;
             const char* data = m_buffer.constData();
             la_ssize_t left = got;
             while (left > 0) {
                 const ssize_t written = ::write(fd, data, size_t(left));
-                if (written < 0 && errno == EINTR) continue;
+                if (written < 0 && errno == EINTR)
+                    continue;
                 if (written < 0)
                     abandon(QStringLiteral("cannot write \"%1\": %2").arg(target, systemReason()));
                 data += written;
@@ -182,7 +191,8 @@ class Extractor {
             }
         }
         mode_t perm = archive_entry_perm(entry) & 0777;
-        if (perm == 0) perm = 0644;
+        if (perm == 0)
+            perm = 0644;
         ::fchmod(fd, perm & ~currentUmask());
         if (archive_entry_mtime_is_set(entry)) {
             const struct timespec times[2] = {{0, UTIME_NOW},
@@ -204,13 +214,15 @@ class Extractor {
     void writeSymlink(const QString& linkTarget, const QString& parent, const QString& target) {
         QString path = linkTarget;
         path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (path.isEmpty()) throw Skip{true, QStringLiteral("link without a target")};
+        if (path.isEmpty())
+            throw Skip{true, QStringLiteral("link without a target")};
         if (path.startsWith(QLatin1Char('/')) || (path.size() >= 2 && path.at(1) == QLatin1Char(':')))
             throw Skip{true, QStringLiteral("link to \"%1\" outside the destination").arg(linkTarget)};
         QString reached = parent;
         bool descending = false;
         for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-            if (part == QLatin1String(".")) continue;
+            if (part == QLatin1String("."))
+                continue;
             if (part == QLatin1String("..")) {
                 if (descending)
                     throw Skip{true, QStringLiteral("link to \"%1\": \"..\" after a name").arg(linkTarget)};
@@ -222,7 +234,8 @@ class Extractor {
         }
         if (!isWithin(reached, m_destination))
             throw Skip{true, QStringLiteral("link to \"%1\" outside the destination").arg(linkTarget)};
-        if (!mayReplace(target)) return;
+        if (!mayReplace(target))
+            return;
         const QString temporary = uniqueTemporaryPath(parent);
         if (::symlink(encoded(path).constData(), encoded(temporary).constData()) != 0)
             throw Skip{false, QStringLiteral("cannot create link \"%1\": %2").arg(target, systemReason())};
@@ -243,7 +256,8 @@ class Extractor {
             throw Skip{
                 true,
                 QStringLiteral("hard link to \"%1\", which is not a file in the destination").arg(linkName)};
-        if (!mayReplace(target)) return;
+        if (!mayReplace(target))
+            return;
         const QString temporary = uniqueTemporaryPath(parent);
         if (::link(encoded(real).constData(), encoded(temporary).constData()) != 0)
             throw Skip{false, QStringLiteral("cannot create link \"%1\": %2").arg(target, systemReason())};
@@ -285,8 +299,10 @@ int runExtract(const CommandLine& line, const Reporter& reporter) {
     struct stat info;
     if (::stat(encoded(archivePath).constData(), &info) != 0)
         throw Failure(ExitFatal, QStringLiteral("cannot open the archive: ") + systemReason());
-    if (!S_ISREG(info.st_mode)) throw Failure(ExitFatal, QStringLiteral("the archive is not a regular file"));
-    if (info.st_size == 0) throw Failure(ExitFatal, QStringLiteral("not an archive: the file is empty"));
+    if (!S_ISREG(info.st_mode))
+        throw Failure(ExitFatal, QStringLiteral("the archive is not a regular file"));
+    if (info.st_size == 0)
+        throw Failure(ExitFatal, QStringLiteral("not an archive: the file is empty"));
 
     // Waits for an add on the same archive to finish, so the newest archive is extracted.
     installSignalCleanup();
@@ -308,7 +324,8 @@ int runExtract(const CommandLine& line, const Reporter& reporter) {
     archive_entry* entry = nullptr;
     for (;;) {
         const int result = archive_read_next_header(reader.get(), &entry);
-        if (result == ARCHIVE_EOF) break;
+        if (result == ARCHIVE_EOF)
+            break;
         if (result < ARCHIVE_WARN) {
             if (refused + failed > 0)
                 reporter.line(QStringLiteral("%1 entries not extracted").arg(refused + failed));
@@ -326,7 +343,8 @@ int runExtract(const CommandLine& line, const Reporter& reporter) {
             ++(skip.refused ? refused : failed);
         }
     }
-    if (refused + failed == 0) return ExitSuccess;
+    if (refused + failed == 0)
+        return ExitSuccess;
     reporter.line(QStringLiteral("%1 entries not extracted").arg(refused + failed));
     return failed > 0 ? ExitFatal : ExitWarning;
 }

@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
         return archiver::ExitCommandLine;
     }
     try {
-        if (line.command == archiver::CommandLine::Command::Add) return archiver::runAdd(line, reporter);
+        if (line.command == archiver::CommandLine::Command::Add)
+            return archiver::runAdd(line, reporter);
         return archiver::runExtract(line, reporter);
     } catch (const archiver::Failure& failure) {
         reporter.line(failure.reason());

@@ -118,9 +118,9 @@ int main(int argc, char* argv[]) {
     const QString master = work.filePath(QStringLiteral("fw"));
     if (!run(QStringLiteral(ROMSWEEP_TOOLS_DIR "/make-demo-firmware"),
              {QStringLiteral("--lists"), sisdel, QStringLiteral("--out"), master, QStringLiteral("--items"),
-              QStringLiteral("all"), QStringLiteral("--langs"), QStringLiteral("all"), QStringLiteral("--filler"),
-              QString::number(filler), QStringLiteral("--recase-every"), QStringLiteral("3"),
-              QStringLiteral("--size-kib"), QStringLiteral("0")})) {
+              QStringLiteral("all"), QStringLiteral("--langs"), QStringLiteral("all"),
+              QStringLiteral("--filler"), QString::number(filler), QStringLiteral("--recase-every"),
+              QStringLiteral("3"), QStringLiteral("--size-kib"), QStringLiteral("0")})) {
         std::fprintf(stderr, "make-demo-firmware failed\n");
         return 1;
     }
@@ -135,8 +135,8 @@ int main(int argc, char* argv[]) {
     for (const catalogue::CatalogueItem& item : catalogue::kCatalogue)
         form.setTicked(item.checkBox, true);
 
-    out << "firmware " << master << ": " << countFiles(master) << " files, every item ticked; median of " << runs
-        << " runs\n";
+    out << "firmware " << master << ": " << countFiles(master) << " files, every item ticked; median of "
+        << runs << " runs\n";
 
     // Calculate: the walk, the sizes, the label.
     form.Edit1->setText(master);
@@ -180,12 +180,14 @@ int main(int argc, char* argv[]) {
         form.Edit1->setText(copy);
         dialogs.reset();
         deletion.push_back(elapsedMs([&] { form.SpeedButton4Click(); }));
-        clean = clean && dialogs.texts(platform::ScriptedDialogs::Kind::Information) == QStringList{form.MsgDone};
+        clean =
+            clean && dialogs.texts(platform::ScriptedDialogs::Kind::Information) == QStringList{form.MsgDone};
         ops::RemoveFolder(copy);
 
         const QString baselineCopy = freshCopy(master, work.path(), 2 * i + 1);
         QStringList baselineRows;
-        lists::Collector(baselineCopy, lists::listTargets(&baselineRows)).CollectSelected(form, lists::cmList);
+        lists::Collector(baselineCopy, lists::listTargets(&baselineRows))
+            .CollectSelected(form, lists::cmList);
         platform::PathResolver resolver;
         std::vector<QByteArray> files;
         for (const QString& row : baselineRows) {
@@ -201,8 +203,8 @@ int main(int argc, char* argv[]) {
         unlinked = gone;
         ops::RemoveFolder(baselineCopy);
     }
-    out << "Delete went through " << listed << " lines and the fixed folders (" << (clean ? "Done" : "with failures")
-        << "); the baseline unlinked " << unlinked << " files\n";
+    out << "Delete went through " << listed << " lines and the fixed folders ("
+        << (clean ? "Done" : "with failures") << "); the baseline unlinked " << unlinked << " files\n";
     report("Delete", median(deletion), listed, median(unlinkBaseline), "unlink ");
     return 0;
 }

@@ -95,6 +95,8 @@ constexpr std::optional<std::size_t> indexOfBox(int checkBox) {
     return std::nullopt;
 }
 
-constexpr bool hasLangList(const CatalogueItem& item) { return !item.langList.empty(); }
+constexpr bool hasLangList(const CatalogueItem& item) {
+    return !item.langList.empty();
+}
 
 } // namespace catalogue

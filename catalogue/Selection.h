@@ -4,7 +4,7 @@
 namespace catalogue {
 
 class Selection {
-public:
+  public:
     virtual ~Selection() = default;
     virtual bool isTicked(int checkBox) const = 0;
     // Setting a box to the state it already has changes nothing.

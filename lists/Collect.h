@@ -49,7 +49,7 @@ inline CollectTargets memoTargets(QStringList* memo3,
 }
 
 class Collector {
-public:
+  public:
     // `firmwareFolder` is the text of the path field at the moment the command runs.
     Collector(QString firmwareFolder, CollectTargets targets);
 
@@ -64,7 +64,7 @@ public:
 
     platform::PathResolver& resolver() { return m_resolver; }
 
-private:
+  private:
     QStringList& targetFor(CollectMode mode);
 
     QString m_firmwareFolder;

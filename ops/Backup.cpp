@@ -9,7 +9,9 @@
 
 namespace ops {
 
-QString archivePath(const QString& archiveName) { return QStringLiteral("back\\") + archiveName + QStringLiteral(".rsis"); }
+QString archivePath(const QString& archiveName) {
+    return QStringLiteral("back\\") + archiveName + QStringLiteral(".rsis");
+}
 
 namespace {
 constexpr int kArchiverNothingToAdd = 10;
@@ -20,8 +22,12 @@ QString stagingPattern(const QString& archiveName, const QString& exeFolder) {
 } // namespace
 
 QStringList addArguments(const QString& archiveName, const QString& exeFolder) {
-    return {QStringLiteral("a"),   QStringLiteral("-o+"),         QStringLiteral("-ep1"),
-            QStringLiteral("-r"),  QStringLiteral("-dw"),         archivePath(archiveName),
+    return {QStringLiteral("a"),
+            QStringLiteral("-o+"),
+            QStringLiteral("-ep1"),
+            QStringLiteral("-r"),
+            QStringLiteral("-dw"),
+            archivePath(archiveName),
             stagingPattern(archiveName, exeFolder)};
 }
 
@@ -40,7 +46,8 @@ void BackupItem(const QString& archiveName, QStringList& batch, const QString& f
         // Staged under the name the firmware really uses, so Return brings back the file with
         // the letter case it had, not the list's spelling.
         QString relative = platform::toNative(entry);
-        if (!source.isEmpty() && !firmwareOnDisk.isEmpty() && source.startsWith(firmwareOnDisk + QLatin1Char('/')))
+        if (!source.isEmpty() && !firmwareOnDisk.isEmpty() &&
+            source.startsWith(firmwareOnDisk + QLatin1Char('/')))
             relative = source.mid(firmwareOnDisk.size());
         const qsizetype lastSlash = relative.lastIndexOf(QLatin1Char('/'));
         const QString folderPart = lastSlash <= 0 ? QStringLiteral("/") : relative.left(lastSlash);
@@ -52,8 +59,8 @@ void BackupItem(const QString& archiveName, QStringList& batch, const QString& f
     }
     // The archiver ends with code 10 when the firmware held none of the item's files: there is
     // nothing to keep, which is no failure.
-    launcher.start(QStringLiteral("WinRAR.exe"), addArguments(archiveName, exeFolder), archivePath(archiveName),
-                   {0, kArchiverNothingToAdd});
+    launcher.start(QStringLiteral("WinRAR.exe"), addArguments(archiveName, exeFolder),
+                   archivePath(archiveName), {0, kArchiverNothingToAdd});
     batch.clear();
 }
 

@@ -63,7 +63,7 @@ QString joinPath(const QString& folder, const QString& name) {
 }
 
 class Deleter {
-public:
+  public:
     explicit Deleter(const QString& firmwareFolder)
         : m_currentFolder(QDir::currentPath()), m_firmware(fold(firmwareFolder)),
           m_realFirmware(realPath(m_resolver.resolve(m_firmware))) {}
@@ -116,12 +116,13 @@ public:
             report.notDeleted.append(path);
     }
 
-private:
+  private:
     // The absolute native form with '.' and '..' folded, against the current folder of the
     // moment Delete started.
     QString fold(const QString& path) const {
         const QString native = platform::toNative(path);
-        return QDir::cleanPath(native.startsWith(QLatin1Char('/')) ? native : m_currentFolder + QLatin1Char('/') + native);
+        return QDir::cleanPath(
+            native.startsWith(QLatin1Char('/')) ? native : m_currentFolder + QLatin1Char('/') + native);
     }
 
     // realpath() of a folder, once per folder and command; empty when it cannot be resolved.
@@ -174,7 +175,8 @@ DeleteReport DeleteListed(const QStringList& lines, const QString& firmwareFolde
     for (const QString& line : lines)
         deleter.deleteLine(line, report);
     for (const FixedFolder& folder : kFixedFolders) {
-        if (selection.isTicked(folder.checkBox) && (folder.alsoCheckBox == 0 || selection.isTicked(folder.alsoCheckBox)))
+        if (selection.isTicked(folder.checkBox) &&
+            (folder.alsoCheckBox == 0 || selection.isTicked(folder.alsoCheckBox)))
             deleter.removeFixedFolder(folder, report);
     }
     return report;

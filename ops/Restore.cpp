@@ -33,8 +33,8 @@ void RestoreSelected(const catalogue::Selection& selection, const QString& firmw
                      platform::ProgramLauncher& launcher) {
     for (const RestoreRow& row : kRestoreTable)
         if (selection.isTicked(row.checkBox))
-            RestoreItem(platform::toQString(row.archiveName),
-                        firmwareFolder, packageNotFound, dialogs, launcher);
+            RestoreItem(platform::toQString(row.archiveName), firmwareFolder, packageNotFound, dialogs,
+                        launcher);
 }
 
 } // namespace ops

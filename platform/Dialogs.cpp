@@ -13,6 +13,8 @@ Dialogs& dialogs() {
     return *g_dialogs;
 }
 
-void setDialogs(Dialogs* dialogs) { g_dialogs = dialogs; }
+void setDialogs(Dialogs* dialogs) {
+    g_dialogs = dialogs;
+}
 
 } // namespace platform

@@ -11,7 +11,7 @@ struct FileChoice {
 };
 
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
     // Error box with a single OK button.
     virtual void error(const QString& text) = 0;

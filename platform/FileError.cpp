@@ -11,6 +11,8 @@ QString FileError::message() const {
     return text;
 }
 
-QString systemReason(int errnoValue) { return QString::fromLocal8Bit(std::strerror(errnoValue)); }
+QString systemReason(int errnoValue) {
+    return QString::fromLocal8Bit(std::strerror(errnoValue));
+}
 
 } // namespace platform

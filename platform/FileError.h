@@ -7,7 +7,7 @@
 namespace platform {
 
 class FileError : public std::runtime_error {
-public:
+  public:
     FileError(QString file, QString reason, QString action = QStringLiteral("Cannot open file"))
         : std::runtime_error("file error"), m_file(std::move(file)), m_reason(std::move(reason)),
           m_action(std::move(action)) {}
@@ -17,7 +17,7 @@ public:
     // The text of the error box, e.g.: Cannot open file "/x/SISDel/a.txt". No such file or directory
     QString message() const;
 
-private:
+  private:
     QString m_file;
     QString m_reason;
     QString m_action;

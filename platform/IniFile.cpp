@@ -28,9 +28,11 @@ bool hasQuotePair(QStringView text) {
 // The name in a "[name]" line (blanks inside the brackets dropped), or nullopt for any other line.
 std::optional<QStringView> sectionName(QStringView line) {
     const QStringView trimmed = line.trimmed();
-    if (!trimmed.startsWith(QLatin1Char('['))) return std::nullopt;
+    if (!trimmed.startsWith(QLatin1Char('[')))
+        return std::nullopt;
     const qsizetype close = trimmed.lastIndexOf(QLatin1Char(']'));
-    if (close < 1) return std::nullopt;
+    if (close < 1)
+        return std::nullopt;
     return trimmed.sliced(1, close - 1).trimmed();
 }
 
@@ -40,9 +42,11 @@ bool isComment(QStringView line) {
 
 // The position of '=' in a key line, or -1 for lines that hold no key.
 qsizetype equalsSign(QStringView line) {
-    if (isComment(line) || sectionName(line)) return -1;
+    if (isComment(line) || sectionName(line))
+        return -1;
     const qsizetype at = line.indexOf(QLatin1Char('='));
-    if (at < 0 || line.first(at).trimmed().isEmpty()) return -1;
+    if (at < 0 || line.first(at).trimmed().isEmpty())
+        return -1;
     return at;
 }
 
@@ -52,7 +56,8 @@ bool sameName(QStringView a, QStringView b) {
 
 QString cleanValue(QStringView raw) {
     QStringView value = raw.trimmed();
-    if (hasQuotePair(value)) value = value.sliced(1, value.size() - 2);
+    if (hasQuotePair(value))
+        value = value.sliced(1, value.size() - 2);
     return value.first(std::min<qsizetype>(value.size(), IniFile::kMaxValueLength)).toString();
 }
 
@@ -66,7 +71,8 @@ std::optional<int> leadingNumber(QStringView text) {
     qint64 magnitude = 0;
     for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i)
         magnitude = std::min<qint64>(magnitude * 10 + (text[i].unicode() - u'0'), qint64(1) << 40);
-    if (i == digitsStart) return std::nullopt;
+    if (i == digitsStart)
+        return std::nullopt;
     const qint64 value = negative ? -magnitude : magnitude;
     return int(std::clamp<qint64>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
@@ -75,7 +81,8 @@ std::optional<int> leadingNumber(QStringView text) {
 
 IniFile::IniFile(QString path) : m_path(std::move(path)) {
     const QString native = toNative(m_path);
-    if (!QFileInfo::exists(native)) return;
+    if (!QFileInfo::exists(native))
+        return;
     QFile file(native);
     if (!file.open(QIODevice::ReadOnly)) {
         m_loadError = file.errorString();
@@ -120,22 +127,26 @@ IniFile::Entry IniFile::find(const QString& section, const QString& key) const {
             inSection = sameName(*name, section);
             continue;
         }
-        if (!inSection) continue;
+        if (!inSection)
+            continue;
         const qsizetype at = equalsSign(line);
-        if (at >= 0 && sameName(QStringView(line).first(at).trimmed(), key)) return {i, at + 1};
+        if (at >= 0 && sameName(QStringView(line).first(at).trimmed(), key))
+            return {i, at + 1};
     }
     return {};
 }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const {
     const Entry entry = find(section, key);
-    if (entry.line < 0) return defaultValue;
+    if (entry.line < 0)
+        return defaultValue;
     return cleanValue(QStringView(m_lines.at(entry.line)).sliced(entry.valueStart));
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int defaultValue) const {
     const Entry entry = find(section, key);
-    if (entry.line < 0) return defaultValue;
+    if (entry.line < 0)
+        return defaultValue;
     const QString value = cleanValue(QStringView(m_lines.at(entry.line)).sliced(entry.valueStart));
     return leadingNumber(value).value_or(defaultValue);
 }
@@ -156,7 +167,8 @@ void IniFile::setString(const QString& section, const QString& key, const QStrin
     if (key.trimmed().isEmpty() || hasBreak(key) || key.contains(QLatin1Char('=')) ||
         key.trimmed().startsWith(QLatin1Char(';')) || key.trimmed().startsWith(QLatin1Char('[')))
         refuse(QStringLiteral("Invalid key name \"%1\".").arg(key));
-    if (hasBreak(value)) refuse(QStringLiteral("The value of %1 contains a line break.").arg(key));
+    if (hasBreak(value))
+        refuse(QStringLiteral("The value of %1 contains a line break.").arg(key));
     if (value.size() > kMaxValueLength)
         refuse(QStringLiteral("The value of %1 is longer than %2 characters.").arg(key).arg(kMaxValueLength));
 
@@ -177,18 +189,22 @@ void IniFile::setString(const QString& section, const QString& key, const QStrin
     bool inSection = false;
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
         if (const auto name = sectionName(m_lines.at(i))) {
-            if (insertAt >= 0) break;
+            if (insertAt >= 0)
+                break;
             inSection = sameName(*name, section);
-            if (inSection) insertAt = i + 1;
+            if (inSection)
+                insertAt = i + 1;
             continue;
         }
-        if (inSection && equalsSign(m_lines.at(i)) >= 0) insertAt = i + 1;
+        if (inSection && equalsSign(m_lines.at(i)) >= 0)
+            insertAt = i + 1;
     }
     if (insertAt >= 0) {
         m_lines.insert(insertAt, newLine);
         return;
     }
-    if (!m_lines.isEmpty() && !m_lines.constLast().trimmed().isEmpty()) m_lines.append(QString());
+    if (!m_lines.isEmpty() && !m_lines.constLast().trimmed().isEmpty())
+        m_lines.append(QString());
     m_lines.append(QLatin1Char('[') + section.trimmed() + QLatin1Char(']'));
     m_lines.append(newLine);
 }
@@ -199,7 +215,8 @@ void IniFile::setBool(const QString& section, const QString& key, bool value) {
 
 void IniFile::save() const {
     const QString shown = absoluteNative(m_path);
-    if (!m_loadError.isEmpty()) throw FileError(shown, m_loadError, QStringLiteral("Cannot read file"));
+    if (!m_loadError.isEmpty())
+        throw FileError(shown, m_loadError, QStringLiteral("Cannot read file"));
     QString text;
     for (const QString& line : m_lines)
         text += line + m_lineBreak;

@@ -27,7 +27,9 @@ QString executableFolder() {
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
 }
 
-void setExecutableFolderForTesting(const QString& folder) { executableFolderOverride() = folder; }
+void setExecutableFolderForTesting(const QString& folder) {
+    executableFolderOverride() = folder;
+}
 
 QString absoluteNative(const QString& path) {
     return QDir::cleanPath(QDir::current().absoluteFilePath(toNative(path)));

@@ -48,7 +48,9 @@ void ProgramLauncher::start(const QString& program, const QStringList& arguments
     m_jobs.append({process, label, successCodes});
 }
 
-int ProgramLauncher::running() const { return int(m_jobs.size()); }
+int ProgramLauncher::running() const {
+    return int(m_jobs.size());
+}
 
 void ProgramLauncher::waitForAll() {
     while (!m_jobs.isEmpty()) {

@@ -17,7 +17,7 @@ QString registeredProgram(const QString& name);
 
 class ProgramLauncher : public QObject {
     Q_OBJECT
-public:
+  public:
     using QObject::QObject;
     ~ProgramLauncher() override;
 
@@ -32,13 +32,13 @@ public:
     // Blocks until every started program has ended (used at close only).
     void waitForAll();
 
-signals:
+  signals:
     // A started program ended with a non-zero exit or crashed; `message` is its last error line.
     void programFailed(const QString& label, const QString& message);
     // The last running program has ended.
     void allFinished();
 
-private:
+  private:
     struct Job {
         QProcess* process;
         QString label;

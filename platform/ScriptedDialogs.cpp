@@ -18,7 +18,9 @@ void ScriptedDialogs::reset() {
     m_unanswered = 0;
 }
 
-void ScriptedDialogs::error(const QString& text) { m_shown.append({Kind::Error, text}); }
+void ScriptedDialogs::error(const QString& text) {
+    m_shown.append({Kind::Error, text});
+}
 
 bool ScriptedDialogs::errorOkCancel(const QString& text) {
     m_shown.append({Kind::ErrorOkCancel, text});
@@ -29,7 +31,9 @@ bool ScriptedDialogs::errorOkCancel(const QString& text) {
     return m_okCancel.dequeue();
 }
 
-void ScriptedDialogs::information(const QString& text) { m_shown.append({Kind::Information, text}); }
+void ScriptedDialogs::information(const QString& text) {
+    m_shown.append({Kind::Information, text});
+}
 
 FileChoice ScriptedDialogs::openFile(const QString& filter) {
     m_shown.append({Kind::OpenFile, filter});

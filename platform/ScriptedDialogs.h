@@ -11,7 +11,7 @@
 namespace platform {
 
 class ScriptedDialogs : public Dialogs {
-public:
+  public:
     enum class Kind { Error, ErrorOkCancel, Information, OpenFile, SaveFile, PickFolder };
     struct Shown {
         Kind kind;
@@ -35,7 +35,7 @@ public:
     FileChoice saveFile(const QString& filter) override;
     QString pickFolder(const QString& title) override;
 
-private:
+  private:
     QList<Shown> m_shown;
     QQueue<bool> m_okCancel;
     QQueue<FileChoice> m_files;

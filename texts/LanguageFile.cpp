@@ -1,5 +1,5 @@
-#include "platform/Strings.h"
 #include "texts/LanguageFile.h"
+#include "platform/Strings.h"
 
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
@@ -11,14 +11,13 @@ QString languageFilePath(int languageIndex) {
     return platform::executableFolder() + QStringLiteral("/lang/") + code + QStringLiteral(".lng");
 }
 
-
 QStringList readTexts(const QString& path, std::span<const TextRow> rows) {
     const platform::IniFile file(path);
     QStringList result;
     result.reserve(qsizetype(rows.size()));
     for (const TextRow& row : rows)
-        result.append(
-            file.readString(platform::toQString(row.section), platform::toQString(row.key), platform::toQString(row.defaultText)));
+        result.append(file.readString(platform::toQString(row.section), platform::toQString(row.key),
+                                      platform::toQString(row.defaultText)));
     return result;
 }
 

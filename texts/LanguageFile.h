@@ -21,5 +21,4 @@ QStringList readMainWindowTexts(const QString& path);
 // The path dialog's three texts (kPathDialogTexts), in row order.
 QStringList readPathDialogTexts(const QString& path);
 
-
 } // namespace texts

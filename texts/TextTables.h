@@ -117,11 +117,13 @@ constexpr bool everyBoxOnce() {
     std::array<int, 51> seen{};
     for (std::size_t i = 0; i < 48; ++i) {
         const TextRow& row = kMainWindowTexts[i];
-        if (row.receiver != Receiver::CheckBoxCaption || row.number < 1 || row.number > 50) return false;
+        if (row.receiver != Receiver::CheckBoxCaption || row.number < 1 || row.number > 50)
+            return false;
         ++seen[std::size_t(row.number)];
     }
     for (const catalogue::CatalogueItem& item : catalogue::kCatalogue)
-        if (seen[std::size_t(item.checkBox)] != 1) return false;
+        if (seen[std::size_t(item.checkBox)] != 1)
+            return false;
     return seen[catalogue::kOptionBox] == 1 && seen[catalogue::kSelectAllBox] == 1;
 }
 static_assert(everyBoxOnce());

@@ -85,7 +85,6 @@ struct Options {
     long long sizeKib = 16;
 };
 
-
 long long parseCount(const QString& option, const QString& value, long long max) {
     bool ok = false;
     const long long number = value.toLongLong(&ok);
@@ -116,7 +115,8 @@ QList<std::size_t> parseItems(const QString& value) {
     for (const QString& name : splitCommas(QStringLiteral("--items"), value)) {
         bool found = false;
         for (std::size_t i = 0; i < catalogue::kCatalogue.size(); ++i) {
-            if (platform::toQString(catalogue::kCatalogue[i].archiveName).compare(name, Qt::CaseInsensitive) == 0) {
+            if (platform::toQString(catalogue::kCatalogue[i].archiveName)
+                    .compare(name, Qt::CaseInsensitive) == 0) {
                 chosen.insert(i);
                 found = true;
             }
@@ -169,8 +169,8 @@ bool parseArguments(const QStringList& args, Options* options) {
             hasValue = true;
         }
         static const QStringList known = {
-            QStringLiteral("--lists"), QStringLiteral("--out"), QStringLiteral("--items"),
-            QStringLiteral("--langs"), QStringLiteral("--filler"), QStringLiteral("--recase-every"),
+            QStringLiteral("--lists"),    QStringLiteral("--out"),    QStringLiteral("--items"),
+            QStringLiteral("--langs"),    QStringLiteral("--filler"), QStringLiteral("--recase-every"),
             QStringLiteral("--size-kib"),
         };
         if (!known.contains(option))
@@ -223,14 +223,15 @@ std::uint64_t splitmix(std::uint64_t& state) {
 // Firmware-relative path split into components, '\' and '/' both separating.
 QStringList componentsOf(const QString& path) {
     QStringList parts;
-    for (const QString& part : QString(path).replace(QLatin1Char('/'), QLatin1Char('\\')).split(QLatin1Char('\\')))
+    for (const QString& part :
+         QString(path).replace(QLatin1Char('/'), QLatin1Char('\\')).split(QLatin1Char('\\')))
         if (!part.isEmpty() && part != QLatin1String("."))
             parts.append(part);
     return parts;
 }
 
 class FirmwareWriter {
-public:
+  public:
     FirmwareWriter(QString root, long long sizeKib) : m_root(std::move(root)), m_sizeKib(sizeKib) {}
 
     // Whether `parts` could be written: no file already there under any letter case, and no
@@ -286,7 +287,7 @@ public:
     long long count() const { return m_count; }
     long long bytes() const { return m_bytes; }
 
-private:
+  private:
     // Content and size follow from the path alone (letter case ignored), so a recased run
     // writes the same bytes.
     void fillContent(const QString& key) {
@@ -322,19 +323,58 @@ private:
 // Unrelated system files: names of the platform's own libraries and data, in folders that
 // the lists use too, so the listed files sit among files that must stay.
 class Filler {
-public:
+  public:
     QStringList next() {
-        static const std::array<const char*, 48> words = {
-            "euser", "efsrv", "estor", "bafl", "charconv", "ecom", "apparc", "apgrfx", "cone",
-            "eikcore", "eikcoctl", "eikctl", "aknicon", "aknnotify", "aknskins", "akncapserver",
-            "cdlengine", "commonui", "sendui", "servicehandler", "etel", "etelmm", "esock",
-            "insock", "http", "inetprotutil", "msgs", "smcm", "mtur", "cntmodel", "calinterimapi",
-            "logcli", "centralrepository", "sysutil", "featmgr", "hal", "gdi", "fbscli", "bitgdi",
-            "ws32", "mediaclientaudio", "mmfcontrollerframework", "ecam", "drmrights", "caf",
-            "x509", "tlsprovider", "sqldb"};
+        static const std::array<const char*, 48> words = {"euser",
+                                                          "efsrv",
+                                                          "estor",
+                                                          "bafl",
+                                                          "charconv",
+                                                          "ecom",
+                                                          "apparc",
+                                                          "apgrfx",
+                                                          "cone",
+                                                          "eikcore",
+                                                          "eikcoctl",
+                                                          "eikctl",
+                                                          "aknicon",
+                                                          "aknnotify",
+                                                          "aknskins",
+                                                          "akncapserver",
+                                                          "cdlengine",
+                                                          "commonui",
+                                                          "sendui",
+                                                          "servicehandler",
+                                                          "etel",
+                                                          "etelmm",
+                                                          "esock",
+                                                          "insock",
+                                                          "http",
+                                                          "inetprotutil",
+                                                          "msgs",
+                                                          "smcm",
+                                                          "mtur",
+                                                          "cntmodel",
+                                                          "calinterimapi",
+                                                          "logcli",
+                                                          "centralrepository",
+                                                          "sysutil",
+                                                          "featmgr",
+                                                          "hal",
+                                                          "gdi",
+                                                          "fbscli",
+                                                          "bitgdi",
+                                                          "ws32",
+                                                          "mediaclientaudio",
+                                                          "mmfcontrollerframework",
+                                                          "ecam",
+                                                          "drmrights",
+                                                          "caf",
+                                                          "x509",
+                                                          "tlsprovider",
+                                                          "sqldb"};
         static const std::array<const char*, 6> dataFolders = {
-            "sounds\\digital", "sounds\\simple", "images\\wallpapers", "videos", "gallery",
-            "installs"};
+            "sounds\\digital", "sounds\\simple", "images\\wallpapers", "videos", "gallery", "installs"};
         const long long i = m_index++;
         const int kind = int(i % 10);
         const long long j = i / 10;
@@ -345,24 +385,43 @@ public:
         const QString uid = QString::number(0x10200000u + (std::uint64_t(i) * 2654435761u) % 64 * 0x111, 16);
         QString path;
         switch (kind) {
-        case 0: path = QStringLiteral("sys\\bin\\") + name + QStringLiteral(".dll"); break;
-        case 1: path = QStringLiteral("resource\\") + name + QStringLiteral(".rsc"); break;
-        case 2: path = QStringLiteral("private\\") + uid + QStringLiteral("\\") + name + QStringLiteral(".dat"); break;
-        case 3: path = QStringLiteral("resource\\apps\\") + name + QStringLiteral(".mif"); break;
-        case 4: path = QStringLiteral("sys\\bin\\") + name + QStringLiteral("srv.exe"); break;
-        case 5: path = QStringLiteral("resource\\plugins\\") + name + QStringLiteral("plugin.rsc"); break;
+        case 0:
+            path = QStringLiteral("sys\\bin\\") + name + QStringLiteral(".dll");
+            break;
+        case 1:
+            path = QStringLiteral("resource\\") + name + QStringLiteral(".rsc");
+            break;
+        case 2:
+            path = QStringLiteral("private\\") + uid + QStringLiteral("\\") + name + QStringLiteral(".dat");
+            break;
+        case 3:
+            path = QStringLiteral("resource\\apps\\") + name + QStringLiteral(".mif");
+            break;
+        case 4:
+            path = QStringLiteral("sys\\bin\\") + name + QStringLiteral("srv.exe");
+            break;
+        case 5:
+            path = QStringLiteral("resource\\plugins\\") + name + QStringLiteral("plugin.rsc");
+            break;
         case 6:
             path = QStringLiteral("data\\") + QString::fromLatin1(dataFolders[std::size_t(j % 6)]) +
                    QLatin1Char('\\') + name + QStringLiteral(".aac");
             break;
-        case 7: path = QStringLiteral("resource\\fonts\\") + name + QStringLiteral(".gdr"); break;
-        case 8: path = QStringLiteral("private\\10202be9\\") + uid + QLatin1Char('_') + name + QStringLiteral(".cre"); break;
-        default: path = QStringLiteral("system\\data\\") + name + QStringLiteral(".ini"); break;
+        case 7:
+            path = QStringLiteral("resource\\fonts\\") + name + QStringLiteral(".gdr");
+            break;
+        case 8:
+            path = QStringLiteral("private\\10202be9\\") + uid + QLatin1Char('_') + name +
+                   QStringLiteral(".cre");
+            break;
+        default:
+            path = QStringLiteral("system\\data\\") + name + QStringLiteral(".ini");
+            break;
         }
         return componentsOf(path);
     }
 
-private:
+  private:
     long long m_index = 0;
 };
 
@@ -375,27 +434,36 @@ struct FixedFolderFiles {
 };
 
 const FixedFolderFiles kFixedFolders[] = {
-    {catalogue::kAdobeReaderBox, 0,
+    {catalogue::kAdobeReaderBox,
+     0,
      {"\\data\\system\\quickoffice\\licenses\\AdobeIvalo\\license.dat",
       "\\data\\system\\quickoffice\\licenses\\AdobeIvalo\\product.xml", nullptr, nullptr}},
-    {catalogue::kAdobeReaderBox, 0,
+    {catalogue::kAdobeReaderBox,
+     0,
      {"\\data\\system\\quickoffice\\licenses\\AdobeTheodore\\license.dat",
       "\\data\\system\\quickoffice\\licenses\\AdobeTheodore\\product.xml", nullptr, nullptr}},
-    {catalogue::kAdobeReaderBox, 0,
+    {catalogue::kAdobeReaderBox,
+     0,
      {"\\data\\system\\quickoffice\\licenses\\AdobeSaga\\license.dat", nullptr, nullptr, nullptr}},
-    {catalogue::kQuickOfficeBox, 0,
+    {catalogue::kQuickOfficeBox,
+     0,
      {"\\data\\system\\quickoffice\\licenses\\Quickoffice62Pro\\license.dat",
       "\\data\\system\\quickoffice\\licenses\\Quickoffice62Pro\\product.xml", nullptr, nullptr}},
-    {catalogue::kQuickOfficeBox, 0,
+    {catalogue::kQuickOfficeBox,
+     0,
      {"\\private\\200002c3\\settings.ini", "\\private\\200002c3\\recent.dat",
       "\\private\\200002c3\\templates\\blank.docx", nullptr}},
     // Shared by both; Delete removes it only when both go, but either one brings it.
-    {catalogue::kAdobeReaderBox, catalogue::kQuickOfficeBox,
-     {"\\system\\data\\quickoffice\\fonts.cfg", "\\system\\data\\quickoffice\\qofonts.dat", nullptr, nullptr}},
-    {catalogue::kHelpBox, 0,
+    {catalogue::kAdobeReaderBox,
+     catalogue::kQuickOfficeBox,
+     {"\\system\\data\\quickoffice\\fonts.cfg", "\\system\\data\\quickoffice\\qofonts.dat", nullptr,
+      nullptr}},
+    {catalogue::kHelpBox,
+     0,
      {"\\Resource\\xhtml\\01\\0x10005902\\contents.zip", "\\Resource\\xhtml\\01\\0x10005902\\index.xml",
       "\\Resource\\xhtml\\01\\0x10008d39\\contents.zip", "\\Resource\\xhtml\\01\\0x10008d39\\meta.xml"}},
-    {catalogue::kHelpBox, 0,
+    {catalogue::kHelpBox,
+     0,
      {"\\Resource\\applicationhelps\\01\\helps.xml",
       "\\Resource\\applicationhelps\\01\\0x2000f85a\\contents.zip", nullptr, nullptr}},
 };
@@ -425,8 +493,8 @@ QList<QStringList> readList(const QString& listsFolder, const QString& relative)
         if (line.isEmpty())
             continue;
         const QStringList parts = componentsOf(line);
-        const QString where = QDir::cleanPath(QFileInfo(path).absoluteFilePath()) + QStringLiteral(", line ") +
-                              QString::number(n + 1) + QStringLiteral(": ");
+        const QString where = QDir::cleanPath(QFileInfo(path).absoluteFilePath()) +
+                              QStringLiteral(", line ") + QString::number(n + 1) + QStringLiteral(": ");
         if (parts.contains(QStringLiteral("..")))
             throw InputError(where + QStringLiteral("\"..\" leads out of the firmware folder: ") + line);
         if (parts.isEmpty())
@@ -454,7 +522,8 @@ Counts generate(const Options& options, const QString& root) {
             fixed = fixed.mid(7);
         pending.append({fixed, readList(options.lists, fixed), false});
         if (catalogue::hasLangList(item)) {
-            const QString lang = QStringLiteral("lang\\") + platform::toQString(item.langList) + QStringLiteral(".txt");
+            const QString lang =
+                QStringLiteral("lang\\") + platform::toQString(item.langList) + QStringLiteral(".txt");
             pending.append({lang, readList(options.lists, lang), true});
         }
     }
@@ -545,7 +614,8 @@ int run(const Options& options) {
         if (!outInfo.isDir())
             throw InputError(out + QStringLiteral(": exists and is no folder (--out)"));
         if (!QDir(out).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
-            throw InputError(out + QStringLiteral(": the folder is not empty; remove it or name another (--out)"));
+            throw InputError(out +
+                             QStringLiteral(": the folder is not empty; remove it or name another (--out)"));
     }
     const QString parent = outInfo.absolutePath();
     if (!QDir().mkpath(parent))
@@ -576,9 +646,9 @@ int run(const Options& options) {
 
     QTextStream(stdout) << "make-demo-firmware: " << out << ": " << counts.files << " files, " << counts.bytes
                         << " bytes (" << counts.fromLists << " from the lists, " << counts.recased
-                        << " of them recased; " << counts.avkon << " avkon resources for " << options.langs.size()
-                        << " languages; " << counts.fixedFolders << " in fixed folders; " << counts.filler
-                        << " filler)\n";
+                        << " of them recased; " << counts.avkon << " avkon resources for "
+                        << options.langs.size() << " languages; " << counts.fixedFolders
+                        << " in fixed folders; " << counts.filler << " filler)\n";
     return 0;
 }
 

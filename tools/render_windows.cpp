@@ -91,9 +91,11 @@ int main(int argc, char* argv[]) {
         form1.Edit1->setText(firmware);
         form1.show();
         form1.Lang();
-        if (!firmware.isEmpty()) form1.CheckApps();
+        if (!firmware.isEmpty())
+            form1.CheckApps();
         reportClipped(form1, code);
-        if (!form1.PanelExpanded) form1.SpeedButton6Click();
+        if (!form1.PanelExpanded)
+            form1.SpeedButton6Click();
         save(form1, QStringLiteral("%1/main-expanded-%2.png").arg(out, code));
         form1.SpeedButton6Click();
         save(form1, QStringLiteral("%1/main-collapsed-%2.png").arg(out, code));

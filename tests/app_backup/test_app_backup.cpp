@@ -50,7 +50,8 @@ QStringList archiveNames(const QString& archive) {
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive});
     if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0)
         return {QStringLiteral("<unreadable: %1>").arg(archive)};
-    QStringList names = QString::fromUtf8(unzip.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList names =
+        QString::fromUtf8(unzip.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     names.removeIf([](const QString& n) { return n.endsWith(QLatin1Char('/')); });
     names.sort();
     return names;
@@ -59,7 +60,8 @@ QStringList archiveNames(const QString& archive) {
 // The entries a list file names, firmware-relative with '/', without the leading separator.
 QStringList listEntries(const QString& listFile) {
     QStringList entries;
-    const QStringList lines = QString::fromLatin1(testkit::readFile(listFile)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromLatin1(testkit::readFile(listFile)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     for (const QString& line : lines)
         entries.append(platform::toNative(line).mid(1));
     entries.sort();
@@ -70,7 +72,7 @@ QStringList listEntries(const QString& listFile) {
 
 class TestAppBackup : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void cleanup();
@@ -87,7 +89,7 @@ private slots:
     void closeWaitsForArchivers();
     void backupDeleteReturnRestoresEveryFile();
 
-private:
+  private:
     void makeFirmware(const QStringList& options = {});
     platform::ScriptedDialogs m_dialogs;
     std::unique_ptr<QTemporaryDir> m_exe;
@@ -95,7 +97,9 @@ private:
     QString m_firmware;
 };
 
-void TestAppBackup::initTestCase() { platform::setDialogs(&m_dialogs); }
+void TestAppBackup::initTestCase() {
+    platform::setDialogs(&m_dialogs);
+}
 
 void TestAppBackup::init() {
     m_dialogs.reset();
@@ -105,7 +109,8 @@ void TestAppBackup::init() {
     platform::setExecutableFolderForTesting(m_exe->path());
     m_cwd = std::make_unique<testkit::ScratchFolder>();
     QProcess copy;
-    copy.start(QStringLiteral("cp"), {QStringLiteral("-r"), QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/SISDel"), m_cwd->path()});
+    copy.start(QStringLiteral("cp"),
+               {QStringLiteral("-r"), QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/SISDel"), m_cwd->path()});
     QVERIFY(copy.waitForFinished() && copy.exitCode() == 0);
     m_firmware = m_cwd->path() + QStringLiteral("/my firmware");
 }
@@ -119,17 +124,21 @@ void TestAppBackup::cleanup() {
 void TestAppBackup::makeFirmware(const QStringList& options) {
     QProcess generator;
     generator.start(QStringLiteral(MAKE_DEMO_FIRMWARE),
-                    QStringList{QStringLiteral("--lists"), m_cwd->path() + QStringLiteral("/SISDel"), QStringLiteral("--out"), m_firmware} + options);
+                    QStringList{QStringLiteral("--lists"), m_cwd->path() + QStringLiteral("/SISDel"),
+                                QStringLiteral("--out"), m_firmware} +
+                        options);
     QVERIFY(generator.waitForFinished(60000));
     QVERIFY2(generator.exitCode() == 0, generator.readAllStandardError().constData());
 }
 
 void TestAppBackup::commandLinesKeepNamesWhole() {
     const QString exe = QStringLiteral("/opt/rom sweep");
-    QCOMPARE(ops::addParameterText(QStringLiteral("My Nokia"), exe),
-             QStringLiteral("a -o+ -ep1 -r -dw \"back\\My Nokia.rsis\" \"/opt/rom sweep\\temp\\My Nokia\\*\""));
+    QCOMPARE(
+        ops::addParameterText(QStringLiteral("My Nokia"), exe),
+        QStringLiteral("a -o+ -ep1 -r -dw \"back\\My Nokia.rsis\" \"/opt/rom sweep\\temp\\My Nokia\\*\""));
     QCOMPARE(ops::addArguments(QStringLiteral("My Nokia"), exe),
-             (QStringList{"a", "-o+", "-ep1", "-r", "-dw", "back\\My Nokia.rsis", "/opt/rom sweep\\temp\\My Nokia\\*"}));
+             (QStringList{"a", "-o+", "-ep1", "-r", "-dw", "back\\My Nokia.rsis",
+                          "/opt/rom sweep\\temp\\My Nokia\\*"}));
     QCOMPARE(ops::extractParameterText(QStringLiteral("OVI Sync"), QStringLiteral("/home/u/my fw")),
              QStringLiteral("x -o+ \"back\\OVI Sync.rsis\" \"/home/u/my fw\""));
     QCOMPARE(ops::extractArguments(QStringLiteral("OVI Sync"), QStringLiteral("/home/u/my fw")),
@@ -165,7 +174,8 @@ void TestAppBackup::eachItemGetsItsOwnArchive() {
     QCOMPARE(m_dialogs.texts(Kind::Information), QStringList{QStringLiteral("done")});
     forms.form1->Archivers->waitForAll();
     QCOMPARE(m_dialogs.texts(Kind::Error), QStringList());
-    QCOMPARE(archiveNames(QStringLiteral("back/filebrowser.rsis")), listEntries(QStringLiteral("SISDel/filebrowser.txt")));
+    QCOMPARE(archiveNames(QStringLiteral("back/filebrowser.rsis")),
+             listEntries(QStringLiteral("SISDel/filebrowser.txt")));
     QStringList zipManager = listEntries(QStringLiteral("SISDel/zip_manager.txt"));
     for (const QString& line : listEntries(QStringLiteral("SISDel/lang/zip_manager.txt")))
         for (const char* code : {"01", "02", "03", "05", "13", "16", "29", "31"})
@@ -184,8 +194,10 @@ void TestAppBackup::lightIsArchivedFromTheDarkList() {
     forms.tick({24}); // "Light"
     QTest::mouseClick(forms.form1->Button4, Qt::LeftButton);
     forms.form1->Archivers->waitForAll();
-    QCOMPARE(QDir(QStringLiteral("back")).entryList({QStringLiteral("*.rsis")}), QStringList{QStringLiteral("Light.rsis")});
-    QCOMPARE(archiveNames(QStringLiteral("back/Light.rsis")), listEntries(QStringLiteral("SISDel/Themes/Dark.txt")));
+    QCOMPARE(QDir(QStringLiteral("back")).entryList({QStringLiteral("*.rsis")}),
+             QStringList{QStringLiteral("Light.rsis")});
+    QCOMPARE(archiveNames(QStringLiteral("back/Light.rsis")),
+             listEntries(QStringLiteral("SISDel/Themes/Dark.txt")));
 }
 
 void TestAppBackup::itemWithoutFilesIsNoFailure() {
@@ -206,7 +218,8 @@ void TestAppBackup::restoreVisitsItsOwnOrderAndNamesMissingArchives() {
     forms.tick({1, 21, 2}); // ZIP Manager, Ovi Sync, FileBrowser: no archives at all
     QTest::mouseClick(forms.form1->Button1, Qt::LeftButton);
     QCOMPARE(m_dialogs.texts(Kind::Error),
-             (QStringList{"filebrowser.rsis - not found", "OVI Sync.rsis - not found", "zip_manager.rsis - not found"}));
+             (QStringList{"filebrowser.rsis - not found", "OVI Sync.rsis - not found",
+                          "zip_manager.rsis - not found"}));
     QCOMPARE(m_dialogs.shown().last().kind, Kind::Information);
     QCOMPARE(m_dialogs.shown().size(), 4);
 
@@ -225,7 +238,8 @@ void TestAppBackup::helpIsRestoredToo() {
     forms.tick({17});
     QTest::mouseClick(forms.form1->Button4, Qt::LeftButton);
     forms.form1->Archivers->waitForAll();
-    const QString one = m_firmware + QLatin1Char('/') + listEntries(QStringLiteral("SISDel/help.app")).first();
+    const QString one =
+        m_firmware + QLatin1Char('/') + listEntries(QStringLiteral("SISDel/help.app")).first();
     const QByteArray before = testkit::readFile(one);
     QVERIFY(QFile::remove(one));
     m_dialogs.reset();
@@ -233,7 +247,8 @@ void TestAppBackup::helpIsRestoredToo() {
     forms.form1->Archivers->waitForAll();
     QCOMPARE(m_dialogs.texts(Kind::Error), QStringList());
     QCOMPARE(testkit::readFile(one), before);
-    QVERIFY(std::any_of(ops::kRestoreTable.begin(), ops::kRestoreTable.end(), [](const ops::RestoreRow& r) { return r.checkBox == 17; }));
+    QVERIFY(std::any_of(ops::kRestoreTable.begin(), ops::kRestoreTable.end(),
+                        [](const ops::RestoreRow& r) { return r.checkBox == 17; }));
 }
 
 void TestAppBackup::missingArchiverIsReported() {
@@ -245,7 +260,8 @@ void TestAppBackup::missingArchiverIsReported() {
     QTest::mouseClick(forms.form1->Button4, Qt::LeftButton);
     const QStringList errors = m_dialogs.texts(Kind::Error);
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().contains(m_exe->path() + QStringLiteral("/romsweep-archiver")), qPrintable(errors.first()));
+    QVERIFY2(errors.first().contains(m_exe->path() + QStringLiteral("/romsweep-archiver")),
+             qPrintable(errors.first()));
     QCOMPARE(m_dialogs.texts(Kind::Information), QStringList());
 }
 
@@ -263,7 +279,8 @@ void TestAppBackup::failingArchiverIsReported() {
 }
 
 void TestAppBackup::closeWaitsForArchivers() {
-    makeFirmware({QStringLiteral("--filler"), QStringLiteral("10"), QStringLiteral("--size-kib"), QStringLiteral("256")});
+    makeFirmware({QStringLiteral("--filler"), QStringLiteral("10"), QStringLiteral("--size-kib"),
+                  QStringLiteral("256")});
     Forms forms;
     forms.form1->show();
     forms.form1->Edit1->setText(m_firmware);
@@ -277,7 +294,9 @@ void TestAppBackup::closeWaitsForArchivers() {
     QVERIFY(!QDir(m_exe->path() + QStringLiteral("/temp")).exists());
     QCOMPARE(m_dialogs.texts(Kind::Error), QStringList());
     for (const auto& item : catalogue::kCatalogue)
-        QVERIFY2(QFile::exists(QStringLiteral("back/") + platform::toQString(item.archiveName) + QStringLiteral(".rsis")), item.englishName.data());
+        QVERIFY2(QFile::exists(QStringLiteral("back/") + platform::toQString(item.archiveName) +
+                               QStringLiteral(".rsis")),
+                 item.englishName.data());
 }
 
 void TestAppBackup::backupDeleteReturnRestoresEveryFile() {
@@ -310,11 +329,12 @@ void TestAppBackup::backupDeleteReturnRestoresEveryFile() {
     // folders, which no list names and no archive holds, stay removed.
     const QStringList afterReturn = testkit::filesBelow(m_firmware);
     for (const QString& file : everything) {
-        const bool fixedFolder = file.startsWith(QStringLiteral("data/system/quickoffice/"), Qt::CaseInsensitive) ||
-                                 file.startsWith(QStringLiteral("private/200002c3/"), Qt::CaseInsensitive) ||
-                                 file.startsWith(QStringLiteral("system/data/quickoffice/"), Qt::CaseInsensitive) ||
-                                 file.startsWith(QStringLiteral("resource/xhtml/"), Qt::CaseInsensitive) ||
-                                 file.startsWith(QStringLiteral("resource/applicationhelps/"), Qt::CaseInsensitive);
+        const bool fixedFolder =
+            file.startsWith(QStringLiteral("data/system/quickoffice/"), Qt::CaseInsensitive) ||
+            file.startsWith(QStringLiteral("private/200002c3/"), Qt::CaseInsensitive) ||
+            file.startsWith(QStringLiteral("system/data/quickoffice/"), Qt::CaseInsensitive) ||
+            file.startsWith(QStringLiteral("resource/xhtml/"), Qt::CaseInsensitive) ||
+            file.startsWith(QStringLiteral("resource/applicationhelps/"), Qt::CaseInsensitive);
         if (fixedFolder) {
             QVERIFY2(!afterReturn.contains(file), qPrintable(file));
             continue;

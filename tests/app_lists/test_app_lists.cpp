@@ -42,7 +42,8 @@ struct Forms : testkit::AppForms {
 // after the list file that holds them (so the Light box lists Dark.exe).
 void writeSisDel(const testkit::ScratchFolder& scratch) {
     for (const catalogue::CatalogueItem& item : catalogue::kCatalogue) {
-        const QString name = QFileInfo(platform::toNative(platform::toQString(item.fixedList))).completeBaseName();
+        const QString name =
+            QFileInfo(platform::toNative(platform::toQString(item.fixedList))).completeBaseName();
         testkit::writeFile(
             scratch.path(), platform::toQString(item.fixedList),
             ("\\sys\\bin\\" + name + ".exe\r\n\\resource\\apps\\" + name + ".mif\r\n").toUtf8());
@@ -75,7 +76,7 @@ void setAll(TForm1& form, bool ticked) {
 
 class TestAppLists : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void cleanup();
@@ -101,7 +102,7 @@ private slots:
     void openFailures();
     void clear();
 
-private:
+  private:
     platform::ScriptedDialogs m_dialogs;
     QTemporaryDir m_exeFolder;
     std::unique_ptr<testkit::ScratchFolder> m_scratch;

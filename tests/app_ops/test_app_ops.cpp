@@ -40,7 +40,9 @@ const QStringList kFixedOnDisk = {
     QStringLiteral("resource/ApplicationHelps"),
 };
 
-bool exists(const QString& path) { return QFileInfo(path).exists(); }
+bool exists(const QString& path) {
+    return QFileInfo(path).exists();
+}
 
 QString shownNumber(const QString& fixedWithPoint) {
     QString text = fixedWithPoint;
@@ -51,7 +53,7 @@ QString shownNumber(const QString& fixedWithPoint) {
 
 class TestAppOps : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void cleanup();
@@ -69,7 +71,7 @@ private slots:
     void calculateWithoutPathKeepsResult();
     void calculateStopsAtUnreadableList();
 
-private:
+  private:
     QString fw() const { return m_scratch->file(QStringLiteral("fw")); }
     void tick(const QList<int>& boxes) {
         for (int box : boxes)
@@ -138,7 +140,8 @@ void TestAppOps::deleteGuards() {
 
 void TestAppOps::deleteMissingFilesChangesNothing() {
     testkit::writeFile(fw(), QStringLiteral("sys/bin/kept.dll"));
-    const QStringList lines = {fw() + QStringLiteral("/sys/bin/gone1.dll"), fw() + QStringLiteral("/nowhere/gone2.rsc")};
+    const QStringList lines = {fw() + QStringLiteral("/sys/bin/gone1.dll"),
+                               fw() + QStringLiteral("/nowhere/gone2.rsc")};
     m_form1->ListBox1Lines->appendLines(lines);
     m_form1->Edit1->setText(fw());
     clickDelete();
@@ -163,7 +166,8 @@ void TestAppOps::deleteFolderLineStaysAndIsReported() {
     const QStringList errors = m_dialogs.texts(Kind::Error);
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.at(0).startsWith(kDone), qPrintable(errors.at(0)));
-    QVERIFY2(errors.at(0).contains(QStringLiteral("1 entry could not be deleted:\n") + folderLine), qPrintable(errors.at(0)));
+    QVERIFY2(errors.at(0).contains(QStringLiteral("1 entry could not be deleted:\n") + folderLine),
+             qPrintable(errors.at(0)));
     QCOMPARE(testkit::filesBelow(fw()), QStringList{QStringLiteral("private/10202be9/settings.cre")});
 }
 
@@ -184,7 +188,8 @@ void TestAppOps::deleteFixedFolders() {
     tick(ticked);
     // As an opened list file gives them: the firmware folder and a line with '\'; the fixed
     // folders are named nowhere in it.
-    const QStringList lines = {fw() + QStringLiteral("\\sys\\bin\\listed.dll"), fw() + QStringLiteral("\\sys\\bin\\gone.dll")};
+    const QStringList lines = {fw() + QStringLiteral("\\sys\\bin\\listed.dll"),
+                               fw() + QStringLiteral("\\sys\\bin\\gone.dll")};
     m_form1->ListBox1Lines->appendLines(lines);
     m_form1->Edit1->setText(fw());
     clickDelete();
@@ -239,8 +244,10 @@ void TestAppOps::calculate() {
     QFETCH(QList<int>, ticked);
     QFETCH(QString, number);
     const QString root = m_scratch->path();
-    testkit::writeFile(root, QStringLiteral("SISDel/filebrowser.txt"), "\\sys\\bin\\fb1.dll\r\n\\Sys\\Bin\\FB2.DLL\r\n");
-    testkit::writeFile(root, QStringLiteral("SISDel/Themes/Pink.txt"), "\\sys\\bin\\fb1.dll\r\n\\resource\\skins\\pink.skn\r\n");
+    testkit::writeFile(root, QStringLiteral("SISDel/filebrowser.txt"),
+                       "\\sys\\bin\\fb1.dll\r\n\\Sys\\Bin\\FB2.DLL\r\n");
+    testkit::writeFile(root, QStringLiteral("SISDel/Themes/Pink.txt"),
+                       "\\sys\\bin\\fb1.dll\r\n\\resource\\skins\\pink.skn\r\n");
     testkit::writeFile(root, QStringLiteral("SISDel/zip_manager.txt"), "\\sys\\bin\\zip.exe\r\n");
     testkit::writeFile(root, QStringLiteral("SISDel/lang/zip_manager.txt"), "\\resource\\apps\\zip\r\n");
     testkit::writeFile(fw(), QStringLiteral("sys/bin/fb1.dll"), QByteArray(1048576, '1'));
@@ -249,7 +256,8 @@ void TestAppOps::calculate() {
     testkit::writeFile(fw(), QStringLiteral("resource/avkon.r01"));
     testkit::writeFile(fw(), QStringLiteral("resource/avkon.r16"));
     for (const char* code : {"01", "16"})
-        testkit::writeFile(fw(), QStringLiteral("resource/apps/zip.r") + QLatin1String(code), QByteArray(262144, 'l'));
+        testkit::writeFile(fw(), QStringLiteral("resource/apps/zip.r") + QLatin1String(code),
+                           QByteArray(262144, 'l'));
     // Not carried: the firmware has no avkon.r02.
     testkit::writeFile(fw(), QStringLiteral("resource/apps/zip.r02"), QByteArray(1048576, 'n'));
     QDir().mkpath(m_scratch->file(QStringLiteral("other")));
@@ -261,7 +269,8 @@ void TestAppOps::calculate() {
     m_form1->Edit1->setText(m_scratch->file(firmware));
     clickCalculate();
     QCOMPARE(m_dialogs.shown().size(), 0);
-    QCOMPARE(m_form1->Label4->text(), kWillBeFreed + QLatin1Char(' ') + shownNumber(number) + QStringLiteral(" MB"));
+    QCOMPARE(m_form1->Label4->text(),
+             kWillBeFreed + QLatin1Char(' ') + shownNumber(number) + QStringLiteral(" MB"));
     QVERIFY(m_form1->Label4->width() >= m_form1->Label4->sizeHint().width());
     QVERIFY(!m_form1->Memo3.contains(QStringLiteral("left over")));
     QCOMPARE(m_form1->ListBox1Lines->lines(), removal);
@@ -273,7 +282,8 @@ void TestAppOps::calculateWithoutPathKeepsResult() {
     tick({2});
     m_form1->Edit1->setText(fw());
     clickCalculate();
-    const QString result = kWillBeFreed + QLatin1Char(' ') + shownNumber(QStringLiteral("0.500")) + QStringLiteral(" MB");
+    const QString result =
+        kWillBeFreed + QLatin1Char(' ') + shownNumber(QStringLiteral("0.500")) + QStringLiteral(" MB");
     QCOMPARE(m_form1->Label4->text(), result);
     const QStringList memo3 = m_form1->Memo3;
     QCOMPARE(memo3, QStringList{fw() + QStringLiteral("/a.bin")});

@@ -34,7 +34,7 @@ using Forms = testkit::AppForms;
 
 class TestAppShell : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void cleanup();
@@ -52,7 +52,7 @@ private slots:
     void folderFromCommandLineSkipsTheDialog();
     void closeRemovesStagingFolder();
 
-private:
+  private:
     platform::ScriptedDialogs m_dialogs;
     QTemporaryDir m_exeFolder;
 };
@@ -63,9 +63,13 @@ void TestAppShell::initTestCase() {
     platform::setExecutableFolderForTesting(m_exeFolder.path());
 }
 
-void TestAppShell::init() { m_dialogs.reset(); }
+void TestAppShell::init() {
+    m_dialogs.reset();
+}
 
-void TestAppShell::cleanup() { QVERIFY2(m_dialogs.unanswered() == 0, "a dialog had no scripted answer"); }
+void TestAppShell::cleanup() {
+    QVERIFY2(m_dialogs.unanswered() == 0, "a dialog had no scripted answer");
+}
 
 void TestAppShell::mainWindowControlsAtDesignPlaces_data() {
     QTest::addColumn<QString>("name");
@@ -114,7 +118,8 @@ void TestAppShell::labelsAtDesignPlaces_data() {
     QTest::addColumn<bool>("bold");
     QTest::addColumn<int>("pixelSize");
     QTest::addColumn<QColor>("colour");
-    const QColor maroon(0x80, 0, 0), navy(0, 0, 0x80), plain = QApplication::palette().color(QPalette::WindowText);
+    const QColor maroon(0x80, 0, 0), navy(0, 0, 0x80),
+        plain = QApplication::palette().color(QPalette::WindowText);
     QTest::newRow("Label2") << "Label2" << QPoint(422, 17) << true << 11 << navy;
     QTest::newRow("Label6") << "Label6" << QPoint(483, 54) << true << 11 << maroon;
     QTest::newRow("Label4") << "Label4" << QPoint(484, 104) << true << 11 << plain;
@@ -166,7 +171,9 @@ void TestAppShell::mainWindowFrame() {
 void TestAppShell::catalogueBoxesAtDesignPlaces() {
     TForm1 form;
     // Column ends: the separator lines.
-    auto columnEnd = [](int left) { return left < 107 ? 107 : left < 225 ? 225 : left < 328 ? 328 : left < 415 ? 415 : 476; };
+    auto columnEnd = [](int left) {
+        return left < 107 ? 107 : left < 225 ? 225 : left < 328 ? 328 : left < 415 ? 415 : 476;
+    };
     for (const auto& item : catalogue::kCatalogue) {
         QCheckBox* box = form.findChild<QCheckBox*>(QStringLiteral("CheckBox%1").arg(item.checkBox));
         QVERIFY2(box, item.englishName.data());
@@ -185,8 +192,8 @@ void TestAppShell::catalogueBoxesAtDesignPlaces() {
     QCOMPARE(option->height(), 17);
     QVERIFY(option->width() >= 80 && option->x() + option->width() <= 328);
     QCOMPARE(option->text(), QStringLiteral("версия 3.06"));
-    const QStringList hinted{QStringLiteral("CheckBox18"), QStringLiteral("CheckBox19"), QStringLiteral("CheckBox20"),
-                             QStringLiteral("CheckBox37")};
+    const QStringList hinted{QStringLiteral("CheckBox18"), QStringLiteral("CheckBox19"),
+                             QStringLiteral("CheckBox20"), QStringLiteral("CheckBox37")};
     for (QCheckBox* box : form.findChildren<QCheckBox*>())
         QCOMPARE(!box->toolTip().isEmpty(), hinted.contains(box->objectName()));
     QCOMPARE(form.CheckBox(20)->toolTip(), QStringLiteral("Голосовые команды"));
@@ -264,9 +271,12 @@ void TestAppShell::catalogueTableMatchesTheDesign() {
     // The scan visits every item once, About first and SW update last.
     QSet<int> scanned(catalogue::kScanOrder.begin(), catalogue::kScanOrder.end());
     QCOMPARE(scanned.size(), 46);
-    QCOMPARE(platform::toQString(catalogue::kCatalogue[catalogue::kScanOrder.front()].englishName), QStringLiteral("About"));
-    QCOMPARE(platform::toQString(catalogue::kCatalogue[catalogue::kScanOrder[9]].englishName), QStringLiteral("ZIP Manager"));
-    QCOMPARE(platform::toQString(catalogue::kCatalogue[catalogue::kScanOrder.back()].englishName), QStringLiteral("SW update"));
+    QCOMPARE(platform::toQString(catalogue::kCatalogue[catalogue::kScanOrder.front()].englishName),
+             QStringLiteral("About"));
+    QCOMPARE(platform::toQString(catalogue::kCatalogue[catalogue::kScanOrder[9]].englishName),
+             QStringLiteral("ZIP Manager"));
+    QCOMPARE(platform::toQString(catalogue::kCatalogue[catalogue::kScanOrder.back()].englishName),
+             QStringLiteral("SW update"));
 }
 
 void TestAppShell::pathDialogControlsAtDesignPlaces() {
@@ -284,7 +294,8 @@ void TestAppShell::pathDialogControlsAtDesignPlaces() {
     QVERIFY(!(dialog.windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(dialog.isHidden());
     dialog.show();
-    const QPoint offCentre = dialog.frameGeometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
+    const QPoint offCentre =
+        dialog.frameGeometry().center() - QGuiApplication::primaryScreen()->availableGeometry().center();
     QVERIFY2(offCentre.manhattanLength() <= 4, "the path dialog is centred on the screen");
     dialog.hide();
 }
@@ -293,9 +304,10 @@ void TestAppShell::toggleCollapsesAndExpands() {
     Forms forms;
     TForm1& form = *forms.form1;
     form.ListBox1Lines->appendLines({QStringLiteral("/fw/a"), QStringLiteral("/fw/b")});
-    const QList<QWidget*> panel{form.SpeedButton1, form.SpeedButton2, form.SpeedButton3, form.ListBox1, form.Label3};
-    const QList<QWidget*> bottom{form.Label1, form.Edit1, form.Button3, form.SpeedButton4, form.SpeedButton5,
-                                 form.SpeedButton6, form.Label5};
+    const QList<QWidget*> panel{form.SpeedButton1, form.SpeedButton2, form.SpeedButton3, form.ListBox1,
+                                form.Label3};
+    const QList<QWidget*> bottom{form.Label1,       form.Edit1,        form.Button3, form.SpeedButton4,
+                                 form.SpeedButton5, form.SpeedButton6, form.Label5};
     auto bottomTops = [&] {
         QList<int> tops;
         for (QWidget* w : bottom)
@@ -365,7 +377,8 @@ void TestAppShell::folderFromCommandLineSkipsTheDialog() {
         dialogShown = forms.form2->isVisible();
         forms.form2->reject();
     });
-    forms.form1->showMainWindow({QStringLiteral("romsweep"), QStringLiteral("-"), QStringLiteral("/data/fw/")});
+    forms.form1->showMainWindow(
+        {QStringLiteral("romsweep"), QStringLiteral("-"), QStringLiteral("/data/fw/")});
     QCOMPARE(forms.form1->Edit1->text(), QStringLiteral("/data/fw"));
     QVERIFY(forms.form1->isVisible());
     QVERIFY(!dialogShown);

@@ -44,8 +44,8 @@ QString fullLanguageFile(const QString& code) {
         auto addRows = [&](std::span<const texts::TextRow> rows) {
             for (const texts::TextRow& row : rows)
                 if (platform::toQString(row.section) == QLatin1String(section))
-                    text += platform::toQString(row.key) + QLatin1Char('=') + code + QLatin1Char(':') + platform::toQString(row.key) +
-                            QStringLiteral("\r\n");
+                    text += platform::toQString(row.key) + QLatin1Char('=') + code + QLatin1Char(':') +
+                            platform::toQString(row.key) + QStringLiteral("\r\n");
         };
         addRows(texts::kMainWindowTexts);
         addRows(texts::kPathDialogTexts);
@@ -138,7 +138,8 @@ void TestAppTexts::configRoundTrip() {
         Forms forms; // first run: no config.ini, starts collapsed with "简体中文"
         QCOMPARE(forms.form1->PanelExpanded, false);
         QCOMPARE(forms.form1->ComboBox1->currentIndex(), 0);
-        if (expanded) forms.form1->SpeedButton6Click();
+        if (expanded)
+            forms.form1->SpeedButton6Click();
         forms.form1->ComboBox1->setCurrentIndex(language);
         forms.form1->Edit1->setText(folder);
         forms.form1->close();
@@ -184,7 +185,8 @@ void TestAppTexts::configReadAtStart() {
     QFETCH(QString, fwPath);
     QFETCH(bool, expanded);
     QFETCH(int, language);
-    if (!config.isEmpty()) testkit::writeFile(m_exe->path(), QStringLiteral("config.ini"), config);
+    if (!config.isEmpty())
+        testkit::writeFile(m_exe->path(), QStringLiteral("config.ini"), config);
     Forms forms;
     QCOMPARE(forms.form2->Edit1->text(), fwPath);
     QCOMPARE(forms.form1->PanelExpanded, expanded);

@@ -88,7 +88,8 @@ Contents readArchive(const QString& path) {
             la_ssize_t got;
             while ((got = archive_read_data(reader.get(), buffer, sizeof buffer)) > 0)
                 data.append(buffer, got);
-            if (got < 0) return contents;
+            if (got < 0)
+                return contents;
             contents.files.insert(name, data);
         }
     }
@@ -116,7 +117,8 @@ void writeArchive(const QString& path, const QString& format, const QList<Crafte
         archive_write_set_format_7zip(writer.get());
     else {
         archive_write_set_format_pax_restricted(writer.get());
-        if (format == QLatin1String("tar.gz")) archive_write_add_filter_gzip(writer.get());
+        if (format == QLatin1String("tar.gz"))
+            archive_write_add_filter_gzip(writer.get());
     }
     QDir().mkpath(QFileInfo(path).path());
     QVERIFY(archive_write_open_filename(writer.get(), QFile::encodeName(path).constData()) == ARCHIVE_OK);
@@ -390,7 +392,8 @@ void TestArchiver::killedAddLeavesOldArchive() {
                 process.kill(); // SIGKILL: no chance to clean up
                 break;
             }
-            if (process.waitForFinished(2)) break;
+            if (process.waitForFinished(2))
+                break;
         }
         QVERIFY(process.waitForFinished());
         killedMidWrite = process.exitStatus() == QProcess::CrashExit;

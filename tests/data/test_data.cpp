@@ -18,8 +18,9 @@
 
 namespace {
 
-
-QString sisdel() { return QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/SISDel"); }
+QString sisdel() {
+    return QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/SISDel");
+}
 
 // "SISDel\Themes\Dark.txt" -> "Themes/Dark.txt"
 QString relativeToSisdel(std::string_view fixedList) {
@@ -63,7 +64,9 @@ bool generate(const QString& out, const QStringList& extra) {
     return true;
 }
 
-QString exactFile(const QString& firmware, const QString& line) { return firmware + platform::toNative(line); }
+QString exactFile(const QString& firmware, const QString& line) {
+    return firmware + platform::toNative(line);
+}
 
 const QStringList kDefaultCodes = {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"),
                                    QStringLiteral("05"), QStringLiteral("13"), QStringLiteral("16"),
@@ -85,7 +88,7 @@ QStringList itemPaths(std::size_t index, const QStringList& codes) {
 class TestData : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void everyCatalogueListExistsUnderItsName();
     void listFileFormat_data();
     void listFileFormat();
@@ -134,7 +137,8 @@ void TestData::listFileFormat() {
     QFETCH(bool, language);
     const QByteArray bytes = testkit::readFile(sisdel() + QLatin1Char('/') + relative);
     QVERIFY(!bytes.isEmpty());
-    QVERIFY2(!bytes.startsWith("\xEF\xBB\xBF") && !bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF"),
+    QVERIFY2(!bytes.startsWith("\xEF\xBB\xBF") && !bytes.startsWith("\xFF\xFE") &&
+                 !bytes.startsWith("\xFE\xFF"),
              "byte-order mark");
     for (const char c : bytes)
         QVERIFY2(static_cast<unsigned char>(c) < 0x80, "not ASCII");
@@ -146,11 +150,13 @@ void TestData::listFileFormat() {
     for (qsizetype n = 0; n < lines.size(); ++n) {
         const QByteArray& raw = lines.at(n);
         const QString where = relative + QStringLiteral(", line ") + QString::number(n + 1);
-        QVERIFY2(raw.endsWith('\r') && raw.count('\r') == 1, qPrintable(where + QStringLiteral(": not CR LF")));
+        QVERIFY2(raw.endsWith('\r') && raw.count('\r') == 1,
+                 qPrintable(where + QStringLiteral(": not CR LF")));
         const QString line = QString::fromLatin1(raw.chopped(1));
         QVERIFY2(!line.trimmed().isEmpty(), qPrintable(where + QStringLiteral(": blank")));
         QVERIFY2(line == line.trimmed(), qPrintable(where + QStringLiteral(": surrounding blanks")));
-        QVERIFY2(line.startsWith(QLatin1Char('\\')), qPrintable(where + QStringLiteral(": not firmware-relative")));
+        QVERIFY2(line.startsWith(QLatin1Char('\\')),
+                 qPrintable(where + QStringLiteral(": not firmware-relative")));
         const QStringList parts = line.mid(1).split(QLatin1Char('\\'));
         QVERIFY2(!parts.contains(QStringLiteral("..")) && !parts.contains(QString()),
                  qPrintable(where + QStringLiteral(": '..' or empty component")));
@@ -181,9 +187,10 @@ void TestData::firmwareHoldsEveryListedFile() {
         QVERIFY(platform::existsAsFile(exactFile(firmware, QStringLiteral("\\resource\\avkon.r") + code)));
     QVERIFY(!QFileInfo::exists(exactFile(firmware, QStringLiteral("\\resource\\avkon.r04"))));
     // The fixed folders that Delete removes, inside the one "resource" folder.
-    for (const char* folder : {"\\data\\system\\quickoffice\\licenses\\AdobeIvalo",
-                               "\\data\\system\\quickoffice\\licenses\\Quickoffice62Pro", "\\private\\200002c3",
-                               "\\system\\data\\quickoffice", "\\resource\\xhtml", "\\resource\\applicationhelps"}) {
+    for (const char* folder :
+         {"\\data\\system\\quickoffice\\licenses\\AdobeIvalo",
+          "\\data\\system\\quickoffice\\licenses\\Quickoffice62Pro", "\\private\\200002c3",
+          "\\system\\data\\quickoffice", "\\resource\\xhtml", "\\resource\\applicationhelps"}) {
         const QString native = exactFile(firmware, QString::fromLatin1(folder));
         QVERIFY2(platform::existsAsDirectory(native) && !QDir(native).isEmpty(), folder);
     }
@@ -205,7 +212,8 @@ void TestData::chosenItemsAndCodesOnly_data() {
     const QStringList office = {QStringLiteral("\\data\\system\\quickoffice\\licenses\\Quickoffice62Pro"),
                                 QStringLiteral("\\private\\200002c3")};
     const QStringList shared = {QStringLiteral("\\system\\data\\quickoffice")};
-    const QStringList help = {QStringLiteral("\\Resource\\xhtml"), QStringLiteral("\\Resource\\applicationhelps")};
+    const QStringList help = {QStringLiteral("\\Resource\\xhtml"),
+                              QStringLiteral("\\Resource\\applicationhelps")};
     QTest::newRow("calculator, 01 and 326")
         << QStringList{QStringLiteral("Calc")} << QStringList{QStringLiteral("01"), QStringLiteral("326")}
         << QStringList() << adobe + office + shared + help;
@@ -213,14 +221,14 @@ void TestData::chosenItemsAndCodesOnly_data() {
         << QStringList{QStringLiteral("My Nokia"), QStringLiteral("TTS + Message Reader"),
                        QStringLiteral("share online_sbaeo")}
         << QStringList{QStringLiteral("16")} << QStringList() << adobe + office + help;
-    QTest::newRow("adobe reader") << QStringList{QStringLiteral("adobereader")} << QStringList{QStringLiteral("05")}
-                                  << adobe + shared << office + help;
+    QTest::newRow("adobe reader") << QStringList{QStringLiteral("adobereader")}
+                                  << QStringList{QStringLiteral("05")} << adobe + shared << office + help;
     QTest::newRow("quick office and help")
-        << QStringList{QStringLiteral("quickoffice"), QStringLiteral("help")} << QStringList{QStringLiteral("103")}
-        << office + shared + help << adobe;
+        << QStringList{QStringLiteral("quickoffice"), QStringLiteral("help")}
+        << QStringList{QStringLiteral("103")} << office + shared + help << adobe;
     QTest::newRow("themes and file browser")
-        << QStringList{QStringLiteral("Light"), QStringLiteral("filebrowser")} << QStringList{QStringLiteral("01")}
-        << QStringList() << adobe + office + shared + help;
+        << QStringList{QStringLiteral("Light"), QStringLiteral("filebrowser")}
+        << QStringList{QStringLiteral("01")} << QStringList() << adobe + office + shared + help;
     QTest::newRow("all codes") << QStringList{QStringLiteral("Calc")} << QStringList{QStringLiteral("all")}
                                << QStringList() << adobe;
 }
@@ -242,9 +250,10 @@ void TestData::chosenItemsAndCodesOnly() {
     }
     QTemporaryDir scratch;
     const QString firmware = scratch.filePath(QStringLiteral("fw"));
-    QVERIFY(generate(firmware, {QStringLiteral("--items"), items.join(QLatin1Char(',')), QStringLiteral("--langs"),
-                                codes.join(QLatin1Char(',')), QStringLiteral("--filler"), QStringLiteral("20"),
-                                QStringLiteral("--size-kib"), QStringLiteral("1")}));
+    QVERIFY(generate(firmware,
+                     {QStringLiteral("--items"), items.join(QLatin1Char(',')), QStringLiteral("--langs"),
+                      codes.join(QLatin1Char(',')), QStringLiteral("--filler"), QStringLiteral("20"),
+                      QStringLiteral("--size-kib"), QStringLiteral("1")}));
 
     QSet<QString> expectedFiles;
     for (std::size_t i = 0; i < catalogue::kCatalogue.size(); ++i) {
@@ -262,7 +271,8 @@ void TestData::chosenItemsAndCodesOnly() {
     for (const QString& file : testkit::filesBelow(firmware))
         if (file.startsWith(QLatin1String("resource/avkon.r")) && file != QLatin1String("resource/avkon.rsc"))
             avkon.append(file.mid(QStringLiteral("resource/avkon.r").size()));
-    QCOMPARE(QSet<QString>(avkon.cbegin(), avkon.cend()), QSet<QString>(expectedCodes.cbegin(), expectedCodes.cend()));
+    QCOMPARE(QSet<QString>(avkon.cbegin(), avkon.cend()),
+             QSet<QString>(expectedCodes.cbegin(), expectedCodes.cend()));
     for (const QString& folder : folders)
         QVERIFY2(resolver.isDirectory(firmware + platform::toNative(folder)), qPrintable(folder));
     for (const QString& folder : absent)
@@ -272,8 +282,8 @@ void TestData::chosenItemsAndCodesOnly() {
 void TestData::recasedNamesMatchIgnoringCase() {
     QTemporaryDir scratch;
     const QString firmware = scratch.filePath(QStringLiteral("fw"));
-    QVERIFY(generate(firmware, {QStringLiteral("--recase-every"), QStringLiteral("3"), QStringLiteral("--size-kib"),
-                                QStringLiteral("1")}));
+    QVERIFY(generate(firmware, {QStringLiteral("--recase-every"), QStringLiteral("3"),
+                                QStringLiteral("--size-kib"), QStringLiteral("1")}));
     platform::PathResolver resolver;
     int listed = 0;
     int recased = 0;
@@ -324,13 +334,15 @@ void TestData::fillerNamesNoListedFile() {
             named.insert(platform::toNative(path).mid(1).toLower());
     for (const QString& file : filledFiles)
         if (!bareFiles.contains(file))
-            QVERIFY2(!named.contains(file.toLower()) && !file.contains(QLatin1String("avkon.r")), qPrintable(file));
+            QVERIFY2(!named.contains(file.toLower()) && !file.contains(QLatin1String("avkon.r")),
+                     qPrintable(file));
 }
 
 void TestData::twoRunsWriteIdenticalTrees() {
     QTemporaryDir scratch;
-    const QStringList options = {QStringLiteral("--langs"), QStringLiteral("01,16"), QStringLiteral("--recase-every"),
-                                 QStringLiteral("4"), QStringLiteral("--filler"), QStringLiteral("100")};
+    const QStringList options = {QStringLiteral("--langs"),        QStringLiteral("01,16"),
+                                 QStringLiteral("--recase-every"), QStringLiteral("4"),
+                                 QStringLiteral("--filler"),       QStringLiteral("100")};
     const QString first = scratch.filePath(QStringLiteral("one"));
     const QString second = scratch.filePath(QStringLiteral("two"));
     QVERIFY(generate(first, options));
@@ -350,42 +362,49 @@ void TestData::twoRunsWriteIdenticalTrees() {
             testkit::readFile(first + QStringLiteral("/resource/avkon.r16")));
     // The one-line summary counts what was written.
     const QString third = scratch.filePath(QStringLiteral("three"));
-    const RunResult result =
-        runGenerator(QStringList{QStringLiteral("--lists"), sisdel(), QStringLiteral("--out"), third} + options);
+    const RunResult result = runGenerator(
+        QStringList{QStringLiteral("--lists"), sisdel(), QStringLiteral("--out"), third} + options);
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out.count(QLatin1Char('\n')), 1);
-    QVERIFY2(result.out.contains(QString::number(files.size()) + QStringLiteral(" files, ") + QString::number(total) +
-                                 QStringLiteral(" bytes")),
+    QVERIFY2(result.out.contains(QString::number(files.size()) + QStringLiteral(" files, ") +
+                                 QString::number(total) + QStringLiteral(" bytes")),
              qPrintable(result.out));
 }
 
 void TestData::badInputIsRefused_data() {
-    QTest::addColumn<QStringList>("args");  // {lists} and {out} are replaced
-    QTest::addColumn<QString>("calcList");  // contents of a scratch Calc.txt, or none
-    QTest::addColumn<QString>("message");   // part of the error text
+    QTest::addColumn<QStringList>("args"); // {lists} and {out} are replaced
+    QTest::addColumn<QString>("calcList"); // contents of a scratch Calc.txt, or none
+    QTest::addColumn<QString>("message");  // part of the error text
     const QString lists = QStringLiteral("{lists}");
     const QString out = QStringLiteral("{out}");
-    const QStringList base = {QStringLiteral("--lists"), lists, QStringLiteral("--out"), out,
+    const QStringList base = {QStringLiteral("--lists"), lists,
+                              QStringLiteral("--out"),   out,
                               QStringLiteral("--items"), QStringLiteral("Calc")};
     const QString good = QStringLiteral("\\sys\\bin\\calcsoft.exe\r\n");
-    QTest::newRow("unknown item") << QStringList{QStringLiteral("--lists"), lists, QStringLiteral("--out"), out,
+    QTest::newRow("unknown item") << QStringList{QStringLiteral("--lists"), lists,
+                                                 QStringLiteral("--out"),   out,
                                                  QStringLiteral("--items"), QStringLiteral("Calc,Solitaire")}
                                   << good << QStringLiteral("\"Solitaire\"");
     QTest::newRow("code without its zero")
-        << base + QStringList{QStringLiteral("--langs"), QStringLiteral("1")} << good << QStringLiteral("\"1\"");
+        << base + QStringList{QStringLiteral("--langs"), QStringLiteral("1")} << good
+        << QStringLiteral("\"1\"");
     QTest::newRow("count that is no number")
-        << base + QStringList{QStringLiteral("--filler"), QStringLiteral("many")} << good << QStringLiteral("--filler");
-    QTest::newRow("missing out") << QStringList{QStringLiteral("--lists"), lists} << good << QStringLiteral("--out");
-    QTest::newRow("unknown option") << base + QStringList{QStringLiteral("--fast")} << good << QStringLiteral("--fast");
+        << base + QStringList{QStringLiteral("--filler"), QStringLiteral("many")} << good
+        << QStringLiteral("--filler");
+    QTest::newRow("missing out") << QStringList{QStringLiteral("--lists"), lists} << good
+                                 << QStringLiteral("--out");
+    QTest::newRow("unknown option") << base + QStringList{QStringLiteral("--fast")} << good
+                                    << QStringLiteral("--fast");
     QTest::newRow("missing list file") << base << QString() << QStringLiteral("Calc.txt");
     QTest::newRow("dot-dot line") << base << good + QStringLiteral("\\resource\\..\\..\\etc\\passwd\r\n")
                                   << QStringLiteral("Calc.txt, line 2");
     QTest::newRow("lists folder missing")
-        << QStringList{QStringLiteral("--lists"), QStringLiteral("{lists}/nowhere"), QStringLiteral("--out"), out}
+        << QStringList{QStringLiteral("--lists"), QStringLiteral("{lists}/nowhere"), QStringLiteral("--out"),
+                       out}
         << good << QStringLiteral("nowhere");
-    QTest::newRow("output not empty") << QStringList{QStringLiteral("--lists"), lists, QStringLiteral("--out"),
-                                                     QStringLiteral("{lists}"), QStringLiteral("--items"),
-                                                     QStringLiteral("Calc")}
+    QTest::newRow("output not empty") << QStringList{QStringLiteral("--lists"), lists,
+                                                     QStringLiteral("--out"),   QStringLiteral("{lists}"),
+                                                     QStringLiteral("--items"), QStringLiteral("Calc")}
                                       << good << QStringLiteral("not empty");
 }
 

@@ -64,7 +64,7 @@ QString makeFirmware(const testkit::ScratchFolder& scratch, const QStringList& a
 
 class TestLists : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void langCodeTable();
     void lineRules_data();
     void lineRules();
@@ -255,7 +255,8 @@ void TestLists::walkTakesTheCataloguePairings() {
         QString name = platform::toQString(item.archiveName);
         if (name == "Light" || name == "Dark")
             name = name == "Light" ? "Dark" : "Light";
-        testkit::writeFile(scratch.path(), platform::toQString(item.fixedList), ("\\themes\\" + name + ".mbm").toUtf8());
+        testkit::writeFile(scratch.path(), platform::toQString(item.fixedList),
+                           ("\\themes\\" + name + ".mbm").toUtf8());
     }
     // A carried code, and no language list anywhere: items without one must not open any.
     const QString fw = makeFirmware(scratch, {"avkon.r01"});

@@ -15,7 +15,7 @@
 namespace {
 
 class Ticks : public catalogue::Selection {
-public:
+  public:
     explicit Ticks(QSet<int> boxes) : m_boxes(std::move(boxes)) {}
     bool isTicked(int box) const override { return m_boxes.contains(box); }
     void setTicked(int box, bool ticked) override {
@@ -25,11 +25,13 @@ public:
             m_boxes.remove(box);
     }
 
-private:
+  private:
     QSet<int> m_boxes;
 };
 
-bool exists(const QString& path) { return QFileInfo(path).exists() || QFileInfo(path).isSymLink(); }
+bool exists(const QString& path) {
+    return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
+}
 
 void symlink(const QString& target, const QString& link) {
     QDir().mkpath(QFileInfo(link).path());
@@ -53,7 +55,7 @@ const QStringList kFixedOnDisk = {
 
 class TestOps : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void removeFolderRemovesWholeTree();
     void removeFolderNeverFollowsLinks();
     void removeFolderOnMissingPath();
@@ -100,7 +102,8 @@ void TestOps::removeFolderNeverFollowsLinks() {
     symlink(scratch.file(QStringLiteral("outside/dir")), scratch.file(QStringLiteral("tree/sub/to_dir")));
     symlink(scratch.file(QStringLiteral("outside/file.txt")), scratch.file(QStringLiteral("tree/to_file")));
     symlink(scratch.file(QStringLiteral("outside")), scratch.file(QStringLiteral("whole_link")));
-    const QStringList outside = {QStringLiteral("outside/dir/precious.txt"), QStringLiteral("outside/file.txt")};
+    const QStringList outside = {QStringLiteral("outside/dir/precious.txt"),
+                                 QStringLiteral("outside/file.txt")};
 
     QVERIFY(ops::RemoveFolder(scratch.file(QStringLiteral("tree"))));
     QVERIFY(!exists(scratch.file(QStringLiteral("tree"))));
@@ -196,8 +199,8 @@ void TestOps::deleteFixedFolders() {
     testkit::writeFile(fw, QStringLiteral("data/system/quickoffice/licenses/keep.lic"));
 
     // The list names none of these folders: the ticks alone decide.
-    const ops::DeleteReport report =
-        ops::DeleteListed({fw + QStringLiteral("/sys/bin/missing.dll")}, fw, Ticks({ticked.begin(), ticked.end()}));
+    const ops::DeleteReport report = ops::DeleteListed({fw + QStringLiteral("/sys/bin/missing.dll")}, fw,
+                                                       Ticks({ticked.begin(), ticked.end()}));
     QVERIFY(report.clean());
     QStringList expectedCalls;
     for (int row : rows)
@@ -230,14 +233,21 @@ void TestOps::deleteFixedFoldersSkipsListAndLinks() {
 void TestOps::deletePassesOverOutsideEntries_data() {
     QTest::addColumn<QString>("firmware"); // relative to the scratch folder
     QTest::addColumn<QString>("line");     // "<scratch>" stands for the scratch folder
-    QTest::newRow("dot-dot out") << "fw" << "<scratch>/fw/sys/../../outside/victim.dll";
-    QTest::newRow("dot-dot with backslashes") << "fw" << "<scratch>\\fw\\..\\outside\\victim.dll";
-    QTest::newRow("sibling sharing the prefix") << "fw" << "<scratch>/fw2/victim.dll";
-    QTest::newRow("through a linked folder") << "fw" << "<scratch>/fw/linked/victim.dll";
-    QTest::newRow("the firmware folder itself") << "fw/sys" << "<scratch>/fw/sys";
+    QTest::newRow("dot-dot out") << "fw"
+                                 << "<scratch>/fw/sys/../../outside/victim.dll";
+    QTest::newRow("dot-dot with backslashes") << "fw"
+                                              << "<scratch>\\fw\\..\\outside\\victim.dll";
+    QTest::newRow("sibling sharing the prefix") << "fw"
+                                                << "<scratch>/fw2/victim.dll";
+    QTest::newRow("through a linked folder") << "fw"
+                                             << "<scratch>/fw/linked/victim.dll";
+    QTest::newRow("the firmware folder itself") << "fw/sys"
+                                                << "<scratch>/fw/sys";
     // A list made while the path field was empty: entries start at the root.
-    QTest::newRow("made with an empty path") << "fw" << "\\outside\\victim.dll";
-    QTest::newRow("relative firmware, dot-dot") << "fw" << "fw/../outside/victim.dll";
+    QTest::newRow("made with an empty path") << "fw"
+                                             << "\\outside\\victim.dll";
+    QTest::newRow("relative firmware, dot-dot") << "fw"
+                                                << "fw/../outside/victim.dll";
 }
 
 void TestOps::deletePassesOverOutsideEntries() {
@@ -268,11 +278,13 @@ void TestOps::describeFailuresNamesCountsAndFirstPaths() {
         report.notDeleted.append(QStringLiteral("/fw/f%1").arg(i));
     report.outside = {QStringLiteral("/sys/bin/x.dll")};
     const QString text = ops::describeFailures(report, QStringLiteral("Done!"), QStringLiteral("/fw"));
-    QVERIFY2(text.startsWith(QStringLiteral("Done!\n\n7 entries could not be deleted:\n/fw/f1\n")), qPrintable(text));
+    QVERIFY2(text.startsWith(QStringLiteral("Done!\n\n7 entries could not be deleted:\n/fw/f1\n")),
+             qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("/fw/f5\n... and 2 more")));
     QVERIFY(!text.contains(QStringLiteral("/fw/f6")));
-    QVERIFY(text.contains(QStringLiteral("1 entry was passed over as it lies outside the firmware folder \"/fw\":\n"
-                                         "/sys/bin/x.dll")));
+    QVERIFY(text.contains(
+        QStringLiteral("1 entry was passed over as it lies outside the firmware folder \"/fw\":\n"
+                       "/sys/bin/x.dll")));
 }
 
 void TestOps::formatMegabytes_data() {
@@ -314,7 +326,8 @@ void TestOps::fileSizeOf() {
     testkit::writeFile(scratch.path(), QStringLiteral("fw/empty.txt"), QByteArray());
     symlink(scratch.file(QStringLiteral("fw/Sys/Bin/App.dll")), scratch.file(QStringLiteral("fw/link.dll")));
     QCOMPARE(lists::FileSizeOf(scratch.path() + QStringLiteral("\\fw\\sys\\bin\\app.dll")), qint64(12345));
-    QCOMPARE(lists::FileSizeOf(QStringLiteral("fw/SYS/bin/APP.DLL")), qint64(12345)); // against the current folder
+    QCOMPARE(lists::FileSizeOf(QStringLiteral("fw/SYS/bin/APP.DLL")),
+             qint64(12345)); // against the current folder
     QCOMPARE(lists::FileSizeOf(scratch.file(QStringLiteral("fw/sys/bin"))), qint64(0));
     QCOMPARE(lists::FileSizeOf(scratch.file(QStringLiteral("fw/sys/bin/none.dll"))), qint64(0));
     QCOMPARE(lists::FileSizeOf(scratch.file(QStringLiteral("fw/empty.txt"))), qint64(0));

@@ -16,7 +16,7 @@ using testkit::writeFile;
 
 class TestPlatform : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void resolvesIgnoringLetterCase_data();
     void resolvesIgnoringLetterCase();
     void fileTestsTellFilesFromFolders();
@@ -42,12 +42,24 @@ void TestPlatform::resolvesIgnoringLetterCase_data() {
     QTest::addColumn<QString>("onDisk");
     QTest::addColumn<QString>("asked");
     QTest::addColumn<QString>("expected"); // relative to the firmware; empty: no match
-    QTest::newRow("fixed folder literal") << "resource/xhtml/index.htm" << "\\Resource\\XHTML" << "resource/xhtml";
-    QTest::newRow("file under upper-case folders") << "SYS/BIN/calc.exe" << "\\sys\\bin\\Calc.EXE" << "SYS/BIN/calc.exe";
-    QTest::newRow("exact spelling") << "sys/bin/a.dll" << "/sys/bin/a.dll" << "sys/bin/a.dll";
-    QTest::newRow("missing file") << "sys/bin/a.dll" << "\\sys\\bin\\b.dll" << "";
-    QTest::newRow("missing folder") << "sys/bin/a.dll" << "\\sys\\lib\\a.dll" << "";
-    QTest::newRow("through a file") << "sys/bin/a.dll" << "\\sys\\bin\\a.dll\\x" << "";
+    QTest::newRow("fixed folder literal") << "resource/xhtml/index.htm"
+                                          << "\\Resource\\XHTML"
+                                          << "resource/xhtml";
+    QTest::newRow("file under upper-case folders") << "SYS/BIN/calc.exe"
+                                                   << "\\sys\\bin\\Calc.EXE"
+                                                   << "SYS/BIN/calc.exe";
+    QTest::newRow("exact spelling") << "sys/bin/a.dll"
+                                    << "/sys/bin/a.dll"
+                                    << "sys/bin/a.dll";
+    QTest::newRow("missing file") << "sys/bin/a.dll"
+                                  << "\\sys\\bin\\b.dll"
+                                  << "";
+    QTest::newRow("missing folder") << "sys/bin/a.dll"
+                                    << "\\sys\\lib\\a.dll"
+                                    << "";
+    QTest::newRow("through a file") << "sys/bin/a.dll"
+                                    << "\\sys\\bin\\a.dll\\x"
+                                    << "";
     QTest::newRow("beyond ASCII") << "resource/Справка/Файл.htm"
                                   << "\\RESOURCE\\СПРАВКА\\файл.HTM"
                                   << "resource/Справка/Файл.htm";
@@ -82,12 +94,15 @@ void TestPlatform::resolverPrefersExactSpellingAndSeesNewFilesAfterClear() {
     writeFile(fw.path(), QStringLiteral("data/Note.txt"), "upper");
     writeFile(fw.path(), QStringLiteral("data/note.txt"), "lower");
     PathResolver resolver;
-    QCOMPARE(resolver.resolve(fw.path() + QStringLiteral("\\data\\note.txt")), fw.path() + QStringLiteral("/data/note.txt"));
-    QCOMPARE(resolver.resolve(fw.path() + QStringLiteral("\\data\\Note.txt")), fw.path() + QStringLiteral("/data/Note.txt"));
+    QCOMPARE(resolver.resolve(fw.path() + QStringLiteral("\\data\\note.txt")),
+             fw.path() + QStringLiteral("/data/note.txt"));
+    QCOMPARE(resolver.resolve(fw.path() + QStringLiteral("\\data\\Note.txt")),
+             fw.path() + QStringLiteral("/data/Note.txt"));
     QVERIFY(resolver.resolve(fw.path() + QStringLiteral("\\data\\LATE.txt")).isEmpty());
     writeFile(fw.path(), QStringLiteral("data/late.txt"));
     resolver.clear();
-    QCOMPARE(resolver.resolve(fw.path() + QStringLiteral("\\data\\LATE.txt")), fw.path() + QStringLiteral("/data/late.txt"));
+    QCOMPARE(resolver.resolve(fw.path() + QStringLiteral("\\data\\LATE.txt")),
+             fw.path() + QStringLiteral("/data/late.txt"));
 }
 
 void TestPlatform::statusTellsKindSizeAndRealSpelling_data() {
@@ -197,7 +212,8 @@ void TestPlatform::resolvesRelativePathsAgainstCurrentFolder() {
     testkit::ScratchFolder scratch;
     writeFile(scratch.path(), QStringLiteral("SISDel/Themes/Dark.txt"));
     PathResolver resolver;
-    QCOMPARE(resolver.resolve(QStringLiteral("sisdel\\themes\\dark.TXT")), QStringLiteral("SISDel/Themes/Dark.txt"));
+    QCOMPARE(resolver.resolve(QStringLiteral("sisdel\\themes\\dark.TXT")),
+             QStringLiteral("SISDel/Themes/Dark.txt"));
     QVERIFY(resolver.isFile(QStringLiteral("SISDel\\Themes\\Dark.txt")));
 }
 
@@ -211,8 +227,10 @@ void TestPlatform::splitsLines_data() {
     QTest::newRow("no final break") << "\\a\r\n\\b\n\\c" << abc;
     QTest::newRow("empty text") << "" << QStringList();
     QTest::newRow("only a break") << "\r\n" << QStringList{QString()};
-    QTest::newRow("empty line kept") << "\\a\n\n\\c" << QStringList{QStringLiteral("\\a"), QString(), QStringLiteral("\\c")};
-    QTest::newRow("LF CR is two breaks") << "\\a\n\r\\c" << QStringList{QStringLiteral("\\a"), QString(), QStringLiteral("\\c")};
+    QTest::newRow("empty line kept") << "\\a\n\n\\c"
+                                     << QStringList{QStringLiteral("\\a"), QString(), QStringLiteral("\\c")};
+    QTest::newRow("LF CR is two breaks")
+        << "\\a\n\r\\c" << QStringList{QStringLiteral("\\a"), QString(), QStringLiteral("\\c")};
 }
 
 void TestPlatform::splitsLines() {
@@ -261,21 +279,29 @@ void TestPlatform::writesAnsiLinesWithCrLfAndFailsClearly() {
     testkit::writeFile(dir.path(), QStringLiteral("list.txt"), "old content that is longer");
     platform::writeAnsiLines(path, {QStringLiteral("/fw/sys/bin/a.dll"), QStringLiteral("/fw/b")});
     QCOMPARE(testkit::readFile(path), QByteArray("/fw/sys/bin/a.dll\r\n/fw/b\r\n"));
-    QVERIFY_THROWS_EXCEPTION(platform::FileError,
-                             platform::writeAnsiLines(dir.path() + QStringLiteral("/no/such/folder/x.txt"), {}));
+    QVERIFY_THROWS_EXCEPTION(
+        platform::FileError,
+        platform::writeAnsiLines(dir.path() + QStringLiteral("/no/such/folder/x.txt"), {}));
 }
 
 void TestPlatform::insideFolderFoldsDots_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<bool>("inside");
-    QTest::newRow("plain") << "/fw/sys/bin/a.dll" << "/fw" << true;
-    QTest::newRow("backslashes") << "/fw\\sys\\a.dll" << "/fw" << true;
-    QTest::newRow("sibling with same prefix") << "/fw2/a.dll" << "/fw" << false;
-    QTest::newRow("dot-dot out") << "/fw/sys/../../etc/passwd" << "/fw" << false;
-    QTest::newRow("dot-dot staying in") << "/fw/sys/../data/a" << "/fw" << true;
-    QTest::newRow("root entry") << "/sys/bin/a.dll" << "/fw" << false;
-    QTest::newRow("folder with trailing slash") << "/fw/a" << "/fw/" << true;
+    QTest::newRow("plain") << "/fw/sys/bin/a.dll"
+                           << "/fw" << true;
+    QTest::newRow("backslashes") << "/fw\\sys\\a.dll"
+                                 << "/fw" << true;
+    QTest::newRow("sibling with same prefix") << "/fw2/a.dll"
+                                              << "/fw" << false;
+    QTest::newRow("dot-dot out") << "/fw/sys/../../etc/passwd"
+                                 << "/fw" << false;
+    QTest::newRow("dot-dot staying in") << "/fw/sys/../data/a"
+                                        << "/fw" << true;
+    QTest::newRow("root entry") << "/sys/bin/a.dll"
+                                << "/fw" << false;
+    QTest::newRow("folder with trailing slash") << "/fw/a"
+                                                << "/fw/" << true;
 }
 
 void TestPlatform::insideFolderFoldsDots() {
@@ -290,7 +316,8 @@ void TestPlatform::handlerExceptionShowsOneBoxAndReturns() {
     platform::setDialogs(&dialogs);
     int after = 0;
     const bool completed = platform::runHandler([&] {
-        throw platform::FileError(QStringLiteral("/x/SISDel/a.txt"), QStringLiteral("No such file or directory"));
+        throw platform::FileError(QStringLiteral("/x/SISDel/a.txt"),
+                                  QStringLiteral("No such file or directory"));
         ++after;
     });
     QVERIFY(!completed);
@@ -318,8 +345,10 @@ void TestPlatform::copiesWithoutReplacing() {
     QCOMPARE(testkit::readFile(dir.path() + QStringLiteral("/kept.bin")), QByteArray("staged earlier"));
     // A folder or a missing file is no file to copy, and leaves no target behind.
     QVERIFY(!platform::copyFileNoReplace(dir.path(), dir.path() + QStringLiteral("/x")));
-    QVERIFY(!platform::copyFileNoReplace(dir.path() + QStringLiteral("/none"), dir.path() + QStringLiteral("/y")));
-    QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/x")) && !QFile::exists(dir.path() + QStringLiteral("/y")));
+    QVERIFY(!platform::copyFileNoReplace(dir.path() + QStringLiteral("/none"),
+                                         dir.path() + QStringLiteral("/y")));
+    QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/x")) &&
+            !QFile::exists(dir.path() + QStringLiteral("/y")));
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)

@@ -32,9 +32,13 @@ QStringList filesBelow(const QString& folder) {
     return result;
 }
 
-ScratchFolder::ScratchFolder() : m_previous(QDir::currentPath()) { QDir::setCurrent(m_dir.path()); }
+ScratchFolder::ScratchFolder() : m_previous(QDir::currentPath()) {
+    QDir::setCurrent(m_dir.path());
+}
 
-ScratchFolder::~ScratchFolder() { QDir::setCurrent(m_previous); }
+ScratchFolder::~ScratchFolder() {
+    QDir::setCurrent(m_previous);
+}
 
 QString ScratchFolder::file(const QString& relative) const {
     return m_dir.path() + QLatin1Char('/') + platform::toNative(relative);

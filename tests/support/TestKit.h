@@ -17,13 +17,13 @@ QStringList filesBelow(const QString& folder);
 // A scratch folder that is also made the current folder for the life of the object, so
 // relative paths such as SISDel\... and back\... resolve inside it.
 class ScratchFolder {
-public:
+  public:
     ScratchFolder();
     ~ScratchFolder();
     QString path() const { return m_dir.path(); }
     QString file(const QString& relative) const;
 
-private:
+  private:
     QTemporaryDir m_dir;
     QString m_previous;
 };

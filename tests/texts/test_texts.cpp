@@ -421,7 +421,8 @@ void TestTexts::writtenValuesReadBackExactly() {
     QTemporaryDir dir;
     for (const bool wide : {false, true}) {
         const QString path = dir.filePath(wide ? QStringLiteral("w.ini") : QStringLiteral("n.ini"));
-        if (wide) writeFile(dir.path(), QStringLiteral("w.ini"), utf16le(QStringLiteral("[S]\r\n")));
+        if (wide)
+            writeFile(dir.path(), QStringLiteral("w.ini"), utf16le(QStringLiteral("[S]\r\n")));
         platform::writeProfileString(path, QStringLiteral("S"), QStringLiteral("Key"),
                                      QStringLiteral("first"));
         platform::writeProfileString(path, QStringLiteral("S"), QStringLiteral("Key"), value);
@@ -483,7 +484,8 @@ void TestTexts::tablesMatchTheDesign() {
         const QByteArray where = "row " + QByteArray::number(qsizetype(i + 1));
         QVERIFY2(platform::toQString(row.section) == QLatin1String(expected.section), where.constData());
         QVERIFY2(platform::toQString(row.key) == QLatin1String(expected.key), where.constData());
-        QVERIFY2(platform::toQString(row.defaultText) == QLatin1String(expected.defaultText), where.constData());
+        QVERIFY2(platform::toQString(row.defaultText) == QLatin1String(expected.defaultText),
+                 where.constData());
         QVERIFY2(receiverName(row) == QLatin1String(expected.receiver), where.constData());
     }
     QCOMPARE(texts::kPathDialogTexts.size(), std::size(kExpectedDialogRows));
@@ -515,15 +517,16 @@ void TestTexts::loaderReadsFullPartialAndMissingFiles() {
         full += QStringLiteral("[%1]\r\n").arg(QLatin1String(section).toString().toUpper());
         for (const texts::TextRow& row : texts::kMainWindowTexts)
             if (platform::toQString(row.section) == QLatin1String(section))
-                full +=
-                    platform::toQString(row.key).toLower() + QStringLiteral(" = <") + platform::toQString(row.key) + QStringLiteral(">\r\n");
+                full += platform::toQString(row.key).toLower() + QStringLiteral(" = <") +
+                        platform::toQString(row.key) + QStringLiteral(">\r\n");
     }
     writeFile(dir.path(), QStringLiteral("full.lng"), utf16le(full));
     const QStringList fromFull = texts::readMainWindowTexts(dir.filePath(QStringLiteral("full.lng")));
     QCOMPARE(fromFull.size(), 70);
     for (qsizetype i = 0; i < 70; ++i)
-        QCOMPARE(fromFull.at(i), QString(QLatin1Char('<') + platform::toQString(texts::kMainWindowTexts[std::size_t(i)].key) +
-                                         QLatin1Char('>')));
+        QCOMPARE(fromFull.at(i),
+                 QString(QLatin1Char('<') + platform::toQString(texts::kMainWindowTexts[std::size_t(i)].key) +
+                         QLatin1Char('>')));
     QCOMPARE(fromFull.at(56), fromFull.at(69)); // Label4 and LblWillBeFreed share one key
 
     // Partial: the file's texts where it has them (colon or not), defaults elsewhere.
@@ -566,10 +569,13 @@ void TestTexts::shippedLanguageFilesHoldEveryKey() {
     const QString missing = QStringLiteral("\x01missing");
     QSet<QString> keys;
     auto check = [&](const texts::TextRow& row) {
-        const QString value = ini.readString(platform::toQString(row.section), platform::toQString(row.key), missing);
-        QVERIFY2(value != missing, qPrintable(platform::toQString(row.section) + QLatin1Char('/') + platform::toQString(row.key)));
+        const QString value =
+            ini.readString(platform::toQString(row.section), platform::toQString(row.key), missing);
+        QVERIFY2(value != missing, qPrintable(platform::toQString(row.section) + QLatin1Char('/') +
+                                              platform::toQString(row.key)));
         QVERIFY2(!value.isEmpty(), qPrintable(platform::toQString(row.key)));
-        keys.insert(platform::toQString(row.section).toLower() + QLatin1Char('/') + platform::toQString(row.key).toLower());
+        keys.insert(platform::toQString(row.section).toLower() + QLatin1Char('/') +
+                    platform::toQString(row.key).toLower());
     };
     for (const texts::TextRow& row : texts::kMainWindowTexts)
         check(row);
@@ -580,7 +586,8 @@ void TestTexts::shippedLanguageFilesHoldEveryKey() {
     QString section;
     for (const QString& line : text.split(QStringLiteral("\r\n"))) {
         const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';'))) continue;
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char(';')))
+            continue;
         if (trimmed.startsWith(QLatin1Char('['))) {
             section = trimmed.mid(1, trimmed.indexOf(QLatin1Char(']')) - 1).toLower();
             continue;
