@@ -17,6 +17,7 @@
 // lists: every catalogue item, all 110 language codes, N filler files, and every third listed
 // file name in another letter case. File contents are random bytes after a short header, so
 // they hardly compress; both sides run the same deflate level.
+#include "BenchKit.h"
 #include "app/Unit1.h"
 #include "catalogue/Catalogue.h"
 #include "ops/Backup.h"
@@ -38,8 +39,6 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <cstdio>
-#include <functional>
 #include <memory>
 #include <unistd.h>
 #include <vector>
@@ -50,48 +49,18 @@ namespace {
 // (Z_DEFAULT_COMPRESSION, level 6); zip runs at the same level.
 constexpr int kDeflateLevel = 6;
 
-QTextStream out(stdout);
-
-[[noreturn]] void fail(const QString& message) {
-    out.flush();
-    std::fprintf(stderr, "bench_archive: %s\n", qPrintable(message));
-    std::exit(1);
-}
-
-QString sv(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-double elapsedMs(const std::function<void()>& body) {
-    QElapsedTimer timer;
-    timer.start();
-    body();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
+using benchkit::elapsedMs;
+using benchkit::fail;
+using benchkit::median;
+using benchkit::removeTree;
+using benchkit::runOrFail;
+using benchkit::sv;
+using benchkit::Tree;
+using benchkit::treeOf;
+QTextStream& out = benchkit::out();
 
 double mbPerSecond(qint64 bytes, double ms) {
     return double(bytes) / 1e6 / (ms / 1e3);
-}
-
-struct Tree {
-    qint64 files = 0;
-    qint64 bytes = 0;
-};
-
-Tree treeOf(const QString& folder) {
-    Tree tree;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        ++tree.files;
-        tree.bytes += it.fileInfo().size();
-    }
-    return tree;
 }
 
 qint64 bytesOf(const QStringList& files) {
@@ -99,24 +68,6 @@ qint64 bytesOf(const QStringList& files) {
     for (const QString& file : files)
         bytes += QFileInfo(file).size();
     return bytes;
-}
-
-void runOrFail(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(1'800'000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        fail(program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')) + QStringLiteral(" failed"));
-}
-
-void copyTree(const QString& from, const QString& to) {
-    runOrFail(QStringLiteral("cp"), {QStringLiteral("-a"), from, to});
-}
-
-void removeTree(const QString& folder) {
-    if (QFileInfo::exists(folder) && !QDir(folder).removeRecursively())
-        fail(QStringLiteral("cannot remove ") + folder);
 }
 
 // Settles the disk between timed parts, so one part's write-back is not charged to the next.
@@ -190,37 +141,13 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    QString sisdel = QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/SISDel");
-    int filler = 36000;
     int sizeKib = 16;
-    int runs = 3;
     bool keepWork = false;
-    const QStringList args = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < args.size(); i += 2) {
-        if (i + 1 >= args.size()) {
-            std::fprintf(stderr, "option %s needs a value\n", qPrintable(args[i]));
-            return 2;
-        }
-        if (args[i] == QLatin1String("--sisdel"))
-            sisdel = args[i + 1];
-        else if (args[i] == QLatin1String("--filler"))
-            filler = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--size-kib"))
-            sizeKib = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--runs"))
-            runs = std::max(1, args[i + 1].toInt());
-        else if (args[i] == QLatin1String("--keep-work"))
-            keepWork = args[i + 1] == QLatin1String("yes");
-        else {
-            std::fprintf(stderr, "unknown option %s\n", qPrintable(args[i]));
-            return 2;
-        }
-    }
-    sisdel = QDir(sisdel).absolutePath();
-    if (QDir(sisdel).dirName() != QLatin1String("SISDel") || !QDir(sisdel).exists()) {
-        std::fprintf(stderr, "no SISDel folder at %s\n", qPrintable(sisdel));
-        return 2;
-    }
+    const benchkit::Options options = benchkit::parseOptions(
+        3, {{"--size-kib", [&](const QString& value) { sizeKib = value.toInt(); }},
+            {"--keep-work", [&](const QString& value) { keepWork = value == QLatin1String("yes"); }}});
+    const QString& sisdel = options.sisdel;
+    const int runs = options.runs;
     const QString zip = requireProgram("zip");
     const QString unzip = requireProgram("unzip");
     const QString archiver = QStringLiteral(ROMSWEEP_ARCHIVER);
@@ -238,11 +165,7 @@ int main(int argc, char* argv[]) {
         out << "work folder (kept): " << work.path() << '\n';
     auto at = [&](const QString& name) { return work.filePath(name); };
     const QString master = at(QStringLiteral("fw"));
-    runOrFail(QStringLiteral(ROMSWEEP_TOOLS_DIR "/make-demo-firmware"),
-              {QStringLiteral("--lists"), sisdel, QStringLiteral("--out"), master, QStringLiteral("--items"),
-               QStringLiteral("all"), QStringLiteral("--langs"), QStringLiteral("all"),
-               QStringLiteral("--filler"), QString::number(filler), QStringLiteral("--recase-every"),
-               QStringLiteral("3"), QStringLiteral("--size-kib"), QString::number(sizeKib)});
+    benchkit::makeDemoFirmware(options, master, sizeKib, true);
 
     // The current folder holds SISDel/ and back/, as in the program. Two program folders: one
     // with the real archiver, one where the archiver is a program that does nothing, so that
@@ -357,8 +280,8 @@ int main(int argc, char* argv[]) {
             removeTree(folder);
         for (const QString& folder : {oursExe, zipExe, oursBack, zipBack})
             QDir().mkpath(folder);
-        copyTree(staged, oursExe + QStringLiteral("/temp"));
-        copyTree(staged, zipExe + QStringLiteral("/temp"));
+        benchkit::freshCopy(staged, oursExe + QStringLiteral("/temp"));
+        benchkit::freshCopy(staged, zipExe + QStringLiteral("/temp"));
 
         std::vector<Job> ours, theirs;
         QStringList zipArchives;
@@ -399,9 +322,7 @@ int main(int argc, char* argv[]) {
                  {0}});
     }
     auto freshCopy = [&](const QString& name, bool withoutBackedUp) {
-        const QString copy = at(name);
-        removeTree(copy);
-        copyTree(master, copy);
+        const QString copy = benchkit::freshCopy(master, at(name));
         if (withoutBackedUp)
             for (const QString& relative : std::as_const(backedUp))
                 if (!QFile::remove(copy + relative))

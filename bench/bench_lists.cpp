@@ -7,6 +7,7 @@
 // Without --firmware a demo firmware is written into a temporary folder by make-demo-firmware
 // from the SISDel lists: every catalogue item, all 110 language codes, N filler files, and
 // every third listed file name in another letter case.
+#include "BenchKit.h"
 #include "app/LineListModel.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/PresenceScan.h"
@@ -15,47 +16,26 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QListView>
-#include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
-#include <cstdio>
-#include <functional>
 #include <sys/stat.h>
 #include <vector>
 
 namespace {
 
-QTextStream out(stdout);
-
-QString sv(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
+using benchkit::medianMs;
+using benchkit::sv;
+QTextStream& out = benchkit::out();
 
 struct AllTicked : catalogue::Selection {
     bool isTicked(int) const override { return true; }
     void setTicked(int, bool) override {}
 };
-
-// The median wall time of `runs` timed runs, after one untimed run that warms the caches.
-double medianMs(int runs, const std::function<void()>& body) {
-    body();
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        body();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // The baseline: one plain stat() of each path, the paths encoded beforehand.
 double statBaselineMs(int runs, const QStringList& nativePaths) {
@@ -79,16 +59,6 @@ void report(const char* what, double ms, qsizetype entries, double baselineMs) {
     out.flush();
 }
 
-qsizetype countFiles(const QString& folder) {
-    qsizetype n = 0;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        ++n;
-    }
-    return n;
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -96,56 +66,24 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    QString sisdel = QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/SISDel");
     QString firmware;
-    int filler = 36000;
-    int runs = 7;
     QString only;
-    const QStringList args = QCoreApplication::arguments();
-    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--sisdel"))
-            sisdel = args[i + 1];
-        else if (args[i] == QLatin1String("--firmware"))
-            firmware = args[i + 1];
-        else if (args[i] == QLatin1String("--filler"))
-            filler = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--runs"))
-            runs = std::max(1, args[i + 1].toInt());
-        else if (args[i] == QLatin1String("--only"))
-            only = args[i + 1];
-        else {
-            std::fprintf(stderr, "unknown option %s\n", qPrintable(args[i]));
-            return 2;
-        }
-    }
-    sisdel = QDir(sisdel).absolutePath();
-    if (QDir(sisdel).dirName() != QLatin1String("SISDel") || !QDir(sisdel).exists()) {
-        std::fprintf(stderr, "no SISDel folder at %s\n", qPrintable(sisdel));
-        return 2;
-    }
+    const benchkit::Options options =
+        benchkit::parseOptions(7, {{"--firmware", [&](const QString& value) { firmware = value; }},
+                                   {"--only", [&](const QString& value) { only = value; }}});
+    const QString& sisdel = options.sisdel;
+    const int runs = options.runs;
 
     QTemporaryDir work;
     if (firmware.isEmpty()) {
         firmware = work.filePath(QStringLiteral("fw"));
-        const QString generator = QStringLiteral(ROMSWEEP_TOOLS_DIR "/make-demo-firmware");
-        QProcess make;
-        make.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        make.start(generator, {QStringLiteral("--lists"), sisdel, QStringLiteral("--out"), firmware,
-                               QStringLiteral("--items"), QStringLiteral("all"), QStringLiteral("--langs"),
-                               QStringLiteral("all"), QStringLiteral("--filler"), QString::number(filler),
-                               QStringLiteral("--recase-every"), QStringLiteral("3"),
-                               QStringLiteral("--size-kib"), QStringLiteral("0")});
-        if (!make.waitForFinished(600'000) || make.exitStatus() != QProcess::NormalExit ||
-            make.exitCode() != 0) {
-            std::fprintf(stderr, "make-demo-firmware failed: %s\n", make.readAllStandardOutput().constData());
-            return 1;
-        }
+        benchkit::makeDemoFirmware(options, firmware, 0, false);
     }
     firmware = QDir(firmware).absolutePath();
     // The lists are found through the current folder, as in the program.
     QDir::setCurrent(QFileInfo(sisdel).absolutePath());
 
-    out << "firmware " << firmware << ": " << countFiles(firmware) << " files; lists " << sisdel
+    out << "firmware " << firmware << ": " << benchkit::treeOf(firmware).files << " files; lists " << sisdel
         << "; median of " << runs << " runs\n";
 
     AllTicked selection;

@@ -9,6 +9,7 @@
 // The firmware is written into a temporary folder by make-demo-firmware from the SISDel
 // lists: every catalogue item, all 110 language codes, N filler files, and every third listed
 // file name in another letter case.
+#include "BenchKit.h"
 #include "app/LineListModel.h"
 #include "app/Unit1.h"
 #include "catalogue/Catalogue.h"
@@ -19,70 +20,27 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <algorithm>
-#include <cstdio>
-#include <functional>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-QTextStream out(stdout);
-
-double median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-double elapsedMs(const std::function<void()>& body) {
-    QElapsedTimer timer;
-    timer.start();
-    body();
-    return double(timer.nsecsElapsed()) / 1e6;
-}
+using benchkit::elapsedMs;
+using benchkit::median;
+QTextStream& out = benchkit::out();
 
 void report(const char* what, double ms, qsizetype entries, double baselineMs, const char* baseline) {
     out << QString::asprintf("%-10s %9.2f ms %8lld entries   %s %8.2f ms   ratio %5.2f\n", what, ms,
                              static_cast<long long>(entries), baseline, baselineMs, ms / baselineMs);
     out.flush();
-}
-
-qsizetype countFiles(const QString& folder) {
-    qsizetype n = 0;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        ++n;
-    }
-    return n;
-}
-
-bool run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(program, arguments);
-    return process.waitForFinished(600'000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
-
-// A fresh copy of the firmware, made outside any timing.
-QString freshCopy(const QString& master, const QString& work, int n) {
-    const QString copy = work + QStringLiteral("/copy%1").arg(n);
-    if (!run(QStringLiteral("cp"), {QStringLiteral("-a"), master, copy})) {
-        std::fprintf(stderr, "cannot copy the firmware to %s\n", qPrintable(copy));
-        std::exit(1);
-    }
-    return copy;
 }
 
 } // namespace
@@ -92,38 +50,13 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    QString sisdel = QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/SISDel");
-    int filler = 36000;
-    int runs = 5;
-    const QStringList args = QCoreApplication::arguments();
-    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--sisdel"))
-            sisdel = args[i + 1];
-        else if (args[i] == QLatin1String("--filler"))
-            filler = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--runs"))
-            runs = std::max(1, args[i + 1].toInt());
-        else {
-            std::fprintf(stderr, "unknown option %s\n", qPrintable(args[i]));
-            return 2;
-        }
-    }
-    sisdel = QDir(sisdel).absolutePath();
-    if (QDir(sisdel).dirName() != QLatin1String("SISDel") || !QDir(sisdel).exists()) {
-        std::fprintf(stderr, "no SISDel folder at %s\n", qPrintable(sisdel));
-        return 2;
-    }
+    const benchkit::Options options = benchkit::parseOptions(5);
+    const QString& sisdel = options.sisdel;
+    const int runs = options.runs;
 
     QTemporaryDir work;
     const QString master = work.filePath(QStringLiteral("fw"));
-    if (!run(QStringLiteral(ROMSWEEP_TOOLS_DIR "/make-demo-firmware"),
-             {QStringLiteral("--lists"), sisdel, QStringLiteral("--out"), master, QStringLiteral("--items"),
-              QStringLiteral("all"), QStringLiteral("--langs"), QStringLiteral("all"),
-              QStringLiteral("--filler"), QString::number(filler), QStringLiteral("--recase-every"),
-              QStringLiteral("3"), QStringLiteral("--size-kib"), QStringLiteral("0")})) {
-        std::fprintf(stderr, "make-demo-firmware failed\n");
-        return 1;
-    }
+    benchkit::makeDemoFirmware(options, master, 0, true);
     // The lists are found through the current folder, as in the program.
     QDir::setCurrent(QFileInfo(sisdel).absolutePath());
 
@@ -135,8 +68,8 @@ int main(int argc, char* argv[]) {
     for (const catalogue::CatalogueItem& item : catalogue::kCatalogue)
         form.setTicked(item.checkBox, true);
 
-    out << "firmware " << master << ": " << countFiles(master) << " files, every item ticked; median of "
-        << runs << " runs\n";
+    out << "firmware " << master << ": " << benchkit::treeOf(master).files
+        << " files, every item ticked; median of " << runs << " runs\n";
 
     // Calculate: the walk, the sizes, the label.
     form.Edit1->setText(master);
@@ -171,7 +104,7 @@ int main(int argc, char* argv[]) {
     qsizetype listed = 0, unlinked = 0;
     bool clean = true;
     for (int i = 0; i < runs; ++i) {
-        const QString copy = freshCopy(master, work.path(), 2 * i);
+        const QString copy = benchkit::freshCopy(master, work.filePath(QStringLiteral("copy%1").arg(2 * i)));
         QStringList rows;
         lists::Collector(copy, lists::listTargets(&rows)).CollectSelected(form, lists::cmList);
         listed = rows.size();
@@ -184,7 +117,8 @@ int main(int argc, char* argv[]) {
             clean && dialogs.texts(platform::ScriptedDialogs::Kind::Information) == QStringList{form.MsgDone};
         ops::RemoveFolder(copy);
 
-        const QString baselineCopy = freshCopy(master, work.path(), 2 * i + 1);
+        const QString baselineCopy =
+            benchkit::freshCopy(master, work.filePath(QStringLiteral("copy%1").arg(2 * i + 1)));
         QStringList baselineRows;
         lists::Collector(baselineCopy, lists::listTargets(&baselineRows))
             .CollectSelected(form, lists::cmList);

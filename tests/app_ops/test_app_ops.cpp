@@ -27,18 +27,7 @@ const QString kListEmpty = QStringLiteral("List to remove empty!");
 const QString kNoPath = QStringLiteral("Do not enter the path to the firmware!");
 const QString kWillBeFreed = QStringLiteral("Will be freed:");
 
-// The fixed folders on disk, in removal order, spelled with other letter case than the
-// program's literals where those use capitals.
-const QStringList kFixedOnDisk = {
-    QStringLiteral("data/system/quickoffice/licenses/AdobeIvalo"),
-    QStringLiteral("data/system/quickoffice/licenses/AdobeTheodore"),
-    QStringLiteral("data/system/quickoffice/licenses/AdobeSaga"),
-    QStringLiteral("data/system/quickoffice/licenses/Quickoffice62Pro"),
-    QStringLiteral("private/200002c3"),
-    QStringLiteral("system/data/quickoffice"),
-    QStringLiteral("resource/XHTML"),
-    QStringLiteral("resource/ApplicationHelps"),
-};
+using testkit::kFixedOnDisk;
 
 bool exists(const QString& path) {
     return QFileInfo(path).exists();

@@ -38,18 +38,7 @@ void symlink(const QString& target, const QString& link) {
     QVERIFY2(QFile::link(target, link), qPrintable(link));
 }
 
-// The fixed folders as they lie on disk, with a file in each, spelled with other letter case
-// than the literals where the literals use capitals.
-const QStringList kFixedOnDisk = {
-    QStringLiteral("data/system/quickoffice/licenses/AdobeIvalo"),
-    QStringLiteral("data/system/quickoffice/licenses/AdobeTheodore"),
-    QStringLiteral("data/system/quickoffice/licenses/AdobeSaga"),
-    QStringLiteral("data/system/quickoffice/licenses/Quickoffice62Pro"),
-    QStringLiteral("private/200002c3"),
-    QStringLiteral("system/data/quickoffice"),
-    QStringLiteral("resource/XHTML"),
-    QStringLiteral("resource/ApplicationHelps"),
-};
+using testkit::kFixedOnDisk;
 
 } // namespace
 

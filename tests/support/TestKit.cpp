@@ -10,6 +10,17 @@
 
 namespace testkit {
 
+const QStringList kFixedOnDisk = {
+    QStringLiteral("data/system/quickoffice/licenses/AdobeIvalo"),
+    QStringLiteral("data/system/quickoffice/licenses/AdobeTheodore"),
+    QStringLiteral("data/system/quickoffice/licenses/AdobeSaga"),
+    QStringLiteral("data/system/quickoffice/licenses/Quickoffice62Pro"),
+    QStringLiteral("private/200002c3"),
+    QStringLiteral("system/data/quickoffice"),
+    QStringLiteral("resource/XHTML"),
+    QStringLiteral("resource/ApplicationHelps"),
+};
+
 void writeFile(const QString& folder, const QString& relative, const QByteArray& bytes) {
     const QString path = folder + QLatin1Char('/') + platform::toNative(relative);
     QDir().mkpath(QFileInfo(path).path());

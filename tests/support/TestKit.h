@@ -14,6 +14,10 @@ QByteArray readFile(const QString& path);
 // Every regular file below `folder`, relative with '/', sorted.
 QStringList filesBelow(const QString& folder);
 
+// The fixed folders that Delete removes, in removal order, as they lie on disk: spelled with
+// other letter case than the program's literals where those use capitals.
+extern const QStringList kFixedOnDisk;
+
 // A scratch folder that is also made the current folder for the life of the object, so
 // relative paths such as SISDel\... and back\... resolve inside it.
 class ScratchFolder {
