@@ -38,21 +38,6 @@ struct Forms : testkit::AppForms {
     }
 };
 
-// A small SISDel beside the firmware: per item two fixed lines and one language line, named
-// after the list file that holds them (so the Light box lists Dark.exe).
-void writeSisDel(const testkit::ScratchFolder& scratch) {
-    for (const catalogue::CatalogueItem& item : catalogue::kCatalogue) {
-        const QString name =
-            QFileInfo(platform::toNative(platform::toQString(item.fixedList))).completeBaseName();
-        testkit::writeFile(
-            scratch.path(), platform::toQString(item.fixedList),
-            ("\\sys\\bin\\" + name + ".exe\r\n\\resource\\apps\\" + name + ".mif\r\n").toUtf8());
-        if (catalogue::hasLangList(item))
-            testkit::writeFile(scratch.path(), "SISDel\\lang\\" + platform::toQString(item.langList) + ".txt",
-                               ("\\resource\\apps\\" + name + "\r\n").toUtf8());
-    }
-}
-
 // The entries that the fixture's fixed list of `name` gives without language codes.
 QStringList fixedEntries(const QString& fw, const QString& name) {
     return {fw + "/sys/bin/" + name + ".exe", fw + "/resource/apps/" + name + ".mif"};
@@ -118,7 +103,7 @@ void TestAppLists::initTestCase() {
 void TestAppLists::init() {
     m_dialogs.reset();
     m_scratch = std::make_unique<testkit::ScratchFolder>();
-    writeSisDel(*m_scratch);
+    testkit::writeCatalogueLists(m_scratch->path(), testkit::ListNaming::ByListFile);
     m_forms = std::make_unique<Forms>();
 }
 

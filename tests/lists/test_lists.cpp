@@ -38,20 +38,6 @@ QByteArray utf16(const QString& text, bool bigEndian) {
     return bytes;
 }
 
-// Writes one list file per catalogue item: two fixed lines and one language line, each
-// naming the item by its archive name so an entry shows where it came from.
-void writeCatalogueLists(const testkit::ScratchFolder& scratch) {
-    for (const catalogue::CatalogueItem& item : catalogue::kCatalogue) {
-        const QString name = platform::toQString(item.archiveName);
-        testkit::writeFile(
-            scratch.path(), platform::toQString(item.fixedList),
-            ("\\sys\\bin\\" + name + ".exe\r\n\\resource\\apps\\" + name + ".mif\r\n").toUtf8());
-        if (catalogue::hasLangList(item))
-            testkit::writeFile(scratch.path(), "SISDel\\lang\\" + platform::toQString(item.langList) + ".txt",
-                               ("\\resource\\apps\\" + name + "\r\n").toUtf8());
-    }
-}
-
 // The firmware folder inside the scratch folder, carrying the given avkon resources.
 QString makeFirmware(const testkit::ScratchFolder& scratch, const QStringList& avkonNames = {}) {
     QDir().mkpath(scratch.file("fw/resource"));
@@ -272,7 +258,7 @@ void TestLists::walkTakesTheCataloguePairings() {
 
 void TestLists::walkInCatalogueOrder() {
     testkit::ScratchFolder scratch;
-    writeCatalogueLists(scratch);
+    testkit::writeCatalogueLists(scratch.path(), testkit::ListNaming::ByArchiveName);
     const QString fw = makeFirmware(scratch, {"avkon.r01", "avkon.r02"});
     FakeSelection selection;
     catalogue::SetAllChecks(selection, true);
@@ -293,7 +279,7 @@ void TestLists::walkInCatalogueOrder() {
 
 void TestLists::backupArchivesItemByItem() {
     testkit::ScratchFolder scratch;
-    writeCatalogueLists(scratch);
+    testkit::writeCatalogueLists(scratch.path(), testkit::ListNaming::ByArchiveName);
     const QString fw = makeFirmware(scratch, {"avkon.r01"});
     FakeSelection selection;
     selection.ticked = {1, 2, 24}; // ZIP Manager, FileBrowser, Light
@@ -325,7 +311,7 @@ void TestLists::lineLeavingTheFolderStopsTheCommand_data() {
 void TestLists::lineLeavingTheFolderStopsTheCommand() {
     QFETCH(QByteArray, badLine);
     testkit::ScratchFolder scratch;
-    writeCatalogueLists(scratch);
+    testkit::writeCatalogueLists(scratch.path(), testkit::ListNaming::ByArchiveName);
     // Line 3 of the second ticked item's list, after a blank line.
     testkit::writeFile(scratch.path(), "SISDel\\musicshop.txt",
                        "\\sys\\bin\\ok.exe\r\n\r\n" + badLine + "\r\n");
@@ -362,7 +348,7 @@ void TestLists::harmlessDotsAreKept() {
 
 void TestLists::missingListStopsTheWalk() {
     testkit::ScratchFolder scratch;
-    writeCatalogueLists(scratch);
+    testkit::writeCatalogueLists(scratch.path(), testkit::ListNaming::ByArchiveName);
     QFile::remove(scratch.file("SISDel/zip_manager.txt"));
     const QString fw = makeFirmware(scratch);
     FakeSelection selection;

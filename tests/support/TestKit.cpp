@@ -1,6 +1,8 @@
 #include "support/TestKit.h"
 
+#include "catalogue/Catalogue.h"
 #include "platform/Paths.h"
+#include "platform/Strings.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -53,6 +55,20 @@ ScratchFolder::~ScratchFolder() {
 
 QString ScratchFolder::file(const QString& relative) const {
     return m_dir.path() + QLatin1Char('/') + platform::toNative(relative);
+}
+
+void writeCatalogueLists(const QString& folder, ListNaming naming) {
+    for (const catalogue::CatalogueItem& item : catalogue::kCatalogue) {
+        const QString fixedList = platform::toQString(item.fixedList);
+        const QString name = naming == ListNaming::ByArchiveName
+                                 ? platform::toQString(item.archiveName)
+                                 : QFileInfo(platform::toNative(fixedList)).completeBaseName();
+        writeFile(folder, fixedList,
+                  ("\\sys\\bin\\" + name + ".exe\r\n\\resource\\apps\\" + name + ".mif\r\n").toUtf8());
+        if (catalogue::hasLangList(item))
+            writeFile(folder, "SISDel\\lang\\" + platform::toQString(item.langList) + ".txt",
+                      ("\\resource\\apps\\" + name + "\r\n").toUtf8());
+    }
 }
 
 } // namespace testkit

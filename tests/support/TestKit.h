@@ -18,6 +18,14 @@ QStringList filesBelow(const QString& folder);
 // other letter case than the program's literals where those use capitals.
 extern const QStringList kFixedOnDisk;
 
+// How the catalogue fixture names an item inside its list lines.
+enum class ListNaming { ByArchiveName, ByListFile };
+// Writes a small SISDel under `folder`: per catalogue item two fixed lines
+// (\sys\bin\<n>.exe, \resource\apps\<n>.mif) and, where it has one, a language list with the
+// line \resource\apps\<n>. ByListFile names the list file that holds the line, so the Light
+// box lists Dark.exe.
+void writeCatalogueLists(const QString& folder, ListNaming naming);
+
 // A scratch folder that is also made the current folder for the life of the object, so
 // relative paths such as SISDel\... and back\... resolve inside it.
 class ScratchFolder {
