@@ -332,7 +332,7 @@ void TestOps::describeFailuresNamesCountsAndFirstPaths_data() {
            "/out/o1";
     QTest::newRow("five shown whole") << 5 << 0 << "Done!\n\n5 entries could not be deleted:\n" + five;
     QTest::newRow("six: the sixth counted")
-        << 6 << 0 << "Done!\n\n5 entries could not be deleted:\n" + five + "\n... and 1 more";
+        << 6 << 0 << "Done!\n\n6 entries could not be deleted:\n" + five + "\n... and 1 more";
     QTest::newRow("seven, then outside") << 7 << 2
                                          << "Done!\n\n7 entries could not be deleted:\n" + five +
                                                 "\n... and 2 more\n\n"
