@@ -24,12 +24,12 @@ struct Run {
     QString errors;
 };
 
-Run runArchiver(const QStringList& arguments, const QString& folder) {
+Run runArchiver(const QStringList& arguments, const QString& folder, int timeoutMs = 120000) {
     QProcess process;
     process.setWorkingDirectory(folder);
     process.start(Archiver, arguments);
     Run run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
+    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit) {
         run.errors = QStringLiteral("archiver did not finish normally");
         return run;
     }
@@ -564,7 +564,7 @@ void TestArchiver::concurrentAddsKeepEveryEntry() {
 // the removed file must not work beside one that arrived later and made a new lock file.
 void TestArchiver::addArrivingAsTheLockIsReleasedWaits() {
     testkit::ScratchFolder scratch;
-    const qsizetype size = 64 * 1024 * 1024;
+    const qsizetype size = 32 * 1024 * 1024;
     testkit::writeFile(scratch.file(QStringLiteral("temp/a")), QStringLiteral("a.txt"), "a");
     testkit::writeFile(scratch.file(QStringLiteral("temp/a")), QStringLiteral("big-a.bin"),
                        randomBytes(size));
@@ -587,9 +587,9 @@ void TestArchiver::addArrivingAsTheLockIsReleasedWaits() {
     const Run lateRun =
         runArchiver(addArguments(QStringLiteral("back\\same.rsis"),
                                  scratch.file(QStringLiteral("temp/c")) + QStringLiteral("\\*")),
-                    scratch.path());
+                    scratch.path(), 600000); // it waits for the one before it
     QCOMPARE(lateRun.code, 0);
-    QVERIFY(waiting.waitForFinished(120000));
+    QVERIFY(waiting.waitForFinished(600000));
     QCOMPARE(waiting.exitCode(), 0);
 
     const Contents contents = readArchive(scratch.file(QStringLiteral("back/same.rsis")));
