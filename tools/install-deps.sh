@@ -9,6 +9,7 @@ packages=(
   fonts-wine fonts-wqy-microhei
   xvfb xauth xdotool
   zip unzip
+  dpkg-dev lintian desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do
