@@ -9,6 +9,7 @@
 #include <QMap>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace commands {
@@ -32,6 +33,14 @@ bool isFolder(const QString& path) {
 
 bool isWritable(const QString& folder) {
     return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+}
+
+// Makes `folder` and its missing parents, readable by the user alone as the XDG rules ask.
+void makeUserFolders(const QString& folder) {
+    if (folder.isEmpty() || QFileInfo(folder).isDir())
+        return;
+    makeUserFolders(QFileInfo(folder).path());
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
 }
 
 // The private staging folders this process made, one per parent; removed when the program
@@ -124,7 +133,7 @@ Locations programLocations() {
         // Folders that cannot be made are reported by the command that writes into them.
         for (const QString& folder :
              {QFileInfo(choice.where.config).path(), choice.where.backups, choice.stagingParent})
-            QDir().mkpath(folder);
+            makeUserFolders(folder);
         choice.where.staging = privateStaging().in(choice.stagingParent);
     }
     return choice.where;

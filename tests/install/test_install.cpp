@@ -10,7 +10,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -51,11 +50,6 @@ QProcessEnvironment userSession(const QString& home) {
     environment.insert(QStringLiteral("HOME"), home);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return environment;
-}
-
-mode_t modeOf(const QString& path) {
-    struct stat status {};
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
 } // namespace
@@ -149,7 +143,7 @@ void TestInstall::windowStartsInstalled(const QString& bin) {
     const QStringList staging = QDir(cache).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(staging.size(), 1);
     QVERIFY(staging.first().startsWith(QLatin1String("staging-")));
-    QCOMPARE(modeOf(cache + QLatin1Char('/') + staging.first()), mode_t(0700));
+    QCOMPARE(testkit::fileMode(cache + QLatin1Char('/') + staging.first()), 0700u);
     QVERIFY(QFileInfo(home.filePath(QStringLiteral(".config/romsweep"))).isDir());
     QVERIFY(QFileInfo(home.filePath(QStringLiteral(".local/share/romsweep/back"))).isDir());
     // Nothing beside the program, nothing in the folder it was started from.

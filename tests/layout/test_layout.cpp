@@ -9,8 +9,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/stat.h>
-
 using commands::Layout;
 
 class TestLayout : public QObject {
@@ -129,7 +127,9 @@ void TestLayout::installedTreeGetsPerUserFolders() {
 
     QCOMPARE(first.lists, prefix.filePath("share/romsweep/SISDel"));
     QCOMPARE(first.config, home.filePath(".config/romsweep/config.ini"));
-    QVERIFY(QFileInfo(home.filePath(".config/romsweep")).isDir());
+    // Folders made for the user are the user's alone; the XDG defaults are made too.
+    for (const char* made : {".config", ".config/romsweep", "data/romsweep/back", ".cache/romsweep"})
+        QCOMPARE(testkit::fileMode(home.filePath(made)), 0700u);
     QCOMPARE(first.backups, home.filePath("data/romsweep/back"));
     QVERIFY(QFileInfo(first.backups).isDir());
 
@@ -138,9 +138,7 @@ void TestLayout::installedTreeGetsPerUserFolders() {
     const QFileInfo staging(first.staging);
     QCOMPARE(staging.path(), home.filePath(".cache/romsweep"));
     QVERIFY(staging.isDir());
-    struct stat mode {};
-    QCOMPARE(::stat(QFile::encodeName(first.staging).constData(), &mode), 0);
-    QCOMPARE(mode.st_mode & 0777, mode_t(0700));
+    QCOMPARE(testkit::fileMode(first.staging), 0700u);
 }
 
 void TestLayout::portableFolderCreatesNothing() {
