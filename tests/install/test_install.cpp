@@ -64,6 +64,9 @@ class TestInstall : public QObject {
 
   private:
     void installOnce();
+    // --version and --help from `bin`, in a fresh home with no display: --help names the
+    // installed data folder and the per-user settings.
+    void answersWithoutDisplay(const QString& bin, const QString& dataFolder);
     // Starts the window from `bin` in a fresh home folder and checks, while it runs, that it
     // chose the installed layout: per-user folders made, nothing written beside the program.
     void windowStartsInstalled(const QString& bin);
@@ -154,8 +157,27 @@ void TestInstall::windowStartsInstalled(const QString& bin) {
     QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("back"))));
 }
 
+void TestInstall::answersWithoutDisplay(const QString& bin, const QString& dataFolder) {
+    QTemporaryDir home;
+    QProcessEnvironment noDisplay = userSession(home.path());
+    noDisplay.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    const Run version =
+        run(bin + QStringLiteral("/romsweep"), {QStringLiteral("--version")}, noDisplay, home.path());
+    QVERIFY2(version.exitCode == 0, version.err.constData());
+    QVERIFY2(version.out.startsWith("Romsweep 2.1\n"), version.out.constData());
+    const Run help =
+        run(bin + QStringLiteral("/romsweep"), {QStringLiteral("--help")}, noDisplay, home.path());
+    QVERIFY2(help.exitCode == 0, help.err.constData());
+    for (const QString& place : {dataFolder + QStringLiteral("/SISDel"), dataFolder + QStringLiteral("/lang"),
+                                 home.filePath(QStringLiteral(".config/romsweep/config.ini")),
+                                 home.filePath(QStringLiteral(".local/share/romsweep/back"))})
+        QVERIFY2(help.out.contains(place.toLocal8Bit()),
+                 qPrintable(place + QStringLiteral(" in:\n") + help.out));
+}
+
 void TestInstall::installedWindowUsesPerUserFolders() {
     installOnce();
+    answersWithoutDisplay(m_prefix + QStringLiteral("/bin"), m_prefix + QStringLiteral("/share/romsweep"));
     windowStartsInstalled(m_prefix + QStringLiteral("/bin"));
 }
 
@@ -202,6 +224,7 @@ void TestInstall::debianPackageInstallsAndRuns() {
     });
 
     QVERIFY(QFileInfo(QStringLiteral("/usr/share/applications/romsweep.desktop")).isFile());
+    answersWithoutDisplay(QStringLiteral("/usr/bin"), QStringLiteral("/usr/share/romsweep"));
     windowStartsInstalled(QStringLiteral("/usr/bin"));
     if (ROMSWEEP_HAS_CLI) {
         QTemporaryDir home;
