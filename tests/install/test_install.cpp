@@ -168,9 +168,10 @@ void TestInstall::answersWithoutDisplay(const QString& bin, const QString& dataF
     const Run help =
         run(bin + QStringLiteral("/romsweep"), {QStringLiteral("--help")}, noDisplay, home.path());
     QVERIFY2(help.exitCode == 0, help.err.constData());
-    for (const QString& place : {dataFolder + QStringLiteral("/SISDel"), dataFolder + QStringLiteral("/lang"),
-                                 home.filePath(QStringLiteral(".config/romsweep/config.ini")),
-                                 home.filePath(QStringLiteral(".local/share/romsweep/back"))})
+    for (const QString& place :
+         QStringList{dataFolder + QStringLiteral("/SISDel"), dataFolder + QStringLiteral("/lang"),
+                     home.filePath(QStringLiteral(".config/romsweep/config.ini")),
+                     home.filePath(QStringLiteral(".local/share/romsweep/back"))})
         QVERIFY2(help.out.contains(place.toLocal8Bit()),
                  qPrintable(place + QStringLiteral(" in:\n") + help.out));
 }
