@@ -10,6 +10,7 @@ packages=(
   xvfb xauth xdotool
   zip unzip
   libxcb1-dev bsdextrautils
+  dpkg-dev lintian desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do
