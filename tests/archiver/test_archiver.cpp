@@ -468,6 +468,10 @@ void TestArchiver::craftedArchiveStaysInside() {
     // Links the firmware folder already has, pointing out of it.
     QVERIFY(QFile::link(outside, destination + QStringLiteral("/Out")));
     QVERIFY(QFile::link(outside + QStringLiteral("/secret.txt"), destination + QStringLiteral("/victim")));
+    // A sibling whose name starts with the destination's: "dest2" is not inside "dest".
+    const QString sibling = scratch.file(QStringLiteral("outer/dest2"));
+    testkit::writeFile(sibling, QStringLiteral("kept.txt"), "kept");
+    QVERIFY(QFile::link(sibling, destination + QStringLiteral("/Sib")));
 
     const QString absolute = scratch.file(QStringLiteral("abs.txt"));
     QList<Crafted> entries = {
@@ -485,6 +489,10 @@ void TestArchiver::craftedArchiveStaysInside() {
         {QStringLiteral("out/through.txt"), "through existing link"},
         {QStringLiteral("victim"), "replaced"},
         {QStringLiteral("good/inner"), 'l', QStringLiteral("ok.txt")},
+        {QStringLiteral("sib/x.txt"), "into the sibling"},
+        // Stays inside as written, but "good" may turn out to be a link: ".." after a name is
+        // refused on its own.
+        {QStringLiteral("dotted"), 'l', QStringLiteral("good/../ok.txt")},
     };
     QStringList refused = {QStringLiteral("../x.txt"),
                            absolute,
@@ -494,7 +502,9 @@ void TestArchiver::craftedArchiveStaysInside() {
                            QStringLiteral("link"),
                            QStringLiteral("rel"),
                            QStringLiteral("sneaky"),
-                           QStringLiteral("out/through.txt")};
+                           QStringLiteral("out/through.txt"),
+                           QStringLiteral("sib/x.txt"),
+                           QStringLiteral("dotted")};
     if (format == QLatin1String("tar")) { // ZIP holds no hard links
         entries.append({QStringLiteral("hard"), 'h', QStringLiteral("../x.txt")});
         entries.append({QStringLiteral("hard2"), 'h', outside + QStringLiteral("/secret.txt")});
@@ -540,6 +550,7 @@ void TestArchiver::craftedArchiveStaysInside() {
     QVERIFY(!QFileInfo(destination + QStringLiteral("/link")).isSymLink());
     QVERIFY(!QFileInfo(destination + QStringLiteral("/rel")).isSymLink());
     QVERIFY(!QFileInfo::exists(destination + QStringLiteral("/sneaky")));
+    QVERIFY(!QFileInfo(destination + QStringLiteral("/dotted")).isSymLink());
     QCOMPARE(testkit::readFile(destination + QStringLiteral("/link/evil.txt")), QByteArray("through link"));
     QCOMPARE(testkit::readFile(destination + QStringLiteral("/rel/evil2.txt")), QByteArray("through link"));
     if (format == QLatin1String("tar"))
