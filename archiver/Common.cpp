@@ -166,7 +166,10 @@ void EntryDeleter::operator()(archive_entry* e) const {
 QString archiveError(archive* a) {
     if (const char* text = archive_error_string(a))
         return QString::fromLocal8Bit(text);
-    return QStringLiteral("unknown error");
+    // Some readers stop without a reason (a 7-Zip signature followed by junk): say what is known.
+    if (const char* format = archive_format_name(a))
+        return QStringLiteral("the %1 data is damaged or cut short").arg(QString::fromUtf8(format));
+    return QStringLiteral("the data is damaged or not an archive");
 }
 
 ReadArchive openForReading(const QString& nativePath) {

@@ -1,6 +1,8 @@
 #pragma once
 // Stored names inside archives. Backups are written with '/' but names made on Windows may
 // carry '\'; the phone's file system ignores letter case, so namesakes are compared folded.
+#include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
 
@@ -20,5 +22,24 @@ struct CheckedName {
     QString refusal;
 };
 CheckedName checkStoredName(const QString& stored);
+
+// The same check on a name as the archive stores it, byte for byte, for extraction: a name that
+// is not valid UTF-8 keeps its bytes. '/' always separates folders; '\\' does too, except as
+// the second byte of a two-byte character of the East Asian code pages (0x83 0x5C is one
+// character in Shift-JIS), which only a name that is not valid UTF-8 can hold.
+struct CheckedBytes {
+    QByteArrayList parts;
+    QString refusal;
+};
+CheckedBytes checkStoredBytes(const QByteArray& stored);
+// The components of a stored name or link target by the same rule, ".." kept.
+QByteArrayList storedComponents(const QByteArray& stored);
+
+// The form two names are compared in, as the phone ignores letter case: a valid UTF-8 name
+// in lower case, any other name with only its ASCII letters lowered (its code page is unknown).
+QByteArray foldedBytes(const QByteArray& name);
+
+// A name for messages: UTF-8 as it is, any other byte as \xNN.
+QString printableBytes(const QByteArray& name);
 
 } // namespace archiver
