@@ -15,7 +15,7 @@ int ArchiveReader::checked(int status) {
 
 void ArchiveReader::requireUsable() const {
     if (m_fatal)
-        throw Failure(ExitFatal, QStringLiteral("the archive is damaged, extraction stopped: ") + error());
+        throw Failure(ExitFatal, QStringLiteral("cannot read the archive: ") + error());
 }
 
 archive_entry* ArchiveReader::next() {

@@ -51,9 +51,20 @@ qint64 survey(const QString& archivePath) {
     ArchiveReader reader(archivePath);
     qint64 entries = 0;
     qint64 bytes = 0;
-    while (archive_entry* entry = reader.next()) {
-        ++entries;
-        bytes += bytesToWrite(entry);
+    QByteArray last;
+    try {
+        while (archive_entry* entry = reader.next()) {
+            ++entries;
+            bytes += bytesToWrite(entry);
+            last = storedName(entry);
+        }
+    } catch (const Failure& failure) {
+        if (last.isEmpty())
+            throw;
+        throw Failure(failure.code(),
+                      QStringLiteral("nothing extracted: the archive cannot be read after the "
+                                     "entry \"%1\": %2")
+                          .arg(printableBytes(last), reader.error()));
     }
     if (entries == 0) {
         const QString format = reader.formatName();

@@ -9,6 +9,7 @@ packages=(
   fonts-wine fonts-wqy-microhei
   xvfb xauth xdotool
   zip unzip
+  tar python3
 )
 missing=()
 for p in "${packages[@]}"; do
