@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,11 +124,12 @@ QString entryHardlink(archive_entry* entry) {
 
 namespace {
 std::array<char, 8192> g_temporaryPath{};
+volatile sig_atomic_t g_temporaryFolder = AT_FDCWD;
 volatile sig_atomic_t g_temporaryActive = 0;
 
 extern "C" void removeTemporaryAndDie(int signalNumber) {
     if (g_temporaryActive)
-        ::unlink(g_temporaryPath.data());
+        ::unlinkat(g_temporaryFolder, g_temporaryPath.data(), 0);
     ::signal(signalNumber, SIG_DFL);
     ::raise(signalNumber);
 }
@@ -142,10 +144,15 @@ void installSignalCleanup() {
 }
 
 void setTemporaryForSignals(const QByteArray& path) {
+    setTemporaryForSignals(AT_FDCWD, path);
+}
+
+void setTemporaryForSignals(int folder, const QByteArray& name) {
     g_temporaryActive = 0;
-    if (size_t(path.size()) >= g_temporaryPath.size())
+    if (size_t(name.size()) >= g_temporaryPath.size())
         return;
-    std::memcpy(g_temporaryPath.data(), path.constData(), size_t(path.size()) + 1);
+    std::memcpy(g_temporaryPath.data(), name.constData(), size_t(name.size()) + 1);
+    g_temporaryFolder = folder;
     g_temporaryActive = 1;
 }
 

@@ -4,10 +4,8 @@
 #include "archiver/EntryNames.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -40,25 +38,6 @@ struct Destination::Folder {
 namespace {
 
 constexpr int kMostOpenFolders = 1024;
-
-// The file being written, for the signal handler: its folder and name.
-volatile sig_atomic_t g_writingFolder = -1;
-std::array<char, 4096> g_writingName{};
-
-extern "C" void removeWrittenAndDie(int signalNumber) {
-    if (g_writingFolder >= 0)
-        ::unlinkat(g_writingFolder, g_writingName.data(), 0);
-    ::signal(signalNumber, SIG_DFL);
-    ::raise(signalNumber);
-}
-
-void installWritingCleanup() {
-    struct sigaction action {};
-    action.sa_handler = removeWrittenAndDie;
-    sigemptyset(&action.sa_mask);
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-        ::sigaction(signalNumber, &action, nullptr);
-}
 
 // A hidden temporary that an earlier extraction, killed before it could remove it, left behind.
 bool isLeftover(const char* name) {
@@ -100,7 +79,7 @@ Destination::Destination(const QString& path) : m_path(path), m_root(std::make_u
             ExitFatal,
             QStringLiteral("cannot open the destination folder \"%1\": %2").arg(path, systemReason()));
     m_openLimit = openFolderLimit();
-    installWritingCleanup();
+    installSignalCleanup();
 }
 
 Destination::~Destination() {
@@ -350,15 +329,11 @@ int Destination::openFile(const Place& place, mode_t mode, bool overwrite) {
 
 void Destination::writing(Folder* folder, const QByteArray& name) {
     remember(folder, name, DT_REG);
-    g_writingFolder = -1;
-    if (size_t(name.size()) >= g_writingName.size())
-        return;
-    std::memcpy(g_writingName.data(), name.constData(), size_t(name.size()) + 1);
-    g_writingFolder = folder->fd;
+    setTemporaryForSignals(folder->fd, name);
 }
 
 void Destination::finished() {
-    g_writingFolder = -1;
+    clearTemporaryForSignals();
 }
 
 void Destination::remove(const Place& place) {
@@ -372,24 +347,35 @@ void Destination::remove(const Place& place) {
     place.folder->others.remove(place.name);
 }
 
-void Destination::makeSymlink(const Place& place, const QByteArray& target, bool overwrite) {
+// Makes way for a link: false when an existing name is kept (no overwrite).
+bool Destination::clearForLink(const Place& place, bool overwrite) {
     ensureOpen(place.folder);
-    if (place.exists) {
-        if (place.type == DT_DIR)
-            throw Skip{false,
-                       QStringLiteral("a folder \"%1\" is in the way").arg(pathOf(place.folder, place.name))};
-        if (!overwrite)
-            return;
-        removeName(place);
-    }
+    if (!place.exists)
+        return true;
+    if (place.type == DT_DIR)
+        throw Skip{false,
+                   QStringLiteral("a folder \"%1\" is in the way").arg(pathOf(place.folder, place.name))};
+    if (!overwrite)
+        return false;
+    removeName(place);
+    return true;
+}
+
+void Destination::linkFailed(const Place& place) const {
+    throw Skip{false, QStringLiteral("cannot create link \"%1\": %2")
+                          .arg(pathOf(place.folder, place.name), systemReason())};
+}
+
+void Destination::makeSymlink(const Place& place, const QByteArray& target, bool overwrite) {
+    if (!clearForLink(place, overwrite))
+        return;
     int made = ::symlinkat(target.constData(), place.folder->fd, place.name.constData());
     if (made != 0 && errno == EEXIST) { // made by someone else since the listing
         removeName(place);
         made = ::symlinkat(target.constData(), place.folder->fd, place.name.constData());
     }
     if (made != 0)
-        throw Skip{false, QStringLiteral("cannot create link \"%1\": %2")
-                              .arg(pathOf(place.folder, place.name), systemReason())};
+        linkFailed(place);
     remember(place.folder, place.name, DT_LNK);
 }
 
@@ -405,24 +391,18 @@ bool Destination::isRegularFile(const Place& place) {
 void Destination::makeHardlink(const Place& place, const Place& existing, bool overwrite) {
     ensureOpen(existing.folder);
     ensureOpen(place.folder);
-    if (place.exists) {
-        struct stat from, to;
-        if (::fstatat(existing.folder->fd, existing.name.constData(), &from, AT_SYMLINK_NOFOLLOW) == 0 &&
-            ::fstatat(place.folder->fd, place.name.constData(), &to, AT_SYMLINK_NOFOLLOW) == 0 &&
-            from.st_dev == to.st_dev && from.st_ino == to.st_ino)
-            return; // linked already
-        if (place.type == DT_DIR)
-            throw Skip{false,
-                       QStringLiteral("a folder \"%1\" is in the way").arg(pathOf(place.folder, place.name))};
-        if (!overwrite)
-            return;
-        removeName(place);
-    }
+    struct stat from, to;
+    if (place.exists &&
+        ::fstatat(existing.folder->fd, existing.name.constData(), &from, AT_SYMLINK_NOFOLLOW) == 0 &&
+        ::fstatat(place.folder->fd, place.name.constData(), &to, AT_SYMLINK_NOFOLLOW) == 0 &&
+        from.st_dev == to.st_dev && from.st_ino == to.st_ino)
+        return; // linked already
+    if (!clearForLink(place, overwrite))
+        return;
     // Flags 0: a link is never followed to find what to link to.
     if (::linkat(existing.folder->fd, existing.name.constData(), place.folder->fd, place.name.constData(),
                  0) != 0)
-        throw Skip{false, QStringLiteral("cannot create link \"%1\": %2")
-                              .arg(pathOf(place.folder, place.name), systemReason())};
+        linkFailed(place);
     remember(place.folder, place.name, DT_REG);
 }
 

@@ -79,6 +79,8 @@ class Destination {
     Name& remember(Folder* folder, const QByteArray& name, unsigned char type);
     Folder* child(Folder* folder, const QByteArray& part, bool create);
     void removeName(const Place& place);
+    bool clearForLink(const Place& place, bool overwrite);
+    [[noreturn]] void linkFailed(const Place& place) const;
 
     QString m_path;
     std::unique_ptr<Folder> m_root;

@@ -17,11 +17,6 @@ QStringList components(const QString& stored) {
     return parts;
 }
 
-bool startsWithDriveLetter(const QString& name) {
-    return name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).isLetter() &&
-           name.at(0).unicode() < 128;
-}
-
 bool isUtf8(const QByteArray& bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
@@ -65,31 +60,8 @@ QString foldedName(const QString& stored) {
     return normalizedName(stored).toCaseFolded();
 }
 
-CheckedName checkStoredName(const QString& stored) {
+CheckedName checkStoredName(const QByteArray& stored) {
     CheckedName checked;
-    if (stored.startsWith(QLatin1Char('/')) || stored.startsWith(QLatin1Char('\\'))) {
-        checked.refusal = QStringLiteral("absolute name");
-        return checked;
-    }
-    if (startsWithDriveLetter(stored)) {
-        checked.refusal = QStringLiteral("name with a drive letter");
-        return checked;
-    }
-    const QStringList parts = components(stored);
-    if (parts.contains(QStringLiteral(".."))) {
-        checked.refusal = QStringLiteral("name with a \"..\" component");
-        return checked;
-    }
-    if (parts.isEmpty()) {
-        checked.refusal = QStringLiteral("empty name");
-        return checked;
-    }
-    checked.parts = parts;
-    return checked;
-}
-
-CheckedBytes checkStoredBytes(const QByteArray& stored) {
-    CheckedBytes checked;
     if (stored.startsWith('/') || stored.startsWith('\\')) {
         checked.refusal = QStringLiteral("absolute name");
         return checked;

@@ -15,23 +15,16 @@ QString normalizedName(const QString& stored);
 // The name as the phone compares it: normalized and case-folded.
 QString foldedName(const QString& stored);
 
-// The components to create below the destination, or the reason a name is refused:
-// absolute names, drive letters and ".." components could reach outside it.
+// The components to create below the destination, or the reason a name is refused: absolute
+// names, drive letters and ".." components could reach outside it. The name is taken as the
+// archive stores it, byte for byte: a name that is not valid UTF-8 keeps its bytes. '/' always separates
+// folders; '\\' does too, except as the second byte of a two-byte character of the East Asian code pages
+// (0x83 0x5C is one character in Shift-JIS), which only a name that is not valid UTF-8 can hold.
 struct CheckedName {
-    QStringList parts;
-    QString refusal;
-};
-CheckedName checkStoredName(const QString& stored);
-
-// The same check on a name as the archive stores it, byte for byte, for extraction: a name that
-// is not valid UTF-8 keeps its bytes. '/' always separates folders; '\\' does too, except as
-// the second byte of a two-byte character of the East Asian code pages (0x83 0x5C is one
-// character in Shift-JIS), which only a name that is not valid UTF-8 can hold.
-struct CheckedBytes {
     QByteArrayList parts;
     QString refusal;
 };
-CheckedBytes checkStoredBytes(const QByteArray& stored);
+CheckedName checkStoredName(const QByteArray& stored);
 // The components of a stored name or link target by the same rule, ".." kept.
 QByteArrayList storedComponents(const QByteArray& stored);
 

@@ -88,7 +88,7 @@ class Extractor {
         const QByteArray hardlink =
             storedLink(archive_entry_hardlink(entry), archive_entry_hardlink_utf8(entry));
         const mode_t type = archive_entry_filetype(entry);
-        const CheckedBytes checked = checkStoredBytes(name);
+        const CheckedName checked = checkStoredName(name);
         if (!checked.refusal.isEmpty()) {
             // A bare "./" folder entry names the destination itself.
             if (type == AE_IFDIR && checked.refusal == QLatin1String("empty name"))
@@ -217,7 +217,7 @@ class Extractor {
     // A hard link names another entry of the archive; it is made only to a regular file
     // inside the destination, one an earlier entry wrote or one that was there before.
     void writeHardlink(const QByteArray& linkName, const Destination::Place& place) {
-        const CheckedBytes checked = checkStoredBytes(linkName);
+        const CheckedName checked = checkStoredName(linkName);
         const QString shown = printableBytes(linkName);
         if (!checked.refusal.isEmpty())
             throw Skip{true, QStringLiteral("hard link to \"%1\" outside the destination").arg(shown)};

@@ -180,8 +180,10 @@ QStringList temporariesIn(const QString& folder, const QString& archiveName) {
                                   QDir::Files | QDir::Hidden);
 }
 
-// An archive made by another tool: `script` runs under bash in `folder` and writes `archive`.
+// An archive made by another tool: `script` runs under bash in `folder` (created here) and
+// writes `archive`.
 void makeWithTools(const QString& folder, const QString& script) {
+    QVERIFY(QDir().mkpath(folder));
     QProcess shell;
     shell.setWorkingDirectory(folder);
     shell.start(QStringLiteral("bash"), {QStringLiteral("-euc"), script});
@@ -787,7 +789,6 @@ void TestArchiver::extractionKeepsWhatTheArchiveHolds() {
     QFETCH(QStringList, said);
     testkit::ScratchFolder scratch;
     const QString made = scratch.file(QStringLiteral("made"));
-    QVERIFY(QDir().mkpath(made));
     makeWithTools(made, script);
     const QString destination = scratch.file(QStringLiteral("fw"));
     testkit::writeFile(destination, QStringLiteral("other.txt"), "there before"); // listed first
@@ -835,7 +836,6 @@ void TestArchiver::unreadableArchivesFail() {
     QFETCH(QString, script);
     QFETCH(QString, reason);
     testkit::ScratchFolder scratch;
-    QVERIFY(QDir().mkpath(scratch.file(QStringLiteral("back"))));
     makeWithTools(scratch.file(QStringLiteral("back")), script);
     const QString destination = scratch.file(QStringLiteral("fw"));
 
@@ -910,7 +910,6 @@ void TestArchiver::spaceIsCheckedFirst() {
     QFETCH(ExpectedFiles, files);
     testkit::ScratchFolder scratch;
     const QString made = scratch.file(QStringLiteral("made"));
-    QVERIFY(QDir().mkpath(made));
     makeWithTools(made, script);
     const QString small = scratch.file(QStringLiteral("small"));
     QVERIFY(QDir().mkpath(small));
