@@ -11,6 +11,7 @@ packages=(
   zip unzip
   libxcb1-dev bsdextrautils
   dpkg-dev lintian desktop-file-utils
+  tar python3
 )
 missing=()
 for p in "${packages[@]}"; do
