@@ -20,7 +20,7 @@
 #include "BenchKit.h"
 #include "app/Unit1.h"
 #include "catalogue/Catalogue.h"
-#include "ops/Backup.h"
+#include "commands/Archiver.h"
 #include "ops/Restore.h"
 #include "platform/Paths.h"
 #include "support/ScriptedDialogs.h"
@@ -284,8 +284,11 @@ int main(int argc, char* argv[]) {
 
         std::vector<Job> ours, theirs;
         QStringList zipArchives;
+        commands::Locations where;
+        where.backups = oursBack + QStringLiteral("/back");
+        where.staging = oursExe + QStringLiteral("/temp");
         for (const QString& item : std::as_const(items)) {
-            ours.push_back({archiver, ops::addArguments(item, oursExe), oursBack, {0}});
+            ours.push_back({archiver, commands::addArguments(where, item), oursBack, {0}});
             zipArchives.append(zipBack + QLatin1Char('/') + item + QStringLiteral(".zip"));
             theirs.push_back(
                 {zip,
