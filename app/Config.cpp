@@ -1,19 +1,20 @@
 #include "app/Config.h"
 
+#include "commands/Locations.h"
 #include "platform/IniFile.h"
-#include "platform/Paths.h"
 
 namespace config {
 
 namespace {
 const QString kSection = QStringLiteral("RSW-config");
 const QString kFwPath = QStringLiteral("FW_Path");
+// Stores whether the window is collapsed: the inverse of PanelExpanded.
 const QString kMinimize = QStringLiteral("MinimizeWindowPatch");
 const QString kLang = QStringLiteral("Lang");
 } // namespace
 
 QString filePath() {
-    return platform::executableFolder() + QStringLiteral("/config.ini");
+    return commands::programLocations().config;
 }
 
 Settings read(const QString& fwPathDefault) {

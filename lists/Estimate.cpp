@@ -17,18 +17,6 @@ qint64 FileSizeOf(const QString& path, platform::PathResolver& resolver) {
     return existingFileSize(path, resolver).value_or(0);
 }
 
-qint64 FileSizeOf(const QString& path) {
-    platform::PathResolver resolver;
-    return FileSizeOf(path, resolver);
-}
-
-double totalSize(const QStringList& paths, platform::PathResolver& resolver) {
-    double total = 0;
-    for (const QString& path : paths)
-        total += double(FileSizeOf(path, resolver));
-    return total;
-}
-
 QString formatMegabytes(double megabytes, const QString& decimalPoint) {
     if (!std::isfinite(megabytes))
         return QString::number(megabytes);

@@ -6,9 +6,9 @@
 
 namespace texts {
 
-QString languageFilePath(int languageIndex) {
+QString languageFilePath(const QString& languagesFolder, int languageIndex) {
     const QString code = languageIndex == 0 ? QStringLiteral("ch") : QStringLiteral("en");
-    return platform::executableFolder() + QStringLiteral("/lang/") + code + QStringLiteral(".lng");
+    return platform::joinPath(languagesFolder, code + QStringLiteral(".lng"));
 }
 
 QStringList readTexts(const QString& path, std::span<const TextRow> rows) {

@@ -48,19 +48,6 @@ struct Forms : testkit::AppForms {
     }
 };
 
-// The names stored in a ZIP archive, sorted.
-QStringList archiveNames(const QString& archive) {
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive});
-    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0)
-        return {QStringLiteral("<unreadable: %1>").arg(archive)};
-    QStringList names =
-        QString::fromUtf8(unzip.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    names.removeIf([](const QString& n) { return n.endsWith(QLatin1Char('/')); });
-    names.sort();
-    return names;
-}
-
 // The entries a list file names, firmware-relative with '/', without the leading separator.
 QStringList listEntries(const QString& listFile) {
     QStringList entries;
@@ -213,14 +200,14 @@ void TestAppBackup::eachItemGetsItsOwnArchive() {
     forms.form1->waitForCommand();
     QCOMPARE(m_dialogs.texts(Kind::Information), QStringList{QStringLiteral("done")});
     QCOMPARE(m_dialogs.texts(Kind::Error), QStringList());
-    QCOMPARE(archiveNames(QStringLiteral("back/filebrowser.rsis")),
+    QCOMPARE(testkit::archiveNames(QStringLiteral("back/filebrowser.rsis")),
              listEntries(QStringLiteral("SISDel/filebrowser.txt")));
     QStringList zipManager = listEntries(QStringLiteral("SISDel/zip_manager.txt"));
     for (const QString& line : listEntries(QStringLiteral("SISDel/lang/zip_manager.txt")))
         for (const char* code : {"01", "02", "03", "05", "13", "16", "29", "31"})
             zipManager.append(line + QStringLiteral(".r") + QLatin1String(code));
     zipManager.sort();
-    QCOMPARE(archiveNames(QStringLiteral("back/zip_manager.rsis")), zipManager);
+    QCOMPARE(testkit::archiveNames(QStringLiteral("back/zip_manager.rsis")), zipManager);
     QVERIFY(!QFile::exists(QStringLiteral("back/search.rsis")));
     // The archiver wiped what it archived.
     QCOMPARE(testkit::filesBelow(m_exe->path() + QStringLiteral("/temp")), QStringList());
@@ -235,7 +222,7 @@ void TestAppBackup::lightIsArchivedFromTheDarkList() {
     forms.form1->waitForCommand();
     QCOMPARE(QDir(QStringLiteral("back")).entryList({QStringLiteral("*.rsis")}),
              QStringList{QStringLiteral("Light.rsis")});
-    QCOMPARE(archiveNames(QStringLiteral("back/Light.rsis")),
+    QCOMPARE(testkit::archiveNames(QStringLiteral("back/Light.rsis")),
              listEntries(QStringLiteral("SISDel/Themes/Dark.txt")));
 }
 

@@ -35,19 +35,6 @@ commands::ItemSet itemsOf(std::initializer_list<int> boxes) {
     return set;
 }
 
-// The names stored in a ZIP archive, sorted.
-QStringList archiveNames(const QString& archive) {
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive});
-    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0)
-        return {QStringLiteral("<unreadable: %1>").arg(archive)};
-    QStringList names =
-        QString::fromUtf8(unzip.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    names.removeIf([](const QString& n) { return n.endsWith(QLatin1Char('/')); });
-    names.sort();
-    return names;
-}
-
 QHash<QString, QByteArray> snapshot(const QString& folder) {
     QHash<QString, QByteArray> files;
     for (const QString& file : testkit::filesBelow(folder))
@@ -174,10 +161,12 @@ void TestCommands::collectTagsEntriesWithTheirItems() {
 
 void TestCommands::measureSumsPerItem() {
     writeSmallFirmware();
-    const commands::MeasureReport report = commands::measureSelected(m_where, itemsOf({1, 2, 15}));
+    // Notes names FileBrowser's program too: a file named by two items counts twice.
+    testkit::writeFile(m_where.lists, QStringLiteral("Notes.app"), "\\sys\\bin\\filebrowser.exe\r\n");
+    const commands::MeasureReport report = commands::measureSelected(m_where, itemsOf({1, 2, 15, 16}));
     QVERIFY(report.measured());
-    QCOMPARE(report.totalBytes, 1350.0);
-    QCOMPARE(report.items.size(), 3); // Notes is ticked but holds nothing
+    QCOMPARE(report.totalBytes, 2350.0);
+    QCOMPARE(report.items.size(), 4); // My Nokia is ticked but holds nothing
     QCOMPARE(report.items[0].item, kFileBrowser);
     QCOMPARE(report.items[0].bytes, 1000.0);
     QCOMPARE(report.items[0].files, 1);
@@ -186,8 +175,11 @@ void TestCommands::measureSumsPerItem() {
     QCOMPARE(report.items[1].bytes, 350.0);
     QCOMPARE(report.items[1].files, 2);
     QCOMPARE(report.items[1].entries, 4);
-    QCOMPARE(report.items[2].files, 0);
-    QCOMPARE(report.megabytes(QStringLiteral(".")), QStringLiteral("0.001"));
+    QCOMPARE(report.items[2].files, 0); // My Nokia comes before Notes in the catalogue
+    QCOMPARE(report.items[2].bytes, 0.0);
+    QCOMPARE(report.items[3].bytes, 1000.0);
+    QCOMPARE(report.items[3].files, 1);
+    QCOMPARE(report.megabytes(QStringLiteral(".")), QStringLiteral("0.002"));
 }
 
 void TestCommands::firmwareThatIsNoFolderStopsEveryCommand_data() {
@@ -252,10 +244,10 @@ void TestCommands::backupWritesOneArchivePerItemWhereLocationsSay() {
     QCOMPARE(browser.existing, 1);
     QCOMPARE(browser.staged, 1);
     QCOMPARE(browser.outcome, commands::ArchiveOutcome::Written);
-    QCOMPARE(archiveNames(browser.archive), QStringList{QStringLiteral("sys/bin/filebrowser.exe")});
+    QCOMPARE(testkit::archiveNames(browser.archive), QStringList{QStringLiteral("sys/bin/filebrowser.exe")});
     QCOMPARE(report.items[1].archiveName, QStringLiteral("zip_manager"));
     QCOMPARE(report.items[1].staged, 2);
-    QCOMPARE(archiveNames(report.items[1].archive),
+    QCOMPARE(testkit::archiveNames(report.items[1].archive),
              (QStringList{"resource/apps/zip_manager.r01", "sys/bin/zip_manager.exe"}));
     // Notes holds no file in this firmware: no archive, and no failure either.
     QCOMPARE(report.items[2].existing, 0);
@@ -379,7 +371,7 @@ void TestCommands::cycleBringsBackTheFixedFolders() {
     if (boxes.size() == 2) {
         // The folder both share goes with Quick Office, and only there.
         const auto holdsShared = [&](const QString& archive) {
-            const QStringList names = archiveNames(commands::archivePath(where, archive));
+            const QStringList names = testkit::archiveNames(commands::archivePath(where, archive));
             return std::any_of(names.begin(), names.end(), [](const QString& n) {
                 return n.startsWith(QLatin1String("system/data/quickoffice/"), Qt::CaseInsensitive);
             });

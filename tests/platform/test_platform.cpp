@@ -312,7 +312,7 @@ void TestPlatform::insideFolderFoldsDots() {
     QFETCH(QString, path);
     QFETCH(QString, folder);
     QFETCH(bool, inside);
-    QCOMPARE(platform::isInsideFolder(path, folder), inside);
+    QCOMPARE(platform::isWithin(platform::absoluteNative(path), platform::absoluteNative(folder)), inside);
 }
 
 void TestPlatform::handlerExceptionShowsOneBoxAndReturns() {

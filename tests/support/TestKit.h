@@ -13,6 +13,9 @@ void writeFile(const QString& folder, const QString& relative, const QByteArray&
 QByteArray readFile(const QString& path);
 // Every regular file below `folder`, relative with '/', sorted.
 QStringList filesBelow(const QString& folder);
+// The file names stored in a ZIP archive (read with unzip), sorted; one "<unreadable: ...>"
+// entry when it cannot be read.
+QStringList archiveNames(const QString& archive);
 
 // The fixed folders that Delete removes, in removal order, as they lie on disk: spelled with
 // other letter case than the program's literals where those use capitals.

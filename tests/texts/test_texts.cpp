@@ -20,6 +20,13 @@ using testkit::writeFile;
 
 namespace {
 
+// One key written at once, as the settings writer does it: read, set, save whole.
+void writeKey(const QString& path, const QString& section, const QString& key, const QString& value) {
+    platform::IniFile file(path);
+    file.setString(section, key, value);
+    file.save();
+}
+
 QByteArray utf16le(const QString& text) {
     QStringEncoder encoder(QStringConverter::Utf16LE);
     return QByteArray("\xFF\xFE", 2) + QByteArray(encoder.encode(text));
@@ -361,8 +368,7 @@ void TestTexts::writeReplacesInPlaceKeepingEverythingElse() {
                               "fw_PATH = old value \r\nLang=en\r\nstray line\r\n[Last]\r\nx=1\r\n";
     writeFile(dir.path(), QStringLiteral("config.ini"), before);
     const QString path = dir.filePath(QStringLiteral("config.ini"));
-    platform::writeProfileString(path, QStringLiteral("rsw-CONFIG"), QStringLiteral("FW_Path"),
-                                 QStringLiteral("/fw"));
+    writeKey(path, QStringLiteral("rsw-CONFIG"), QStringLiteral("FW_Path"), QStringLiteral("/fw"));
     QByteArray expected = before;
     expected.replace("fw_PATH = old value \r\n", "fw_PATH=/fw\r\n");
     QCOMPARE(readFile(path), expected);
@@ -399,10 +405,9 @@ void TestTexts::writeAddsKeyAtEndOfItsSection() {
 void TestTexts::writeCreatesMissingSectionAndFile() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("config.ini"));
-    platform::writeProfileString(path, QStringLiteral("RSW-config"), QStringLiteral("Lang"),
-                                 QStringLiteral("en"));
+    writeKey(path, QStringLiteral("RSW-config"), QStringLiteral("Lang"), QStringLiteral("en"));
     QCOMPARE(readFile(path), QByteArray("[RSW-config]\r\nLang=en\r\n"));
-    platform::writeProfileString(path, QStringLiteral("Other"), QStringLiteral("K"), QStringLiteral("v"));
+    writeKey(path, QStringLiteral("Other"), QStringLiteral("K"), QStringLiteral("v"));
     QCOMPARE(readFile(path), QByteArray("[RSW-config]\r\nLang=en\r\n\r\n[Other]\r\nK=v\r\n"));
 }
 
@@ -426,7 +431,7 @@ void TestTexts::writeKeepsUtf16AndLineBreaks() {
     QTemporaryDir dir;
     writeFile(dir.path(), QStringLiteral("a.ini"), before);
     const QString path = dir.filePath(QStringLiteral("a.ini"));
-    platform::writeProfileString(path, QStringLiteral("S"), key, QStringLiteral("路径"));
+    writeKey(path, QStringLiteral("S"), key, QStringLiteral("路径"));
     QCOMPARE(readFile(path), after);
 }
 
@@ -452,9 +457,8 @@ void TestTexts::writtenValuesReadBackExactly() {
         const QString path = dir.filePath(wide ? QStringLiteral("w.ini") : QStringLiteral("n.ini"));
         if (wide)
             writeFile(dir.path(), QStringLiteral("w.ini"), utf16le(QStringLiteral("[S]\r\n")));
-        platform::writeProfileString(path, QStringLiteral("S"), QStringLiteral("Key"),
-                                     QStringLiteral("first"));
-        platform::writeProfileString(path, QStringLiteral("S"), QStringLiteral("Key"), value);
+        writeKey(path, QStringLiteral("S"), QStringLiteral("Key"), QStringLiteral("first"));
+        writeKey(path, QStringLiteral("S"), QStringLiteral("Key"), value);
         QCOMPARE(IniFile(path).readString(QStringLiteral("S"), QStringLiteral("Key"), QStringLiteral("<d>")),
                  value);
     }
@@ -467,7 +471,7 @@ void TestTexts::refusesValuesThatCannotReadBack() {
     for (const QString& bad :
          {QStringLiteral("two\nlines"), QStringLiteral("cr\r"), QString(2048, QLatin1Char('x'))}) {
         try {
-            platform::writeProfileString(path, QStringLiteral("S"), QStringLiteral("Key"), bad);
+            writeKey(path, QStringLiteral("S"), QStringLiteral("Key"), bad);
             QFAIL("no error");
         } catch (const platform::FileError& e) {
             QCOMPARE(e.file(), path);
@@ -482,8 +486,7 @@ void TestTexts::writeFailureNamesFileAndLeavesNothing() {
     // The folder does not exist.
     const QString inMissing = dir.filePath(QStringLiteral("no/such/config.ini"));
     try {
-        platform::writeProfileString(inMissing, QStringLiteral("S"), QStringLiteral("K"),
-                                     QStringLiteral("v"));
+        writeKey(inMissing, QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
         QFAIL("no error");
     } catch (const platform::FileError& e) {
         QCOMPARE(e.file(), inMissing);
@@ -493,7 +496,7 @@ void TestTexts::writeFailureNamesFileAndLeavesNothing() {
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("config.ini/inside")));
     const QString folder = dir.filePath(QStringLiteral("config.ini"));
     try {
-        platform::writeProfileString(folder, QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
+        writeKey(folder, QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
         QFAIL("no error");
     } catch (const platform::FileError& e) {
         QCOMPARE(e.file(), folder);
@@ -528,12 +531,10 @@ void TestTexts::tablesMatchTheDesign() {
 }
 
 void TestTexts::languageFileFollowsSelection() {
-    QTemporaryDir dir;
-    platform::setExecutableFolderForTesting(dir.path());
-    QCOMPARE(texts::languageFilePath(0), dir.path() + QStringLiteral("/lang/ch.lng"));
-    QCOMPARE(texts::languageFilePath(1), dir.path() + QStringLiteral("/lang/en.lng"));
-    QCOMPARE(texts::languageFilePath(-1), dir.path() + QStringLiteral("/lang/en.lng"));
-    platform::setExecutableFolderForTesting(QString());
+    const QString lang = QStringLiteral("/opt/romsweep/lang");
+    QCOMPARE(texts::languageFilePath(lang, 0), lang + QStringLiteral("/ch.lng"));
+    QCOMPARE(texts::languageFilePath(lang, 1), lang + QStringLiteral("/en.lng"));
+    QCOMPARE(texts::languageFilePath(lang, -1), lang + QStringLiteral("/en.lng"));
 }
 
 void TestTexts::loaderReadsFullPartialAndMissingFiles() {
