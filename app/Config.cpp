@@ -8,6 +8,7 @@ namespace config {
 namespace {
 const QString kSection = QStringLiteral("RSW-config");
 const QString kFwPath = QStringLiteral("FW_Path");
+// Stores whether the window is collapsed: the inverse of PanelExpanded.
 const QString kMinimize = QStringLiteral("MinimizeWindowPatch");
 const QString kLang = QStringLiteral("Lang");
 } // namespace

@@ -30,7 +30,8 @@ QString caption() {
 platform::FileChoice runFileDialog(QWidget* owner, const QString& filter, QFileDialog::AcceptMode mode) {
     QFileDialog dialog(owner);
     dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::AnyFile);
+    // Open too takes any name: a typed name of a missing file fails when it is read.
+    dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     const QStringList filters = qtFilters(filter);
     dialog.setNameFilters(filters);

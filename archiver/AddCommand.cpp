@@ -2,6 +2,7 @@
 
 #include "archiver/ArchiveLock.h"
 #include "archiver/EntryNames.h"
+#include "platform/FileDescriptor.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
@@ -279,10 +280,7 @@ void addStagedFile(archive* writer, StagedFile& file, QByteArray& buffer) {
     const int fd = ::open(encoded(file.path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         throw Failure(ExitFatal, QStringLiteral("cannot read \"%1\": %2").arg(file.path, systemReason()));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    const platform::FileDescriptor closer(fd);
     if (::fstat(fd, &file.archived) != 0 || !S_ISREG(file.archived.st_mode))
         throw Failure(ExitFatal, QStringLiteral("cannot read \"%1\": not a regular file").arg(file.path));
 

@@ -41,14 +41,6 @@ QString systemReason() {
     return platform::systemReason(errno);
 }
 
-QString joinPath(const QString& parent, const QString& name) {
-    if (parent.isEmpty() || parent == QLatin1String("."))
-        return name;
-    if (parent.endsWith(QLatin1Char('/')))
-        return parent + name;
-    return parent + QLatin1Char('/') + name;
-}
-
 QString folderOf(const QString& path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     if (slash < 0)
@@ -74,19 +66,6 @@ void makeFolders(const QString& path) {
     makeFolders(folderOf(path));
     if (::mkdir(encoded(path).constData(), 0777) != 0 && errno != EEXIST)
         throw Failure(ExitFatal, QStringLiteral("cannot create folder \"%1\": %2").arg(path, systemReason()));
-}
-
-QString canonical(const QString& path) {
-    char buffer[PATH_MAX];
-    if (!::realpath(encoded(path).constData(), buffer))
-        return {};
-    return decoded(buffer);
-}
-
-bool isWithin(const QString& path, const QString& folder) {
-    if (folder == QLatin1String("/"))
-        return path.startsWith(QLatin1Char('/'));
-    return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
 mode_t currentUmask() {

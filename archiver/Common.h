@@ -1,5 +1,7 @@
 #pragma once
 // Exit codes, the failure that ends a command, and small helpers shared by the commands.
+#include "platform/Paths.h"
+
 #include <QByteArray>
 #include <QString>
 #include <memory>
@@ -47,17 +49,18 @@ QByteArray encoded(const QString& path);
 QString decoded(const char* path);
 // The system's reason for the current errno.
 QString systemReason();
-// "parent/name"; an empty parent is the current folder.
-QString joinPath(const QString& parent, const QString& name);
+// The path rules every part of the program shares.
+using platform::isWithin;
+using platform::joinPath;
 // The folder part of a native path ("." for a bare name) and the last component.
 QString folderOf(const QString& path);
 QString nameOf(const QString& path);
 // Creates a folder and every missing folder above it; throws Failure naming the folder.
 void makeFolders(const QString& path);
 // The canonical form of an existing path; empty when it cannot be resolved.
-QString canonical(const QString& path);
-// Whether `path` equals `folder` or lies below it (both canonical).
-bool isWithin(const QString& path, const QString& folder);
+inline QString canonical(const QString& path) {
+    return platform::realPath(path);
+}
 // The process's file-creation mask, read once.
 mode_t currentUmask();
 

@@ -244,10 +244,7 @@ class Extractor {
 };
 
 QString destinationFolderOf(const QString& given) {
-    QString native = platform::toNative(given);
-    while (native.size() > 1 && native.endsWith(QLatin1Char('/')))
-        native.chop(1);
-    return native;
+    return platform::trimTrailingSeparators(platform::toNative(given));
 }
 
 int extract(const QString& archivePath, const QString& destinationFolder, const Reporter& reporter,

@@ -24,11 +24,11 @@
 #include "BenchKit.h"
 #include "app/Unit1.h"
 #include "catalogue/Catalogue.h"
-#include "ops/Backup.h"
+#include "commands/Archiver.h"
 #include "ops/Restore.h"
 #include "platform/Paths.h"
-#include "platform/ScriptedDialogs.h"
 #include "support/AppForms.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -199,7 +199,7 @@ int main(int argc, char* argv[]) {
     QDir::setCurrent(current);
     const QString back = current + QStringLiteral("/back");
 
-    platform::ScriptedDialogs dialogs;
+    testkit::ScriptedDialogs dialogs;
     platform::setDialogs(&dialogs);
     testkit::AppForms forms;
     TForm1& form = *forms.form1;
@@ -217,11 +217,11 @@ int main(int argc, char* argv[]) {
         };
     };
     auto checkDialogs = [&](const char* what) {
-        const QStringList errors = dialogs.texts(platform::ScriptedDialogs::Kind::Error);
+        const QStringList errors = dialogs.texts(testkit::ScriptedDialogs::Kind::Error);
         if (!errors.isEmpty())
             fail(QStringLiteral("%1 showed errors: %2")
                      .arg(QString::fromLatin1(what), errors.join(QStringLiteral("; "))));
-        if (dialogs.texts(platform::ScriptedDialogs::Kind::Information) != QStringList{form.MsgDone})
+        if (dialogs.texts(testkit::ScriptedDialogs::Kind::Information) != QStringList{form.MsgDone})
             fail(QStringLiteral("%1 did not end with \"%2\"").arg(QString::fromLatin1(what), form.MsgDone));
     };
 
@@ -305,8 +305,11 @@ int main(int argc, char* argv[]) {
 
         std::vector<Job> ours, theirs;
         QStringList zipArchives;
+        commands::Locations where;
+        where.backups = oursBack + QStringLiteral("/back");
+        where.staging = oursExe + QStringLiteral("/temp");
         for (const QString& item : std::as_const(items)) {
-            ours.push_back({archiver, ops::addArguments(item, oursExe), oursBack, {0}});
+            ours.push_back({archiver, commands::addArguments(where, item), oursBack, {0}});
             zipArchives.append(zipBack + QLatin1Char('/') + item + QStringLiteral(".zip"));
             theirs.push_back(
                 {zip,
@@ -350,10 +353,10 @@ int main(int argc, char* argv[]) {
     // unzip, visiting the restore table in the same order. Once into a full copy, once into
     // one without the backed-up files.
     std::vector<Job> unzipJobs;
-    for (const ops::RestoreRow& row : ops::kRestoreTable) {
-        const QString name = sv(row.archiveName);
+    for (int box : ops::kRestoreOrder) {
+        const QString name = sv(catalogue::kCatalogue[*catalogue::indexOfBox(box)].archiveName);
         const QString archive = back + QLatin1Char('/') + name + QStringLiteral(".rsis");
-        if (form.isTicked(row.checkBox) && QFileInfo::exists(archive))
+        if (form.isTicked(box) && QFileInfo::exists(archive))
             unzipJobs.push_back(
                 {unzip,
                  {QStringLiteral("-o"), QStringLiteral("-q"), archive, QStringLiteral("-d"), QString()},

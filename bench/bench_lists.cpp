@@ -12,11 +12,11 @@
 #include "BenchKit.h"
 #include "app/LineListModel.h"
 #include "catalogue/Catalogue.h"
-#include "catalogue/PresenceScan.h"
+#include "commands/Scan.h"
 #include "lists/Collect.h"
 #include "platform/Paths.h"
-#include "platform/ScriptedDialogs.h"
 #include "support/AppForms.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -107,18 +107,13 @@ int main(int argc, char* argv[]) {
     for (const catalogue::CatalogueItem& item : catalogue::kCatalogue)
         for (const QString& line : lists::readListFile(sv(item.fixedList)))
             scanPaths.append(platform::toNative(firmware + line));
-    struct CountingSelection : catalogue::Selection {
-        int ticked = 0;
-        bool isTicked(int) const override { return false; }
-        void setTicked(int, bool on) override { ticked += on; }
-    } scanResult;
-    QStringList scratch;
     if (wanted("scan")) {
-        const double scanMs = medianMs(runs, [&] {
-            scanResult.ticked = 0;
-            catalogue::ScanPresence(scanResult, firmware, scratch);
-        });
-        out << "presence scan ticked " << scanResult.ticked << " of 46 items\n";
+        commands::Locations where;
+        where.firmware = firmware;
+        where.lists = sisdel;
+        int ticked = 0;
+        const double scanMs = medianMs(runs, [&] { ticked = commands::scanPresence(where).found().size(); });
+        out << "presence scan ticked " << ticked << " of 46 items\n";
         report("presence scan", scanMs, scanPaths.size(), statBaselineMs(runs, scanPaths));
     }
 
@@ -146,7 +141,7 @@ int main(int argc, char* argv[]) {
     // 100,000 entries; what the heap grew by against the bytes of the strings themselves.
     if (wanted("memory")) {
         constexpr qsizetype kEntries = 100'000;
-        platform::ScriptedDialogs dialogs;
+        testkit::ScriptedDialogs dialogs;
         platform::setDialogs(&dialogs);
         testkit::AppForms forms;
         TForm1& form = *forms.form1;

@@ -16,8 +16,8 @@
 #include "lists/Collect.h"
 #include "ops/RemoveFolder.h"
 #include "platform/FileSystem.h"
-#include "platform/ScriptedDialogs.h"
 #include "support/AppForms.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,7 +61,7 @@ int main(int argc, char* argv[]) {
     // The lists are found through the current folder, as in the program.
     QDir::setCurrent(QFileInfo(sisdel).absolutePath());
 
-    platform::ScriptedDialogs dialogs;
+    testkit::ScriptedDialogs dialogs;
     platform::setDialogs(&dialogs);
     testkit::AppForms forms;
     TForm1& form = *forms.form1;
@@ -119,7 +119,7 @@ int main(int argc, char* argv[]) {
         dialogs.reset();
         deletion.push_back(elapsedMs([&] { form.SpeedButton4Click(); }));
         clean =
-            clean && dialogs.texts(platform::ScriptedDialogs::Kind::Information) == QStringList{form.MsgDone};
+            clean && dialogs.texts(testkit::ScriptedDialogs::Kind::Information) == QStringList{form.MsgDone};
         ops::RemoveFolder(copy);
 
         const QString baselineCopy =

@@ -21,7 +21,9 @@ struct CatalogueItem {
 
 inline constexpr int kBoxHeight = 17;
 inline constexpr int kSelectAllBox = 29; // CheckBox29: select all, no catalogue item
-inline constexpr int kOptionBox = 38;    // CheckBox38: "version 3.06" under OVI Maps
+// CheckBox38: "version 3.06" under OVI Maps. Only its enabled state follows OVI Maps; no
+// command reads its tick.
+inline constexpr int kOptionBox = 38;
 inline constexpr int kOviMapsBox = 9;
 inline constexpr int kSettingsWizardBox = 3;
 inline constexpr int kNokiaBrowserBox = 36;
@@ -72,7 +74,8 @@ inline constexpr std::array<CatalogueItem, 46> kCatalogue{{
     {"Operator menu",   25, "Меню оператора",    115,  39, 103, "SISDel\\Operator Menu.app",         "Operator Menu",        "Operator Menu"},
     {"Welcome",         26, "Welcome",            13, 131,  70, "SISDel\\Welcome2.app",              "Welcome2",             "Welcome2"},
     {"SW update",       30, "Обновление ПО",     115, 246, 104, "SISDel\\ApplicationUpdate.txt",     "ApplicationUpdate",    "ApplicationUpdate"},
-    // The "Light" and "Dark" boxes each use the other theme's list.
+    // The "Light" and "Dark" boxes each use the other theme's list, as the program always
+    // has: archives already made under their names hold these files, so the swap stays.
     {"Light",           24, "Light",             422,  39,  48, "SISDel\\Themes\\Dark.txt",          "",                     "Light"},
     {"Dark",            27, "Dark",              422,  62,  37, "SISDel\\Themes\\Light.txt",         "",                     "Dark"},
     {"White",           28, "White",             422,  85,  48, "SISDel\\Themes\\White.txt",         "",                     "White"},

@@ -30,6 +30,8 @@ QStringList readListFile(const QString& listPath);
 // that Save writes do, is taken as it stands; any other line is firmware-relative and gets
 // the folder in front.
 QString openedListRow(const QString& firmwareFolder, const QString& line);
+// The path of a list file the catalogue names ("SISDel\x.txt") below `listsFolder`.
+QString catalogueListPath(const QString& listsFolder, std::string_view catalogueList);
 
 // Where the entries of a walk go.
 struct CollectTargets {
@@ -37,6 +39,9 @@ struct CollectTargets {
     QStringList* listBox1 = nullptr; // cmList: the caller inserts these rows in one block
     // cmBackup: stage and archive the batch in *memo3 under this archive name, then empty it.
     std::function<void(const QString& archiveName)> backupItem;
+    // Every mode: the walk has expanded the ticked item kCatalogue[index] (after backupItem),
+    // so a caller can tell which entries came from which item.
+    std::function<void(std::size_t index)> itemCollected;
 };
 
 // The targets of a cmList walk: the rows for the removal list.
@@ -56,8 +61,10 @@ inline CollectTargets memoTargets(QStringList* memo3,
 
 class Collector {
   public:
-    // `firmwareFolder` is the text of the path field at the moment the command runs.
-    Collector(QString firmwareFolder, CollectTargets targets);
+    // `firmwareFolder` is the text of the path field at the moment the command runs;
+    // `listsFolder` is where the list files lie (the catalogue's "SISDel\..." paths are taken
+    // below it).
+    Collector(QString firmwareFolder, CollectTargets targets, QString listsFolder = QStringLiteral("SISDel"));
 
     void AddListFile(const QString& listPath, CollectMode mode);
     // Open of a removal list: the file's lines, checked as any list file, into the cmList
@@ -77,6 +84,7 @@ class Collector {
     QStringList& targetFor(CollectMode mode);
 
     QString m_firmwareFolder;
+    QString m_listsFolder;
     QString m_nativeFolder; // the firmware folder in the file system's form
     CollectTargets m_targets;
     platform::PathResolver m_resolver;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <optional>
 
 namespace lists {
 
@@ -12,11 +13,8 @@ namespace lists {
 // letter case ignored); 0 when nothing is there. A folder or a symbolic link counts 0: its
 // contents are not counted. Files of 2 GiB and more count in full.
 qint64 FileSizeOf(const QString& path, platform::PathResolver& resolver);
-qint64 FileSizeOf(const QString& path);
-
-// The sum of FileSizeOf over `paths`, each entry once, in a double: a path named twice counts
-// twice.
-double totalSize(const QStringList& paths, platform::PathResolver& resolver);
+// The same size, or nothing when `path` names no regular file.
+std::optional<qint64> existingFileSize(const QString& path, platform::PathResolver& resolver);
 
 // Megabytes as the estimate shows them: rounded half up to four significant digits and at most
 // three decimals; up to four integer digits in fixed form with exactly three decimals

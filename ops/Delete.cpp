@@ -22,28 +22,8 @@ constexpr int kPathsShown = 5;
 // comparison ignores letter case like every other path test; the real-path check that follows
 // tells apart folders that differ only in case.
 bool liesBelow(const QString& path, const QString& folder) {
-    if (folder == QLatin1String("/"))
-        return path != folder;
-    return path.size() > folder.size() + 1 && path.at(folder.size()) == QLatin1Char('/') &&
-           path.startsWith(folder, Qt::CaseInsensitive);
-}
-
-bool insideOrSame(const QString& path, const QString& folder) {
-    if (folder.isEmpty())
-        return false;
-    if (folder == QLatin1String("/"))
-        return true;
-    return path == folder || (path.startsWith(folder) && path.at(folder.size()) == QLatin1Char('/'));
-}
-
-// The canonical path with every link resolved; empty when it cannot be resolved.
-QString realPath(const QString& nativePath) {
-    char* resolved = ::realpath(QFile::encodeName(nativePath).constData(), nullptr);
-    if (!resolved)
-        return {};
-    const QString result = QFile::decodeName(resolved);
-    std::free(resolved);
-    return result;
+    return platform::isWithin(path, folder, Qt::CaseInsensitive) &&
+           path.compare(folder, Qt::CaseInsensitive) != 0;
 }
 
 bool lstatPath(const QString& nativePath, struct stat* info) {
@@ -56,17 +36,11 @@ void splitLast(const QString& path, QString* parent, QString* name) {
     *name = path.mid(slash + 1);
 }
 
-QString joinPath(const QString& folder, const QString& name) {
-    if (folder == QLatin1String("/"))
-        return folder + name;
-    return folder + QLatin1Char('/') + name;
-}
-
 class Deleter {
   public:
     explicit Deleter(const QString& firmwareFolder)
         : m_currentFolder(QDir::currentPath()), m_firmware(fold(firmwareFolder)),
-          m_realFirmware(realPath(m_resolver.resolve(m_firmware))) {}
+          m_realFirmware(platform::realPath(m_resolver.resolve(m_firmware))) {}
 
     void deleteLine(const QString& line, DeleteReport& report) {
         const QString absolute = fold(line);
@@ -79,12 +53,14 @@ class Deleter {
         splitLast(absolute, &parent, &name);
         const QString realParent = realFolder(parent);
         if (!realParent.isEmpty()) {
-            if (!insideOrSame(realParent, m_realFirmware)) {
+            if (!platform::isWithin(realParent, m_realFirmware)) {
                 report.outside.append(line);
                 return;
             }
-            if (::unlink(QFile::encodeName(joinPath(realParent, name)).constData()) == 0)
+            if (::unlink(QFile::encodeName(platform::joinPath(realParent, name)).constData()) == 0) {
+                report.deleted.append(line);
                 return;
+            }
             if (errno != ENOENT) { // a folder named as a file, no permission
                 report.notDeleted.append(line);
                 return;
@@ -95,7 +71,11 @@ class Deleter {
         const QString target = locate(absolute, &outside);
         if (outside)
             report.outside.append(line);
-        else if (!target.isEmpty() && ::unlink(QFile::encodeName(target).constData()) != 0 && errno != ENOENT)
+        else if (target.isEmpty())
+            return;
+        else if (::unlink(QFile::encodeName(target).constData()) == 0)
+            report.deleted.append(line);
+        else if (errno != ENOENT)
             report.notDeleted.append(line);
     }
 
@@ -129,7 +109,7 @@ class Deleter {
     QString realFolder(const QString& folder) {
         auto found = m_realFolders.constFind(folder);
         if (found == m_realFolders.constEnd())
-            found = m_realFolders.insert(folder, realPath(folder));
+            found = m_realFolders.insert(folder, platform::realPath(folder));
         return found.value();
     }
 
@@ -144,11 +124,12 @@ class Deleter {
         QString parent, name;
         splitLast(actual, &parent, &name);
         const QString realParent = realFolder(parent);
-        if (m_realFirmware.isEmpty() || realParent.isEmpty() || !insideOrSame(realParent, m_realFirmware)) {
+        if (m_realFirmware.isEmpty() || realParent.isEmpty() ||
+            !platform::isWithin(realParent, m_realFirmware)) {
             *outside = true;
             return {};
         }
-        return joinPath(realParent, name);
+        return platform::joinPath(realParent, name);
     }
 
     platform::PathResolver m_resolver;
@@ -168,6 +149,19 @@ void appendGroup(QString& text, const QStringList& paths, const QString& heading
 
 } // namespace
 
+bool removedWith(const FixedFolder& folder, const catalogue::Selection& selection) {
+    return selection.isTicked(folder.checkBox) &&
+           (folder.alsoCheckBox == 0 || selection.isTicked(folder.alsoCheckBox));
+}
+
+bool backedUpWith(const FixedFolder& folder, int checkBox, const catalogue::Selection& selection) {
+    if (!selection.isTicked(folder.checkBox))
+        return false;
+    if (folder.alsoCheckBox != 0 && selection.isTicked(folder.alsoCheckBox))
+        return checkBox == folder.alsoCheckBox;
+    return checkBox == folder.checkBox;
+}
+
 DeleteReport DeleteListed(const QStringList& lines, const QString& firmwareFolder,
                           const catalogue::Selection& selection) {
     DeleteReport report;
@@ -175,8 +169,7 @@ DeleteReport DeleteListed(const QStringList& lines, const QString& firmwareFolde
     for (const QString& line : lines)
         deleter.deleteLine(line, report);
     for (const FixedFolder& folder : kFixedFolders) {
-        if (selection.isTicked(folder.checkBox) &&
-            (folder.alsoCheckBox == 0 || selection.isTicked(folder.alsoCheckBox)))
+        if (removedWith(folder, selection))
             deleter.removeFixedFolder(folder, report);
     }
     return report;

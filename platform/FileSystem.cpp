@@ -44,14 +44,6 @@ bool statInto(int folder, const QString& path, FileStatus* status) {
     return true;
 }
 
-QString joinPath(const QString& parent, const QString& name) {
-    if (parent.isEmpty())
-        return name;
-    if (parent.endsWith(QLatin1Char('/')))
-        return parent + name;
-    return parent + QLatin1Char('/') + name;
-}
-
 bool isAscii(QStringView text) {
     for (QChar c : text)
         if (c.unicode() >= 0x80)
@@ -72,12 +64,6 @@ quint32 hashUnits(QStringView text, bool foldAscii) {
     return hash;
 }
 
-QString trimTrailingSlashes(QString path) {
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path;
-}
-
 } // namespace
 
 bool existsAsFile(const QString& nativePath) {
@@ -91,12 +77,12 @@ bool existsAsDirectory(const QString& nativePath) {
 }
 
 QString PathResolver::resolve(const QString& path) {
-    return find(trimTrailingSlashes(toNative(path)), nullptr);
+    return find(trimTrailingSeparators(toNative(path)), nullptr);
 }
 
 std::optional<FileStatus> PathResolver::status(const QString& path) {
     FileStatus status;
-    if (find(trimTrailingSlashes(toNative(path)), &status).isEmpty())
+    if (find(trimTrailingSeparators(toNative(path)), &status).isEmpty())
         return std::nullopt;
     return status;
 }
@@ -187,7 +173,7 @@ QString PathResolver::resolveDirectory(const QString& native) {
     if (cached != m_directories.constEnd())
         return cached.value();
     FileStatus status;
-    QString actual = find(trimTrailingSlashes(native), &status);
+    QString actual = find(trimTrailingSeparators(native), &status);
     if (!actual.isEmpty() && !status.isDirectory)
         actual.clear();
     m_directories.insert(native, actual);

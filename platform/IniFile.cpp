@@ -232,11 +232,4 @@ void IniFile::save() const {
         throw FileError(shown, file.errorString(), QStringLiteral("Cannot write file"));
 }
 
-void writeProfileString(const QString& path, const QString& section, const QString& key,
-                        const QString& value) {
-    IniFile file(path);
-    file.setString(section, key, value);
-    file.save();
-}
-
 } // namespace platform

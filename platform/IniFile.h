@@ -60,8 +60,4 @@ class IniFile {
     QString m_loadError; // why an existing file could not be read; empty when it could
 };
 
-// One key written at once, as WritePrivateProfileString does. Throws FileError.
-void writeProfileString(const QString& path, const QString& section, const QString& key,
-                        const QString& value);
-
 } // namespace platform

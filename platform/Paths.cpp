@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cstdlib>
 
 namespace platform {
 
@@ -35,12 +37,37 @@ QString absoluteNative(const QString& path) {
     return QDir::cleanPath(QDir::current().absoluteFilePath(toNative(path)));
 }
 
-bool isInsideFolder(const QString& path, const QString& folder) {
-    const QString base = absoluteNative(folder);
-    const QString candidate = absoluteNative(path);
-    if (base == QLatin1String("/"))
-        return true;
-    return candidate == base || candidate.startsWith(base + QLatin1Char('/'));
+QString joinPath(const QString& folder, const QString& name) {
+    if (folder.isEmpty() || folder == QLatin1String("."))
+        return name;
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+bool isWithin(const QString& path, const QString& folder, Qt::CaseSensitivity cs) {
+    if (folder.isEmpty())
+        return false;
+    if (folder == QLatin1String("/"))
+        return path.startsWith(QLatin1Char('/'));
+    return path.compare(folder, cs) == 0 ||
+           (path.size() > folder.size() && path.at(folder.size()) == QLatin1Char('/') &&
+            path.startsWith(folder, cs));
+}
+
+QString realPath(const QString& path) {
+    char* resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!resolved)
+        return {};
+    const QString result = QFile::decodeName(resolved);
+    std::free(resolved);
+    return result;
+}
+
+QString trimTrailingSeparators(QString path) {
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
 }
 
 } // namespace platform

@@ -16,8 +16,18 @@ void setExecutableFolderForTesting(const QString& folder);
 // The absolute form of a path against the current folder, '.' and '..' folded, native.
 QString absoluteNative(const QString& path);
 
-// Whether `path` (any form) lies inside `folder` or is the folder itself, after folding
-// '.' and '..' of both against the current folder.
-bool isInsideFolder(const QString& path, const QString& folder);
+// "folder/name" without a doubled separator; an empty folder or "." gives the name alone.
+QString joinPath(const QString& folder, const QString& name);
+
+// Whether the native path `path` is `folder` or lies below it. Both must already be in the
+// same form (folded, or real paths); nothing is resolved here. An empty folder holds nothing.
+bool isWithin(const QString& path, const QString& folder, Qt::CaseSensitivity cs = Qt::CaseSensitive);
+
+// The canonical form of an existing path, every link resolved; empty when it cannot be
+// resolved.
+QString realPath(const QString& path);
+
+// A native path without trailing '/'; the root stays "/".
+QString trimTrailingSeparators(QString path);
 
 } // namespace platform

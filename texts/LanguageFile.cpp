@@ -2,12 +2,13 @@
 #include "platform/Strings.h"
 
 #include "platform/IniFile.h"
+#include "platform/Paths.h"
 
 namespace texts {
 
-QString languageFilePath(const QString& folder, int languageIndex) {
+QString languageFilePath(const QString& languagesFolder, int languageIndex) {
     const QString code = languageIndex == 0 ? QStringLiteral("ch") : QStringLiteral("en");
-    return folder + QLatin1Char('/') + code + QStringLiteral(".lng");
+    return platform::joinPath(languagesFolder, code + QStringLiteral(".lng"));
 }
 
 QStringList readTexts(const QString& path, std::span<const TextRow> rows) {

@@ -9,14 +9,14 @@
 
 namespace texts {
 
-// ch.lng in the language folder `folder` for selector index 0 ("简体中文"), en.lng for any
-// other index.
-QString languageFilePath(const QString& folder, int languageIndex);
+// ch.lng in the language folder for selector index 0 ("简体中文"), en.lng for any other
+// index.
+QString languageFilePath(const QString& languagesFolder, int languageIndex);
 
 // The texts of `rows` in row order, read from the language file at `path`.
 QStringList readTexts(const QString& path, std::span<const TextRow> rows);
 
-// The 70 texts of the main window (kMainWindowTexts), in row order.
+// The 72 texts of the main window (kMainWindowTexts), in row order.
 QStringList readMainWindowTexts(const QString& path);
 // The path dialog's three texts (kPathDialogTexts), in row order.
 QStringList readPathDialogTexts(const QString& path);

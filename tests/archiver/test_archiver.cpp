@@ -205,6 +205,8 @@ bool addIsUnderway(QProcess& process, const QString& archiveName, const QString&
         if (process.waitForFinished(2))
             return false;
     }
+}
+
 // An archive made by another tool: `script` runs under bash in `folder` (created here) and
 // writes `archive`.
 void makeWithTools(const QString& folder, const QString& script) {

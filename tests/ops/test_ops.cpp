@@ -15,6 +15,12 @@
 
 namespace {
 
+// The size Calculate counts for one path, looked up as one command would.
+qint64 sizeOf(const QString& path) {
+    platform::PathResolver resolver;
+    return lists::FileSizeOf(path, resolver);
+}
+
 class Ticks : public catalogue::Selection {
   public:
     explicit Ticks(QSet<int> boxes) : m_boxes(std::move(boxes)) {}
@@ -86,7 +92,6 @@ class TestOps : public QObject {
     void formatMegabytes();
     void fileSizeOf();
     void fileSizeOfLargeSparseFile();
-    void totalCountsEveryEntry();
 };
 
 void TestOps::removeFolderRemovesWholeTree() {
@@ -393,14 +398,14 @@ void TestOps::fileSizeOf() {
     testkit::writeFile(scratch.path(), QStringLiteral("fw/Sys/Bin/App.dll"), QByteArray(12345, 'a'));
     testkit::writeFile(scratch.path(), QStringLiteral("fw/empty.txt"), QByteArray());
     symlink(scratch.file(QStringLiteral("fw/Sys/Bin/App.dll")), scratch.file(QStringLiteral("fw/link.dll")));
-    QCOMPARE(lists::FileSizeOf(scratch.path() + QStringLiteral("\\fw\\sys\\bin\\app.dll")), qint64(12345));
-    QCOMPARE(lists::FileSizeOf(QStringLiteral("fw/SYS/bin/APP.DLL")),
+    QCOMPARE(sizeOf(scratch.path() + QStringLiteral("\\fw\\sys\\bin\\app.dll")), qint64(12345));
+    QCOMPARE(sizeOf(QStringLiteral("fw/SYS/bin/APP.DLL")),
              qint64(12345)); // against the current folder
-    QCOMPARE(lists::FileSizeOf(scratch.file(QStringLiteral("fw/sys/bin"))), qint64(0));
-    QCOMPARE(lists::FileSizeOf(scratch.file(QStringLiteral("fw/sys/bin/none.dll"))), qint64(0));
-    QCOMPARE(lists::FileSizeOf(scratch.file(QStringLiteral("fw/empty.txt"))), qint64(0));
+    QCOMPARE(sizeOf(scratch.file(QStringLiteral("fw/sys/bin"))), qint64(0));
+    QCOMPARE(sizeOf(scratch.file(QStringLiteral("fw/sys/bin/none.dll"))), qint64(0));
+    QCOMPARE(sizeOf(scratch.file(QStringLiteral("fw/empty.txt"))), qint64(0));
     // Deleting a link frees no file's worth of space.
-    QCOMPARE(lists::FileSizeOf(scratch.file(QStringLiteral("fw/link.dll"))), qint64(0));
+    QCOMPARE(sizeOf(scratch.file(QStringLiteral("fw/link.dll"))), qint64(0));
 }
 
 void TestOps::fileSizeOfLargeSparseFile() {
@@ -411,23 +416,10 @@ void TestOps::fileSizeOfLargeSparseFile() {
     QVERIFY(fd >= 0);
     QCOMPARE(::ftruncate(fd, size), 0);
     ::close(fd);
-    QCOMPARE(lists::FileSizeOf(scratch.file(QStringLiteral("big.IMG"))), size);
+    QCOMPARE(sizeOf(scratch.file(QStringLiteral("big.IMG"))), size);
     const qint64 huge = 5LL * 1024 * 1024 * 1024;
     QCOMPARE(::truncate(QFile::encodeName(path).constData(), huge), 0);
-    QCOMPARE(lists::FileSizeOf(path), huge);
-}
-
-void TestOps::totalCountsEveryEntry() {
-    testkit::ScratchFolder scratch;
-    testkit::writeFile(scratch.path(), QStringLiteral("a.bin"), QByteArray(1048576, 'a'));
-    testkit::writeFile(scratch.path(), QStringLiteral("b.bin"), QByteArray(1048576, 'b'));
-    platform::PathResolver resolver;
-    const QString a = scratch.file(QStringLiteral("a.bin"));
-    const QString b = scratch.file(QStringLiteral("b.bin"));
-    const QString missing = scratch.file(QStringLiteral("c.bin"));
-    QCOMPARE(lists::totalSize({}, resolver), 0.0);
-    QCOMPARE(lists::totalSize({a, b, missing}, resolver), 2.0 * 1048576);
-    QCOMPARE(lists::totalSize({a, a, b}, resolver), 3.0 * 1048576);
+    QCOMPARE(sizeOf(path), huge);
 }
 
 QTEST_GUILESS_MAIN(TestOps)

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -50,6 +51,18 @@ QStringList filesBelow(const QString& folder) {
         result.append(QDir(folder).relativeFilePath(it.next()));
     result.sort();
     return result;
+}
+
+QStringList archiveNames(const QString& archive) {
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive});
+    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0)
+        return {QStringLiteral("<unreadable: %1>").arg(archive)};
+    QStringList names =
+        QString::fromUtf8(unzip.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    names.removeIf([](const QString& n) { return n.endsWith(QLatin1Char('/')); });
+    names.sort();
+    return names;
 }
 
 ScratchFolder::ScratchFolder() : m_previous(QDir::currentPath()) {

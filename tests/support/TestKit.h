@@ -15,6 +15,9 @@ QByteArray readFile(const QString& path);
 QStringList filesBelow(const QString& folder);
 // The permission bits of a file or folder (e.g. 0700); 0 when it does not exist.
 unsigned fileMode(const QString& path);
+// The file names stored in a ZIP archive (read with unzip), sorted; one "<unreadable: ...>"
+// entry when it cannot be read.
+QStringList archiveNames(const QString& archive);
 
 // The fixed folders that Delete removes, in removal order, as they lie on disk: spelled with
 // other letter case than the program's literals where those use capitals.

@@ -20,6 +20,13 @@ using testkit::writeFile;
 
 namespace {
 
+// One key written at once, as the settings writer does it: read, set, save whole.
+void writeKey(const QString& path, const QString& section, const QString& key, const QString& value) {
+    platform::IniFile file(path);
+    file.setString(section, key, value);
+    file.save();
+}
+
 QByteArray utf16le(const QString& text) {
     QStringEncoder encoder(QStringConverter::Utf16LE);
     return QByteArray("\xFF\xFE", 2) + QByteArray(encoder.encode(text));
@@ -27,9 +34,10 @@ QByteArray utf16le(const QString& text) {
 
 // The receiver of a row as a readable name, so the table can be checked against a plain list.
 QString receiverName(const texts::TextRow& row) {
-    static const char* const interfaceNames[] = {"MsgNoPath",      "MsgPackageNotFound", "MsgDone",
-                                                 "MsgListEmpty",   "MsgDeleteSetWiz",    "MsgDeleteBrowser",
-                                                 "LblWillBeFreed", "MsgSpecifyDirectory"};
+    static const char* const interfaceNames[] = {
+        "MsgNoPath",          "MsgPackageNotFound",  "MsgDone",        "MsgListEmpty",
+        "MsgDeleteSetWiz",    "MsgDeleteBrowser",    "LblWillBeFreed", "MsgSpecifyDirectory",
+        "MsgFirmwareMissing", "MsgFirmwareNotFolder"};
     switch (row.receiver) {
     case texts::Receiver::CheckBoxCaption:
         return QStringLiteral("CheckBox%1").arg(row.number);
@@ -56,7 +64,7 @@ struct ExpectedRow {
     const char* receiver;
 };
 
-// The 70 texts of the main window in reading order, written out in full.
+// The 72 texts of the main window in reading order, written out in full.
 const ExpectedRow kExpectedMainRows[] = {
     {"AppCheck", "Drawing", "Drawing", "CheckBox6"},
     {"AppCheck", "FileBrowser", "FileBrowser", "CheckBox2"},
@@ -131,6 +139,8 @@ const ExpectedRow kExpectedMainRows[] = {
      "When you delete a \"Nokia Browser\" will not work \"OVI Maps\" and \"E-Mail\". Still add to the list?",
      "MsgDeleteBrowser"},
     {"Lbl", "Will be freed", "Will be freed:", "LblWillBeFreed"},
+    {"Msg", "Msg_Firmware_missing", "The firmware folder \"%1\" does not exist.", "MsgFirmwareMissing"},
+    {"Msg", "Msg_Firmware_not_folder", "The firmware folder \"%1\" is not a folder.", "MsgFirmwareNotFolder"},
 };
 
 const ExpectedRow kExpectedDialogRows[] = {
@@ -358,8 +368,7 @@ void TestTexts::writeReplacesInPlaceKeepingEverythingElse() {
                               "fw_PATH = old value \r\nLang=en\r\nstray line\r\n[Last]\r\nx=1\r\n";
     writeFile(dir.path(), QStringLiteral("config.ini"), before);
     const QString path = dir.filePath(QStringLiteral("config.ini"));
-    platform::writeProfileString(path, QStringLiteral("rsw-CONFIG"), QStringLiteral("FW_Path"),
-                                 QStringLiteral("/fw"));
+    writeKey(path, QStringLiteral("rsw-CONFIG"), QStringLiteral("FW_Path"), QStringLiteral("/fw"));
     QByteArray expected = before;
     expected.replace("fw_PATH = old value \r\n", "fw_PATH=/fw\r\n");
     QCOMPARE(readFile(path), expected);
@@ -396,10 +405,9 @@ void TestTexts::writeAddsKeyAtEndOfItsSection() {
 void TestTexts::writeCreatesMissingSectionAndFile() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("config.ini"));
-    platform::writeProfileString(path, QStringLiteral("RSW-config"), QStringLiteral("Lang"),
-                                 QStringLiteral("en"));
+    writeKey(path, QStringLiteral("RSW-config"), QStringLiteral("Lang"), QStringLiteral("en"));
     QCOMPARE(readFile(path), QByteArray("[RSW-config]\r\nLang=en\r\n"));
-    platform::writeProfileString(path, QStringLiteral("Other"), QStringLiteral("K"), QStringLiteral("v"));
+    writeKey(path, QStringLiteral("Other"), QStringLiteral("K"), QStringLiteral("v"));
     QCOMPARE(readFile(path), QByteArray("[RSW-config]\r\nLang=en\r\n\r\n[Other]\r\nK=v\r\n"));
 }
 
@@ -423,7 +431,7 @@ void TestTexts::writeKeepsUtf16AndLineBreaks() {
     QTemporaryDir dir;
     writeFile(dir.path(), QStringLiteral("a.ini"), before);
     const QString path = dir.filePath(QStringLiteral("a.ini"));
-    platform::writeProfileString(path, QStringLiteral("S"), key, QStringLiteral("路径"));
+    writeKey(path, QStringLiteral("S"), key, QStringLiteral("路径"));
     QCOMPARE(readFile(path), after);
 }
 
@@ -449,9 +457,8 @@ void TestTexts::writtenValuesReadBackExactly() {
         const QString path = dir.filePath(wide ? QStringLiteral("w.ini") : QStringLiteral("n.ini"));
         if (wide)
             writeFile(dir.path(), QStringLiteral("w.ini"), utf16le(QStringLiteral("[S]\r\n")));
-        platform::writeProfileString(path, QStringLiteral("S"), QStringLiteral("Key"),
-                                     QStringLiteral("first"));
-        platform::writeProfileString(path, QStringLiteral("S"), QStringLiteral("Key"), value);
+        writeKey(path, QStringLiteral("S"), QStringLiteral("Key"), QStringLiteral("first"));
+        writeKey(path, QStringLiteral("S"), QStringLiteral("Key"), value);
         QCOMPARE(IniFile(path).readString(QStringLiteral("S"), QStringLiteral("Key"), QStringLiteral("<d>")),
                  value);
     }
@@ -464,7 +471,7 @@ void TestTexts::refusesValuesThatCannotReadBack() {
     for (const QString& bad :
          {QStringLiteral("two\nlines"), QStringLiteral("cr\r"), QString(2048, QLatin1Char('x'))}) {
         try {
-            platform::writeProfileString(path, QStringLiteral("S"), QStringLiteral("Key"), bad);
+            writeKey(path, QStringLiteral("S"), QStringLiteral("Key"), bad);
             QFAIL("no error");
         } catch (const platform::FileError& e) {
             QCOMPARE(e.file(), path);
@@ -479,8 +486,7 @@ void TestTexts::writeFailureNamesFileAndLeavesNothing() {
     // The folder does not exist.
     const QString inMissing = dir.filePath(QStringLiteral("no/such/config.ini"));
     try {
-        platform::writeProfileString(inMissing, QStringLiteral("S"), QStringLiteral("K"),
-                                     QStringLiteral("v"));
+        writeKey(inMissing, QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
         QFAIL("no error");
     } catch (const platform::FileError& e) {
         QCOMPARE(e.file(), inMissing);
@@ -490,7 +496,7 @@ void TestTexts::writeFailureNamesFileAndLeavesNothing() {
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("config.ini/inside")));
     const QString folder = dir.filePath(QStringLiteral("config.ini"));
     try {
-        platform::writeProfileString(folder, QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
+        writeKey(folder, QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
         QFAIL("no error");
     } catch (const platform::FileError& e) {
         QCOMPARE(e.file(), folder);
@@ -525,10 +531,10 @@ void TestTexts::tablesMatchTheDesign() {
 }
 
 void TestTexts::languageFileFollowsSelection() {
-    const QString folder = QStringLiteral("/usr/share/romsweep/lang");
-    QCOMPARE(texts::languageFilePath(folder, 0), folder + QStringLiteral("/ch.lng"));
-    QCOMPARE(texts::languageFilePath(folder, 1), folder + QStringLiteral("/en.lng"));
-    QCOMPARE(texts::languageFilePath(folder, -1), folder + QStringLiteral("/en.lng"));
+    const QString lang = QStringLiteral("/opt/romsweep/lang");
+    QCOMPARE(texts::languageFilePath(lang, 0), lang + QStringLiteral("/ch.lng"));
+    QCOMPARE(texts::languageFilePath(lang, 1), lang + QStringLiteral("/en.lng"));
+    QCOMPARE(texts::languageFilePath(lang, -1), lang + QStringLiteral("/en.lng"));
 }
 
 void TestTexts::loaderReadsFullPartialAndMissingFiles() {
@@ -546,8 +552,8 @@ void TestTexts::loaderReadsFullPartialAndMissingFiles() {
     }
     writeFile(dir.path(), QStringLiteral("full.lng"), utf16le(full));
     const QStringList fromFull = texts::readMainWindowTexts(dir.filePath(QStringLiteral("full.lng")));
-    QCOMPARE(fromFull.size(), 70);
-    for (qsizetype i = 0; i < 70; ++i)
+    QCOMPARE(fromFull.size(), 72);
+    for (qsizetype i = 0; i < 72; ++i)
         QCOMPARE(fromFull.at(i),
                  QString(QLatin1Char('<') + platform::toQString(texts::kMainWindowTexts[std::size_t(i)].key) +
                          QLatin1Char('>')));
