@@ -9,6 +9,7 @@ packages=(
   fonts-wine fonts-wqy-microhei
   xvfb xauth xdotool
   zip unzip
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do
