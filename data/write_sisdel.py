@@ -1,33 +1,155 @@
 #!/usr/bin/env python3
-"""Writes the list files under data/SISDel from the tables below.
+"""Writes the list files under data/SISDel, their README, and data/shared-files.tsv.
 
-The tables are the source we edit; the files this script writes are the data the program
-reads and they are committed as written. Run it from anywhere:
+The tables below and the ROM facts in data/rom-facts/rom-files.tsv are the source we edit;
+the files this script writes are the data the program reads and they are committed as
+written. Run it from anywhere:
 
     python3 data/write_sisdel.py
 
-Each application entry gives its fixed list (the files of the application, firmware-relative)
-and its language list (localised resource files without the ".rNN" suffix that the program
-appends per language code). The layouts follow the usual S60 3rd/5th edition firmware
-conventions: executables and libraries in \\sys\\bin, resources in \\resource and
-\\resource\\apps, application registration in \\private\\10003a3f\\import\\apps, help in
-\\resource\\help, private data in \\private\\<uid>, shared data in \\data.
+Two kinds of list:
+
+- Items whose ROM build files were published (FROM_FACTS): the lists are the rows of
+  rom-files.tsv for the item, `fixed` rows into the fixed list and `lang` rows into the
+  language list, in the table's order, less the files that other applications or the
+  platform share (OMITTED, each with its reason), plus ADDED (each with its reason).
+- The other items (GENERAL, THEMES): written from general knowledge, following the patterns
+  the published files show (see the README this script writes).
+
+Folder names are written in lower case and file names as published: the phone's file system
+ignores letter case, and one spelling per folder keeps a firmware unpacked from the lists
+free of twin folders.
+
+shared-files.tsv names the files the lists leave out because others use them; the
+demo-firmware generator writes them so a test can show that Delete leaves them in place.
 """
+import csv
 import pathlib
 import re
 import sys
 
-ROOT = pathlib.Path(__file__).resolve().parent / "SISDel"
+DATA = pathlib.Path(__file__).resolve().parent
+ROOT = DATA / "SISDel"
+FACTS = DATA / "rom-facts" / "rom-files.tsv"
+SHARED = DATA / "shared-files.tsv"
 
 
 def lines(text):
     return [line.strip() for line in text.strip().splitlines() if line.strip()]
 
 
-# name of the fixed list (folder and extension included) -> (fixed lines, language list or None)
-# The language list, when present, is written as lang/<base name of the fixed list>.txt.
-APPS = {
-    "settingwizard.txt": (r"""
+# English name in the catalogue -> fixed list (folder and extension included).
+FROM_FACTS = {
+    "Search": "search.txt",
+    "Calculator": "Calc.txt",
+    "Radio": "Radio.txt",
+    "Voice recorder": "voicerecorder.txt",
+    "E-Mail": "email.txt",
+    "Nokia Browser": "browser.txt",
+    "Image print": "ImagePrint.txt",
+    "Image Editor": "ImageEditor.txt",
+    "Video Call": "VideoCall.txt",
+    "Speed dial": "Speeddial.txt",
+    "About": "about.app",
+    "Chat": "Chat.app",
+    "Help": "help.app",
+    "Notes": "Notes.app",
+    "Voice commands": "VOICECOMMANDS.app",
+    "Operator menu": "Operator Menu.app",
+    "SW update": "ApplicationUpdate.txt",
+    "FileBrowser": "filebrowser.txt",
+}
+
+SEARCH_FW = ("the search framework that the Search application is only one client of; other "
+             "applications search through it")
+VOICE_UI = ("the voice recognition UI that the voice key starts for name dialling too, which "
+            "works without Voice commands")
+PBK_INFO = "Contacts' voice tag details view, which Contacts loads whether Voice commands is there or not"
+NOTEPAD_API = ("the notepad library and its database policy, which Messaging uses for text "
+               "templates; Messaging does not start without the library")
+SPEED_DIAL = ("the speed dial control that the Phone application and Contacts link to; they do "
+              "not start without it")
+BROWSER_LAUNCHER = ("the library other applications link to open a web address in the browser; "
+                    "they do not start without it")
+TEL_SERVICE = ("the texts of the browser's telephony service library browsertelservice.dll, which "
+               "is no part of the browser's package and stays")
+IAD_API = ("the update client library applications link to ask for their own updates; they do "
+           "not start without it")
+ICAL = ("the iCalendar conversion plug-in and its library that Calendar and Messaging load to "
+        "read and write calendar entries")
+
+# English name -> {firmware path as published: why the list leaves it out}
+OMITTED = {
+    "Search": {
+        r"\sys\bin\searchutilities.dll": SEARCH_FW,
+        r"\sys\bin\searchclient.dll": SEARCH_FW,
+        r"\sys\bin\searchserver.exe": SEARCH_FW,
+    },
+    "Voice commands": {
+        r"\resource\apps\voiceui.mif": VOICE_UI,
+        r"\sys\bin\voiceUiRecognition.dll": VOICE_UI,
+        r"\sys\bin\vuivoicerecognition.exe": VOICE_UI,
+        r"\resource\apps\vuivoicerecognition_aif.mif": VOICE_UI,
+        r"\private\10003a3f\apps\vuivoicerecognition_reg.rsc": VOICE_UI,
+        r"\System\sounds\digital\NameDiallerStartTone.wav": VOICE_UI,
+        r"\System\sounds\digital\namediallerconfirmtone.wav": VOICE_UI,
+        r"\System\sounds\digital\btnamediallerstarttone.wav": VOICE_UI,
+        r"\resource\apps\vuivoicerecognition": VOICE_UI,
+        r"\sys\bin\aiwpbkinfoviewprovider.dll": PBK_INFO,
+        r"\resource\plugins\aiwpbkinfoviewprovider.rsc": PBK_INFO,
+        r"\sys\bin\pbkinfoview.dll": PBK_INFO,
+        r"\resource\aiwpbkinfoviewprovider": PBK_INFO,
+        r"\resource\pbkinfoview": PBK_INFO,
+    },
+    "Notes": {
+        r"\sys\bin\NpdLib.dll": NOTEPAD_API,
+        r"\resource\apps\NpdLib.mif": NOTEPAD_API,
+        r"\resource\NpdLib": NOTEPAD_API,
+        r"\private\100012a5\policy\101F8878.spd": NOTEPAD_API,
+    },
+    "Speed dial": {
+        r"\sys\bin\SpdCtrl.dll": SPEED_DIAL,
+        r"\resource\apps\SpdCtrl.mif": SPEED_DIAL,
+        r"\resource\SpdCtrl": SPEED_DIAL,
+    },
+    "Nokia Browser": {
+        r"\sys\bin\browserlauncher.dll": BROWSER_LAUNCHER,
+        r"\resource\BrowserTelService": TEL_SERVICE,
+    },
+    "SW update": {
+        r"\sys\bin\iaupdateapi.dll": IAD_API,
+    },
+    "E-Mail": {
+        r"\sys\bin\esmragnversit2.dll": ICAL,
+        r"\resource\plugins\esmragnversit2.rsc": ICAL,
+        r"\resource\esmragnversit2strings.rsc": ICAL,
+        r"\sys\bin\esmrversit2.dll": ICAL,
+    },
+}
+
+# English name -> [(kind, path, why the list names it though no published row does)]
+ADDED = {}
+
+# Shared files that no published row names but that our earlier lists named: the demo
+# firmware holds them too, so the Delete test covers them.
+OTHER_SHARED = [
+    ("Help", "fixed", r"\sys\bin\hlpmodel.dll",
+     "the help model library that every application's context help goes through"),
+    ("Voice commands", "fixed", r"\sys\bin\nssvasapi.dll",
+     "the speech recognition framework's client library, used by name dialling too"),
+    ("Message reader", "fixed", r"\sys\bin\TtsUtility.dll",
+     "the text-to-speech library that name dialling and the talking ringing tone use"),
+    ("Message reader", "fixed", r"\sys\bin\TtsServer.exe",
+     "the text-to-speech server behind that library"),
+]
+
+# The items without a published source: fixed list -> (English name, where it registers,
+# stub installer or None, fixed lines, language lines or None, what it leaves out).
+# Registration: "apps" for a built-in application, "import" for an upgradable one, "both"
+# where we cannot know which (a missing file costs nothing; one left behind leaves a broken
+# entry in the menu).
+GENERAL = {
+    "settingwizard.txt": ("Settings wizard", {"SettingWizard": "both"}, ["SettingWizard"], r"""
 \sys\bin\SettingWizard.exe
 \sys\bin\SetWizEngine.dll
 \sys\bin\SetWizOperatorPlugin.dll
@@ -40,20 +162,16 @@ APPS = {
 \resource\plugins\SetWizEmailPlugin.rsc
 \resource\plugins\SetWizMmsPlugin.rsc
 \resource\plugins\SetWizStartupObserver.rsc
-\private\10003a3f\import\apps\SettingWizard_reg.rsc
 \private\2000e516\operators.xml
 \private\2000e516\mailboxes.xml
 \private\2000e516\backup_registration.xml
-\private\10202be9\2000e517.cre
-\resource\help\setwizard.hlp
 """, r"""
 \resource\apps\SettingWizard
-\resource\apps\SettingWizard_loc
 \resource\SetWizEngine
 \resource\SetWizOperatorPlugin
-"""),
+""", ""),
 
-    "podcasting.txt": (r"""
+    "podcasting.txt": ("Podcasting", {"Podcast": "import"}, ["Podcast"], r"""
 \sys\bin\Podcast.exe
 \sys\bin\PodcastEngine.dll
 \sys\bin\PodcastFeedParser.dll
@@ -61,19 +179,14 @@ APPS = {
 \resource\apps\Podcast.mif
 \resource\apps\Podcast_aif.mif
 \resource\plugins\PodcastPlayerPlugin.rsc
-\private\10003a3f\import\apps\Podcast_reg.rsc
-\private\10207ec4\podcastdb.sqlite
 \private\10207ec4\feeds.xml
 \private\10207ec4\backup_registration.xml
-\data\podcasts\readme.txt
-\resource\help\podcast.hlp
 """, r"""
 \resource\apps\Podcast
-\resource\apps\Podcast_loc
 \resource\PodcastEngine
-"""),
+""", "the podcast database, written on the phone"),
 
-    "musicshop.txt": (r"""
+    "musicshop.txt": ("Ovi Music", {"MusicShop": "import"}, ["MusicShop"], r"""
 \sys\bin\MusicShop.exe
 \sys\bin\MusicShopEngine.dll
 \sys\bin\MusicShopHttp.dll
@@ -83,19 +196,14 @@ APPS = {
 \resource\apps\MusicShop_aif.mif
 \resource\apps\MusicShop_icons.mbm
 \resource\plugins\MusicShopWidgetPlugin.rsc
-\private\10003a3f\import\apps\MusicShop_reg.rsc
 \private\10207bf5\musicshop.cfg
-\private\10207bf5\catalog.db
 \private\10207bf5\backup_registration.xml
-\private\10202be9\10207bf5.cre
-\resource\help\musicshop.hlp
 """, r"""
 \resource\apps\MusicShop
-\resource\apps\MusicShop_loc
 \resource\MusicShopEngine
-"""),
+""", "the catalogue cache, written on the phone"),
 
-    "Drawing.txt": (r"""
+    "Drawing.txt": ("Drawing", {"Drawing": "both"}, ["Drawing"], r"""
 \sys\bin\Drawing.exe
 \sys\bin\DrawingEngine.dll
 \sys\bin\DrawingBrushes.dll
@@ -103,17 +211,13 @@ APPS = {
 \resource\apps\Drawing_aif.mif
 \resource\apps\Drawing_brushes.mbm
 \resource\apps\Drawing_palette.mbm
-\private\10003a3f\import\apps\Drawing_reg.rsc
-\private\2001b2e4\settings.ini
 \private\2001b2e4\backup_registration.xml
 \data\images\drawing\canvas_bg.png
-\resource\help\drawing.hlp
 """, r"""
 \resource\apps\Drawing
-\resource\apps\Drawing_loc
-"""),
+""", "its settings file, written on the phone"),
 
-    "adobereader.txt": (r"""
+    "adobereader.txt": ("Adobe Reader", {"AdobeReader": "import"}, ["AdobeReader"], r"""
 \sys\bin\AdobeReader.exe
 \sys\bin\AdobeReaderPDFEngine.dll
 \sys\bin\AdobeReaderFontServer.dll
@@ -124,21 +228,20 @@ APPS = {
 \resource\apps\AdobeReader_toolbar.mbm
 \resource\plugins\AdobeReaderRecognizer.rsc
 \resource\plugins\AdobeReaderThumbnailer.rsc
-\private\10003a3f\import\apps\AdobeReader_reg.rsc
 \private\20001f65\reader.cfg
 \private\20001f65\cmap\Adobe-Japan1-UCS2.cmap
 \private\20001f65\cmap\Adobe-GB1-UCS2.cmap
 \private\20001f65\fonts\MinionPro-Regular.otf
 \private\20001f65\fonts\MyriadPro-Regular.otf
 \private\20001f65\backup_registration.xml
-\resource\help\adobereader.hlp
 """, r"""
 \resource\apps\AdobeReader
-\resource\apps\AdobeReader_loc
 \resource\AdobeReaderPDFEngine
-"""),
+""", "its licence folders, which Delete removes itself"),
 
-    "quickoffice.txt": (r"""
+    "quickoffice.txt": ("Quick Office", {"Quickoffice": "import", "Quickword": "import",
+                                          "Quicksheet": "import", "Quickpoint": "import"},
+                        ["Quickoffice"], r"""
 \sys\bin\Quickoffice.exe
 \sys\bin\Quickword.exe
 \sys\bin\Quicksheet.exe
@@ -155,22 +258,17 @@ APPS = {
 \resource\apps\Quickpoint.mif
 \resource\apps\Quickoffice_toolbar.mbm
 \resource\plugins\QuickofficeRecognizer.rsc
-\private\10003a3f\import\apps\Quickoffice_reg.rsc
-\private\10003a3f\import\apps\Quickword_reg.rsc
-\private\10003a3f\import\apps\Quicksheet_reg.rsc
-\private\10003a3f\import\apps\Quickpoint_reg.rsc
-\data\others\Quickoffice\templates\blank.doc
-\data\others\Quickoffice\templates\blank.xls
-\resource\help\quickoffice.hlp
+\data\others\quickoffice\templates\blank.doc
+\data\others\quickoffice\templates\blank.xls
 """, r"""
 \resource\apps\Quickoffice
 \resource\apps\Quickword
 \resource\apps\Quicksheet
 \resource\apps\Quickpoint
 \resource\QuickofficeEngine
-"""),
+""", "its licence and settings folders, which Delete removes itself"),
 
-    "NokiaMaps.txt": (r"""
+    "NokiaMaps.txt": ("OVI Maps", {"NokiaMaps": "import", "mnrefprovider": "both"}, ["NokiaMaps"], r"""
 \sys\bin\NokiaMaps.exe
 \sys\bin\MapsEngine.dll
 \sys\bin\MapsRouting.dll
@@ -183,79 +281,30 @@ APPS = {
 \resource\apps\NokiaMaps_aif.mif
 \resource\apps\NokiaMaps_poi.mbm
 \resource\plugins\MapsLocationProvider.rsc
-\private\10003a3f\import\apps\NokiaMaps_reg.rsc
-\private\10003a3f\import\apps\mnrefprovider_reg.rsc
 \private\20001f63\maps.cfg
-\private\20001f63\diskcache.dat
 \private\20001f63\backup_registration.xml
-\private\10202be9\20001f63.cre
 \data\cities\index.dat
 \data\voices\voices.xml
-\resource\help\nokiamaps.hlp
 """, r"""
 \resource\apps\NokiaMaps
-\resource\apps\NokiaMaps_loc
 \resource\MapsEngine
 \resource\apps\mnrefprovider
-"""),
+""", "the map cache, written on the phone"),
 
-    "filebrowser.txt": (r"""
-\sys\bin\FileBrowser.exe
-\sys\bin\FileBrowserEngine.dll
-\sys\bin\FileBrowserPlugin.dll
-\resource\apps\FileBrowser.rsc
-\resource\apps\FileBrowser.mif
-\resource\apps\FileBrowser_aif.mif
-\resource\apps\FileBrowser_icons.mbm
-\resource\plugins\FileBrowserPlugin.rsc
-\private\10003a3f\import\apps\FileBrowser_reg.rsc
-\private\102828d1\settings.ini
-\private\102828d1\bookmarks.dat
-\resource\help\filebrowser.hlp
-""", None),
-
-    "zip_manager.txt": (r"""
+    "zip_manager.txt": ("ZIP Manager", {"ZipMan": "both"}, ["ZipMan"], r"""
 \sys\bin\ZipMan.exe
 \sys\bin\ZipManEngine.dll
 \sys\bin\ZipManRecognizer.dll
 \resource\apps\ZipMan.mif
 \resource\apps\ZipMan_aif.mif
 \resource\plugins\ZipManRecognizer.rsc
-\private\10003a3f\import\apps\ZipMan_reg.rsc
-\private\101f85e9\settings.ini
 \private\101f85e9\backup_registration.xml
-\resource\help\zipman.hlp
 """, r"""
 \resource\apps\ZipMan
 \resource\ZipManEngine
-"""),
+""", "its settings file, written on the phone"),
 
-    "search.txt": (r"""
-\sys\bin\SearchApp.exe
-\sys\bin\SearchServer.exe
-\sys\bin\SearchClient.dll
-\sys\bin\SearchContactsPlugin.dll
-\sys\bin\SearchMessagesPlugin.dll
-\sys\bin\SearchFilesPlugin.dll
-\sys\bin\SearchWebPlugin.dll
-\resource\apps\SearchApp.mif
-\resource\apps\SearchApp_aif.mif
-\resource\plugins\SearchContactsPlugin.rsc
-\resource\plugins\SearchMessagesPlugin.rsc
-\resource\plugins\SearchFilesPlugin.rsc
-\resource\plugins\SearchWebPlugin.rsc
-\private\10003a3f\import\apps\SearchApp_reg.rsc
-\private\10282411\searchindex.db
-\private\10282411\backup_registration.xml
-\private\10202be9\10282411.cre
-\resource\help\search.hlp
-""", r"""
-\resource\apps\SearchApp
-\resource\apps\SearchApp_loc
-\resource\SearchClient
-"""),
-
-    "ovi_store.txt": (r"""
+    "ovi_store.txt": ("Ovi store", {"OviStore": "import", "OviStoreLauncher": "import"}, ["OviStore"], r"""
 \sys\bin\OviStore.exe
 \sys\bin\OviStoreLauncher.exe
 \sys\bin\OviStoreClient.dll
@@ -264,158 +313,30 @@ APPS = {
 \resource\apps\OviStore_aif.mif
 \resource\apps\OviStoreLauncher.mif
 \resource\plugins\OviStoreWidget.rsc
-\private\10003a3f\import\apps\OviStore_reg.rsc
-\private\10003a3f\import\apps\OviStoreLauncher_reg.rsc
 \private\2002d07f\store.cfg
-\private\2002d07f\cache\index.dat
 \private\2002d07f\backup_registration.xml
-\data\Download\OviStore\readme.txt
-\resource\help\ovistore.hlp
 """, r"""
 \resource\apps\OviStore
 \resource\apps\OviStoreLauncher
-"""),
+""", "the store cache and downloads, written on the phone"),
 
-    "Calc.txt": (r"""
-\sys\bin\calcsoft.exe
-\resource\apps\calcsoft.mif
-\resource\apps\calcsoft_aif.mif
-\private\10003a3f\import\apps\calcsoft_reg.rsc
-\private\10005902\calcsoft.ini
-\private\10005902\backup_registration.xml
-\resource\help\calc.hlp
-""", r"""
-\resource\apps\calcsoft
-\resource\apps\calcsoft_loc
-"""),
-
-    "Radio.txt": (r"""
-\sys\bin\FMRadio.exe
-\sys\bin\fmradioengine.dll
-\sys\bin\fmradioactiveidleengine.dll
-\sys\bin\fmradiopresetutility.dll
-\sys\bin\fmradiords.dll
-\sys\bin\fmradioactionhandler.dll
-\resource\apps\fmradio.mif
-\resource\apps\fmradio_aif.mif
-\resource\apps\fmradio_frequency.mbm
-\resource\plugins\fmradioactionhandler.rsc
-\private\10003a3f\import\apps\FMRadio_reg.rsc
-\private\10207a89\presets.dat
-\private\10207a89\backup_registration.xml
-\private\10202be9\10207a89.cre
-\resource\help\fmradio.hlp
-""", r"""
-\resource\apps\fmradio
-\resource\apps\fmradio_loc
-\resource\fmradioengine
-"""),
-
-    "dictionary.txt": (r"""
+    "dictionary.txt": ("Dictionary", {"Dictionary": "both"}, ["Dictionary"], r"""
 \sys\bin\Dictionary.exe
 \sys\bin\DictionaryEngine.dll
 \sys\bin\DictionaryTts.dll
 \resource\apps\Dictionary.mif
 \resource\apps\Dictionary_aif.mif
-\private\10003a3f\import\apps\Dictionary_reg.rsc
 \private\10281b73\dictionary.cfg
 \private\10281b73\en_gb.dic
 \private\10281b73\de_de.dic
 \private\10281b73\fr_fr.dic
 \private\10281b73\es_es.dic
 \private\10281b73\backup_registration.xml
-\resource\help\dictionary.hlp
 """, r"""
 \resource\apps\Dictionary
-\resource\apps\Dictionary_loc
-"""),
+""", ""),
 
-    "voicerecorder.txt": (r"""
-\sys\bin\VoiceRecorder.exe
-\sys\bin\VoiceRecorderUtils.dll
-\sys\bin\VoiceRecorderRecView.dll
-\sys\bin\VoiceRecorderAIWProvider.dll
-\resource\apps\VoiceRecorder.mif
-\resource\apps\VoiceRecorder_aif.mif
-\resource\apps\VoiceRecorder_buttons.mbm
-\resource\plugins\VoiceRecorderAIWProvider.rsc
-\private\10003a3f\import\apps\VoiceRecorder_reg.rsc
-\private\100058ca\settings.ini
-\private\100058ca\backup_registration.xml
-\private\10202be9\100058ca.cre
-\resource\help\voicerecorder.hlp
-""", r"""
-\resource\apps\VoiceRecorder
-\resource\apps\VoiceRecorder_loc
-\resource\VoiceRecorderUtils
-"""),
-
-    "email.txt": (r"""
-\sys\bin\EmailUi.exe
-\sys\bin\EmailSetup.exe
-\sys\bin\EmailEngine.dll
-\sys\bin\EmailImapPlugin.dll
-\sys\bin\EmailPopPlugin.dll
-\sys\bin\EmailSmtpPlugin.dll
-\sys\bin\EmailNotifier.dll
-\sys\bin\EmailWidgetProvider.dll
-\resource\apps\EmailUi.mif
-\resource\apps\EmailUi_aif.mif
-\resource\apps\EmailSetup.mif
-\resource\apps\EmailUi_icons.mbm
-\resource\plugins\EmailImapPlugin.rsc
-\resource\plugins\EmailPopPlugin.rsc
-\resource\plugins\EmailSmtpPlugin.rsc
-\resource\plugins\EmailNotifier.rsc
-\resource\plugins\EmailWidgetProvider.rsc
-\private\10003a3f\import\apps\EmailUi_reg.rsc
-\private\10003a3f\import\apps\EmailSetup_reg.rsc
-\private\2001f408\providers.xml
-\private\2001f408\backup_registration.xml
-\private\10202be9\2001f408.cre
-\resource\help\email.hlp
-""", r"""
-\resource\apps\EmailUi
-\resource\apps\EmailUi_loc
-\resource\apps\EmailSetup
-\resource\EmailEngine
-"""),
-
-    "browser.txt": (r"""
-\sys\bin\BrowserNG.exe
-\sys\bin\BrowserLauncher.dll
-\sys\bin\BrowserEngine.dll
-\sys\bin\BrowserControl.dll
-\sys\bin\BrowserDialogsProvider.dll
-\sys\bin\BrowserRecognizer.dll
-\sys\bin\FeedsEngine.dll
-\sys\bin\FeedsServer.exe
-\sys\bin\WidgetUi.exe
-\sys\bin\WidgetRegistry.exe
-\resource\apps\BrowserNG.mif
-\resource\apps\BrowserNG_aif.mif
-\resource\apps\WidgetUi.mif
-\resource\apps\Browser_toolbar.mbm
-\resource\plugins\BrowserRecognizer.rsc
-\resource\BrowserDialogsProvider.mif
-\private\10003a3f\import\apps\BrowserNG_reg.rsc
-\private\10003a3f\import\apps\WidgetUi_reg.rsc
-\private\10008d39\bookmarks.db
-\private\10008d39\searchengines.xml
-\private\10008d39\backup_registration.xml
-\private\10202be9\10008d39.cre
-\private\10202be9\101f8731.cre
-\data\Widgets\readme.txt
-\resource\help\browser.hlp
-""", r"""
-\resource\apps\BrowserNG
-\resource\apps\BrowserNG_loc
-\resource\apps\WidgetUi
-\resource\BrowserDialogsProvider
-\resource\BrowserLauncher
-"""),
-
-    "OviContact.txt": (r"""
+    "OviContact.txt": ("Ovi Contacts", {"OviContacts": "import"}, ["OviContacts"], r"""
 \sys\bin\OviContacts.exe
 \sys\bin\OviContactsEngine.dll
 \sys\bin\OviContactsPresence.dll
@@ -425,156 +346,61 @@ APPS = {
 \resource\apps\OviContacts_presence.mbm
 \resource\plugins\OviContactsPresence.rsc
 \resource\plugins\OviContactsBarPlugin.rsc
-\private\10003a3f\import\apps\OviContacts_reg.rsc
-\private\20021290\accounts.dat
 \private\20021290\backup_registration.xml
-\private\10202be9\20021290.cre
-\resource\help\ovicontacts.hlp
 """, r"""
 \resource\apps\OviContacts
-\resource\apps\OviContacts_loc
 \resource\OviContactsPresence
-"""),
+""", "the account data, written on the phone"),
 
-    "SlideUnlock.txt": (r"""
+    "SlideUnlock.txt": ("Slide to Unlock", {"SlideUnlock": "both"}, None, r"""
 \sys\bin\SlideUnlock.exe
 \sys\bin\SlideUnlockPlugin.dll
 \resource\apps\SlideUnlock.mif
 \resource\apps\SlideUnlock_slider.mbm
 \resource\plugins\SlideUnlockPlugin.rsc
-\private\10003a3f\import\apps\SlideUnlock_reg.rsc
-\private\2001fe2c\settings.ini
-\private\10202be9\2001fe2c.cre
 """, r"""
 \resource\apps\SlideUnlock
 \resource\SlideUnlockPlugin
-"""),
+""", "its settings file, written on the phone"),
 
-    "Accessery.txt": (r"""
+    "Accessery.txt": ("Accessory setup", {"AccessorySetup": "apps"}, None, r"""
 \sys\bin\AccessorySetup.exe
-\sys\bin\AccessorySettings.dll
-\sys\bin\AccessoryModeSelector.dll
 \sys\bin\AccessoryGsPlugin.dll
 \resource\apps\AccessorySetup.mif
 \resource\apps\AccessorySetup_aif.mif
 \resource\plugins\AccessoryGsPlugin.rsc
-\resource\plugins\AccessoryModeSelector.rsc
-\private\10003a3f\import\apps\AccessorySetup_reg.rsc
-\private\10202be9\1020727b.cre
-\private\10207249\accessorymodes.xml
-\resource\help\accessory.hlp
 """, r"""
 \resource\apps\AccessorySetup
-\resource\AccessorySettings
 \resource\AccessoryGsPlugin
-"""),
+""", "the accessory settings and mode libraries and the accessory modes file, which the "
+       "platform's accessory server uses"),
 
-    "Switch.txt": (r"""
+    "Switch.txt": ("Phone switch", {"Switch": "both"}, ["Switch"], r"""
 \sys\bin\Switch.exe
 \sys\bin\SwitchEngine.dll
 \sys\bin\SwitchBtTransport.dll
 \sys\bin\SwitchSyncAdapter.dll
 \resource\apps\Switch.mif
 \resource\apps\Switch_aif.mif
-\private\10003a3f\import\apps\Switch_reg.rsc
-\private\10200f7d\devices.dat
 \private\10200f7d\supported_phones.xml
 \private\10200f7d\backup_registration.xml
-\resource\help\switch.hlp
 """, r"""
 \resource\apps\Switch
-\resource\apps\Switch_loc
 \resource\SwitchEngine
-"""),
+""", "the list of paired devices, written on the phone"),
 
-    "OnlineSupport.txt": (r"""
+    "OnlineSupport.txt": ("Online Support", {"OnlineSupport": "import"}, ["OnlineSupport"], r"""
 \sys\bin\OnlineSupport.exe
 \sys\bin\OnlineSupportEngine.dll
 \resource\apps\OnlineSupport.mif
 \resource\apps\OnlineSupport_aif.mif
-\private\10003a3f\import\apps\OnlineSupport_reg.rsc
 \private\2000a0b4\support.cfg
 \private\2000a0b4\backup_registration.xml
-\private\10202be9\2000a0b4.cre
-\resource\help\onlinesupport.hlp
 """, r"""
 \resource\apps\OnlineSupport
-\resource\apps\OnlineSupport_loc
-"""),
+""", ""),
 
-    "ImagePrint.txt": (r"""
-\sys\bin\ImagePrint.exe
-\sys\bin\ImagePrintEngine.dll
-\sys\bin\ImagePrintUi.dll
-\sys\bin\ImagePrintBtProtocol.dll
-\sys\bin\ImagePrintUsbProtocol.dll
-\sys\bin\ImagePrintPictBridge.dll
-\sys\bin\ImagePrintAiwProvider.dll
-\resource\apps\ImagePrint.mif
-\resource\apps\ImagePrint_aif.mif
-\resource\apps\ImagePrint_layouts.mbm
-\resource\plugins\ImagePrintBtProtocol.rsc
-\resource\plugins\ImagePrintUsbProtocol.rsc
-\resource\plugins\ImagePrintAiwProvider.rsc
-\private\10003a3f\import\apps\ImagePrint_reg.rsc
-\private\101ffa84\printers.dat
-\private\101ffa84\backup_registration.xml
-\private\10202be9\101ffa84.cre
-\resource\help\imageprint.hlp
-""", r"""
-\resource\apps\ImagePrint
-\resource\apps\ImagePrint_loc
-\resource\ImagePrintUi
-\resource\ImagePrintEngine
-"""),
-
-    "ImageEditor.txt": (r"""
-\sys\bin\ImageEditor.exe
-\sys\bin\ImageEditorUtils.dll
-\sys\bin\ImageEditorUi.dll
-\sys\bin\ImageEditorFilters.dll
-\sys\bin\ImageEditorCropPlugin.dll
-\sys\bin\ImageEditorTextPlugin.dll
-\sys\bin\ImageEditorFramePlugin.dll
-\sys\bin\ImageEditorClipartPlugin.dll
-\sys\bin\ImageEditorAiwProvider.dll
-\resource\apps\ImageEditor.mif
-\resource\apps\ImageEditor_aif.mif
-\resource\apps\ImageEditor_frames.mbm
-\resource\apps\ImageEditor_cliparts.mbm
-\resource\plugins\ImageEditorAiwProvider.rsc
-\private\10003a3f\import\apps\ImageEditor_reg.rsc
-\private\101ffa91\settings.ini
-\private\101ffa91\backup_registration.xml
-\resource\help\imageeditor.hlp
-""", r"""
-\resource\apps\ImageEditor
-\resource\apps\ImageEditor_loc
-\resource\ImageEditorUi
-\resource\ImageEditorTextPlugin
-"""),
-
-    "VideoCall.txt": (r"""
-\sys\bin\VideoTelUi.exe
-\sys\bin\VideoTelEng.dll
-\sys\bin\VideoTelProto.dll
-\sys\bin\VideoSource.dll
-\sys\bin\VideoTelPlugin.dll
-\resource\apps\VideoTelUi.mif
-\resource\apps\VideoTelUi_aif.mif
-\resource\apps\VideoTelUi_still.mbm
-\resource\plugins\VideoTelPlugin.rsc
-\private\10003a3f\import\apps\VideoTelUi_reg.rsc
-\private\101f8681\stillimage.jpg
-\private\101f8681\backup_registration.xml
-\private\10202be9\101f8681.cre
-\resource\help\videotelephony.hlp
-""", r"""
-\resource\apps\VideoTelUi
-\resource\VideoTelEng
-"""),
-
-    "Conversation.txt": (r"""
+    "Conversation.txt": ("Conversation", {"Conversations": "both"}, ["Conversations"], r"""
 \sys\bin\Conversations.exe
 \sys\bin\ConversationsEngine.dll
 \sys\bin\ConversationsView.dll
@@ -583,142 +409,38 @@ APPS = {
 \resource\apps\Conversations_aif.mif
 \resource\apps\Conversations_bubbles.mbm
 \resource\plugins\ConversationsMsgPlugin.rsc
-\private\10003a3f\import\apps\Conversations_reg.rsc
-\private\2002a542\conversations.db
 \private\2002a542\backup_registration.xml
-\private\10202be9\2002a542.cre
-\resource\help\conversations.hlp
 """, r"""
 \resource\apps\Conversations
-\resource\apps\Conversations_loc
 \resource\ConversationsView
-"""),
+""", "the conversation database, written on the phone"),
 
-    "Speeddial.txt": (r"""
-\sys\bin\SpeedDial.exe
-\sys\bin\SpdCtrl.dll
-\sys\bin\SpdGsPlugin.dll
-\resource\apps\SpeedDial.mif
-\resource\apps\SpeedDial_aif.mif
-\resource\apps\spdctrl.mbm
-\resource\plugins\SpdGsPlugin.rsc
-\private\10003a3f\import\apps\SpeedDial_reg.rsc
-\private\1000590a\backup_registration.xml
-\resource\help\speeddial.hlp
-""", r"""
-\resource\apps\SpeedDial
-\resource\spdctrl
-"""),
-
-    "about.app": (r"""
-\sys\bin\About.exe
-\resource\apps\About.mif
-\resource\apps\About_aif.mif
-\resource\apps\About_logo.mbm
-\private\10003a3f\import\apps\About_reg.rsc
-\private\10005a22\licenses.txt
-\private\10005a22\notices.txt
-""", r"""
-\resource\apps\About
-\resource\apps\About_loc
-"""),
-
-    "activenotes.app": (r"""
+    "activenotes.app": ("Active notes", {"ActiveNotes": "both"}, ["ActiveNotes"], r"""
 \sys\bin\ActiveNotes.exe
 \sys\bin\ActiveNotesEngine.dll
 \sys\bin\ActiveNotesIdlePlugin.dll
 \resource\apps\ActiveNotes.mif
 \resource\apps\ActiveNotes_aif.mif
 \resource\plugins\ActiveNotesIdlePlugin.rsc
-\private\10003a3f\import\apps\ActiveNotes_reg.rsc
-\private\2000b14f\notes.db
 \private\2000b14f\backup_registration.xml
-\private\10202be9\2000b14f.cre
-\resource\help\activenotes.hlp
 """, r"""
 \resource\apps\ActiveNotes
-\resource\apps\ActiveNotes_loc
 \resource\ActiveNotesIdlePlugin
-"""),
+""", "the notes database, written on the phone"),
 
-    "Chat.app": (r"""
-\sys\bin\Chat.exe
-\sys\bin\ChatEngine.dll
-\sys\bin\ChatPresenceAdapter.dll
-\sys\bin\ChatXmppProtocol.dll
-\sys\bin\ChatNotifier.dll
-\resource\apps\Chat.mif
-\resource\apps\Chat_aif.mif
-\resource\apps\Chat_smileys.mbm
-\resource\plugins\ChatPresenceAdapter.rsc
-\resource\plugins\ChatNotifier.rsc
-\private\10003a3f\import\apps\Chat_reg.rsc
-\private\101f4673\servers.xml
-\private\101f4673\backup_registration.xml
-\private\10202be9\101f4673.cre
-\resource\help\chat.hlp
-""", r"""
-\resource\apps\Chat
-\resource\apps\Chat_loc
-\resource\ChatEngine
-"""),
-
-    "help.app": (r"""
-\sys\bin\cshelp.exe
-\sys\bin\hlpmodel.dll
-\sys\bin\HelpBrowserPlugin.dll
-\sys\bin\HelpContentIndexer.exe
-\resource\apps\cshelp.mif
-\resource\apps\cshelp_aif.mif
-\resource\plugins\HelpBrowserPlugin.rsc
-\private\10003a3f\import\apps\cshelp_reg.rsc
-\private\10005234\helpindex.dat
-\private\10005234\backup_registration.xml
-\resource\help\cshelp.hlp
-\resource\help\phone.hlp
-\resource\help\general.hlp
-""", r"""
-\resource\apps\cshelp
-\resource\apps\cshelp_loc
-\resource\hlpmodel
-"""),
-
-    "My Nokia.app": (r"""
+    "My Nokia.app": ("My Nokia", {"MyNokia": "import"}, ["MyNokia"], r"""
 \sys\bin\MyNokia.exe
 \sys\bin\MyNokiaEngine.dll
 \sys\bin\MyNokiaSmsHandler.dll
 \resource\apps\MyNokia.mif
 \resource\apps\MyNokia_aif.mif
 \resource\plugins\MyNokiaSmsHandler.rsc
-\private\10003a3f\import\apps\MyNokia_reg.rsc
-\private\2000be2d\subscription.dat
 \private\2000be2d\backup_registration.xml
-\private\10202be9\2000be2d.cre
-\resource\help\mynokia.hlp
 """, r"""
 \resource\apps\MyNokia
-\resource\apps\MyNokia_loc
-"""),
+""", "the subscription data, written on the phone"),
 
-    "Notes.app": (r"""
-\sys\bin\Notepad.exe
-\sys\bin\npdlib.dll
-\sys\bin\NpdViewer.exe
-\resource\apps\Notepad.mif
-\resource\apps\Notepad_aif.mif
-\resource\apps\NpdViewer.mif
-\private\10003a3f\import\apps\Notepad_reg.rsc
-\private\10003a3f\import\apps\NpdViewer_reg.rsc
-\private\10005907\notepad.dat
-\private\10005907\backup_registration.xml
-\resource\help\notepad.hlp
-""", r"""
-\resource\apps\Notepad
-\resource\apps\NpdViewer
-\resource\npdlib
-"""),
-
-    "OVI Sync.app": (r"""
+    "OVI Sync.app": ("Ovi Sync", {"OviSync": "import"}, ["OviSync"], r"""
 \sys\bin\OviSync.exe
 \sys\bin\OviSyncEngine.dll
 \sys\bin\OviSyncScheduler.exe
@@ -730,65 +452,29 @@ APPS = {
 \resource\plugins\OviSyncContactsAdapter.rsc
 \resource\plugins\OviSyncCalendarAdapter.rsc
 \resource\plugins\OviSyncNotesAdapter.rsc
-\private\10003a3f\import\apps\OviSync_reg.rsc
-\private\20029bf7\profiles.dat
 \private\20029bf7\backup_registration.xml
-\private\10202be9\20029bf7.cre
-\resource\help\ovisync.hlp
 """, r"""
 \resource\apps\OviSync
-\resource\apps\OviSync_loc
 \resource\OviSyncEngine
-"""),
+""", "the sync profiles, written on the phone"),
 
-    "TTS + Message Reader.app": (r"""
+    "TTS + Message Reader.app": ("Message reader", {"MsgReader": "both"}, ["MsgReader"], r"""
 \sys\bin\MsgReader.exe
 \sys\bin\MsgReaderEngine.dll
-\sys\bin\TtsPlugin.dll
-\sys\bin\TtsServer.exe
-\sys\bin\TtsUtility.dll
 \sys\bin\MsgReaderAiwProvider.dll
 \resource\apps\MsgReader.mif
 \resource\apps\MsgReader_aif.mif
-\resource\plugins\TtsPlugin.rsc
 \resource\plugins\MsgReaderAiwProvider.rsc
-\private\10003a3f\import\apps\MsgReader_reg.rsc
-\private\10281b2d\settings.ini
 \private\10281b2d\backup_registration.xml
-\private\10202be9\10281b2d.cre
 \data\tts\voices\en_us_female.voc
 \data\tts\voices\en_us_male.voc
 \data\tts\lexicon\en_us.lex
-\resource\help\msgreader.hlp
 """, r"""
 \resource\apps\MsgReader
-\resource\apps\MsgReader_loc
-\resource\TtsUtility
-"""),
+""", "the text-to-speech server, library and plug-in, which name dialling uses too (the "
+       "voices stay listed: without them the speech falls silent, nothing breaks)"),
 
-    "VOICECOMMANDS.app": (r"""
-\sys\bin\vcommand.exe
-\sys\bin\vcommandhandler.dll
-\sys\bin\vcommandmanager.exe
-\sys\bin\vcexecutorapp.exe
-\sys\bin\nssvasapi.dll
-\sys\bin\nssvcommandplugin.dll
-\resource\apps\vcommand.mif
-\resource\apps\vcommand_aif.mif
-\resource\plugins\nssvcommandplugin.rsc
-\private\10003a3f\import\apps\vcommand_reg.rsc
-\private\101f8555\vcommands.dat
-\private\101f8555\backup_registration.xml
-\private\10202be9\101f8555.cre
-\resource\help\vcommand.hlp
-""", r"""
-\resource\apps\vcommand
-\resource\apps\vcommand_loc
-\resource\vcommandmanager
-\resource\vcexecutorapp
-"""),
-
-    "share online_sbaeo.app": (r"""
+    "share online_sbaeo.app": ("Share Online", {"ShareOnline": "import"}, ["ShareOnline"], r"""
 \sys\bin\ShareOnline.exe
 \sys\bin\ShareOnlineEngine.dll
 \sys\bin\ShareOnlineUploader.exe
@@ -802,46 +488,24 @@ APPS = {
 \resource\plugins\SbaeoOviSharePlugin.rsc
 \resource\plugins\SbaeoVoxPlugin.rsc
 \resource\plugins\ShareOnlineAiwProvider.rsc
-\private\10003a3f\import\apps\ShareOnline_reg.rsc
 \private\10281f87\services.xml
 \private\10281f87\backup_registration.xml
-\private\10202be9\10281f87.cre
-\resource\help\shareonline.hlp
 """, r"""
 \resource\apps\ShareOnline
-\resource\apps\ShareOnline_loc
 \resource\ShareOnlineEngine
-"""),
+""", ""),
 
-    "Converter.app": (r"""
+    "Converter.app": ("Converter", {"Converter": "apps"}, None, r"""
 \sys\bin\Converter.exe
 \resource\apps\Converter.mif
 \resource\apps\Converter_aif.mif
-\private\10003a3f\import\apps\Converter_reg.rsc
 \private\101f4668\currencies.dat
 \private\101f4668\backup_registration.xml
-\resource\help\converter.hlp
 """, r"""
 \resource\apps\Converter
-\resource\apps\Converter_loc
-"""),
+""", ""),
 
-    "Operator Menu.app": (r"""
-\sys\bin\OperatorMenu.exe
-\sys\bin\OperatorMenuPlugin.dll
-\resource\apps\OperatorMenu.mif
-\resource\apps\OperatorMenu_aif.mif
-\resource\plugins\OperatorMenuPlugin.rsc
-\private\10003a3f\import\apps\OperatorMenu_reg.rsc
-\private\10282e9a\menu.cfg
-\private\10202be9\10282e9a.cre
-\resource\help\operatormenu.hlp
-""", r"""
-\resource\apps\OperatorMenu
-\resource\apps\OperatorMenu_loc
-"""),
-
-    "Welcome2.app": (r"""
+    "Welcome2.app": ("Welcome", {"Welcome2": "both"}, ["Welcome2"], r"""
 \sys\bin\Welcome2.exe
 \sys\bin\WelcomeEngine.dll
 \sys\bin\WelcomeStartupPlugin.dll
@@ -849,78 +513,71 @@ APPS = {
 \resource\apps\Welcome2_aif.mif
 \resource\apps\Welcome2_intro.mbm
 \resource\plugins\WelcomeStartupPlugin.rsc
-\private\10003a3f\import\apps\Welcome2_reg.rsc
 \private\2000e523\welcome.cfg
 \private\2000e523\intro.3gp
-\private\10202be9\2000e523.cre
 """, r"""
 \resource\apps\Welcome2
-\resource\apps\Welcome2_loc
 \resource\WelcomeEngine
-"""),
-
-    "ApplicationUpdate.txt": (r"""
-\sys\bin\iaupdate.exe
-\sys\bin\iaupdater.exe
-\sys\bin\iaupdatebg.exe
-\sys\bin\iaupdateengine.dll
-\sys\bin\iaupdateapi.dll
-\sys\bin\iaupdatefwupdatehandler.dll
-\resource\apps\iaupdate.mif
-\resource\apps\iaupdate_aif.mif
-\private\10003a3f\import\apps\iaupdate_reg.rsc
-\private\2000f85a\iaupdate.cfg
-\private\2000f85a\nodes.db
-\private\2000f85a\backup_registration.xml
-\private\10202be9\2000f85a.cre
-\resource\help\iaupdate.hlp
-""", r"""
-\resource\apps\iaupdate
-\resource\apps\iaupdate_loc
-\resource\iaupdatebg
-"""),
+""", ""),
 }
 
-# Themes: one skin package each, under its own skin UID.
-THEMES = {
-    "Dark": "2001f4a1",
-    "Light": "2001f4a2",
-    "White": "2000b13e",
-    "Pink": "2000b13f",
-    "Blue": "2000b140",
+# Themes: one skin package each under its own package UID: the skin files in
+# \resource\skins\<uid>\ and the copy the skin server imports from \private\10207114\import\.
+THEMES = {  # list name -> (English name of the box that uses it, package UID)
+    "Dark": ("Light", "2001f4a1"),
+    "Light": ("Dark", "2001f4a2"),
+    "White": ("White", "2000b13e"),
+    "Pink": ("Pink", "2000b13f"),
+    "Blue": ("Blue", "2000b140"),
 }
 
-THEME_EXTRAS = {
-    "Dark": [r"\resource\skins\{u}\wallpaper_night.jpg"],
-    "Light": [r"\resource\skins\{u}\wallpaper_day.jpg", r"\resource\skins\{u}\{u}_idle.mbm"],
-    "White": [r"\resource\skins\{u}\wallpaper_snow.jpg"],
-    "Pink": [r"\resource\skins\{u}\wallpaper_blossom.jpg", r"\resource\skins\{u}\tones\pink.aac"],
-    "Blue": [r"\resource\skins\{u}\wallpaper_sea.jpg"],
-}
+GENERAL_LEAVES_OUT = ("central repository `.cre` files, `_loc` resources and help files (kinds "
+                      "no published build file ships)")
 
 
-def theme_lines(name):
-    uid = THEMES[name]
-    result = [
-        rf"\resource\skins\{uid}\{uid}.skn",
-        rf"\resource\skins\{uid}\{uid}.mbm",
-        rf"\resource\skins\{uid}\{uid}.mif",
-        rf"\resource\skins\{uid}\{uid}_preview.mbm",
-    ]
-    result += [line.format(u=uid) for line in THEME_EXTRAS[name]]
-    result += [
-        rf"\private\10207114\import\{uid}\{uid}.skn",
-        rf"\private\10207114\import\{uid}\{uid}.mbm",
-        rf"\private\10207114\import\{uid}\{uid}.mif",
-        rf"\private\10207114\import\{uid}\skin.ini",
-    ]
+def fold_folders(path):
+    """The path with its folder names in lower case and its file name as written."""
+    head, _, name = path.rpartition("\\")
+    return head.lower() + "\\" + name
+
+
+def read_facts():
+    with FACTS.open(newline="") as f:
+        rows = list(csv.DictReader(f, delimiter="\t"))
+    for row in rows:
+        if row["kind"] not in ("fixed", "lang"):
+            sys.exit(f"{FACTS}: unknown kind {row['kind']!r}")
+        if row["item"] not in FROM_FACTS:
+            sys.exit(f"{FACTS}: {row['item']!r} has no list in FROM_FACTS")
+    return rows
+
+
+def registrations(where):
+    result = []
+    for name, place in where.items():
+        if place in ("apps", "both"):
+            result.append(rf"\private\10003a3f\apps\{name}_reg.rsc")
+        if place in ("import", "both"):
+            result.append(rf"\private\10003a3f\import\apps\{name}_reg.rsc")
     return result
 
 
+def theme_lines(uid):
+    files = [f"{uid}.skn", f"{uid}.mbm", f"{uid}.mif", f"{uid}.ini"]
+    return ([rf"\resource\skins\{uid}\{name}" for name in files] +
+            [rf"\private\10207114\import\{uid}\{name}" for name in files])
+
+
 def check(path, content):
+    seen = set()
     for number, line in enumerate(content, 1):
         if not line.startswith("\\") or not line.isascii() or ".." in line.split("\\"):
             sys.exit(f"{path}: line {number} is no firmware-relative ASCII path: {line!r}")
+        if "|" in line or "`" in line:
+            sys.exit(f"{path}: line {number} holds a character the README tables cannot: {line!r}")
+        if line.lower() in seen:
+            sys.exit(f"{path}: line {number} names a file twice: {line!r}")
+        seen.add(line.lower())
 
 
 def write(path, content):
@@ -929,18 +586,206 @@ def write(path, content):
     path.write_bytes("".join(line + "\r\n" for line in content).encode("ascii"))
 
 
+def write_lang(base, content):
+    for line in content:
+        if re.search(r"\.(r\d+|rsc|mif|mbm|dll|exe)$", line, re.I):
+            sys.exit(f"lang/{base}.txt: {line!r} carries a suffix")
+    write(ROOT / "lang" / f"{base}.txt", content)
+
+
+def cell(text):
+    if "|" in text:
+        sys.exit(f"a README cell cannot hold '|': {text!r}")
+    return text
+
+
 def main():
-    for name, (fixed, lang) in APPS.items():
-        write(ROOT / name, lines(fixed))
+    facts = read_facts()
+    written = {}  # fixed list -> (fixed lines, lang lines or None)
+    omitted_rows = []
+    shared_rows = []
+
+    for item, fixed_list in FROM_FACTS.items():
+        omit = {path.lower(): reason for path, reason in OMITTED.get(item, {}).items()}
+        found = set()
+        fixed, lang = [], []
+        for row in facts:
+            if row["item"] != item:
+                continue
+            key = row["path"].lower()
+            if key in omit:
+                found.add(key)
+                omitted_rows.append((item, row["kind"], fold_folders(row["path"]), omit[key]))
+                continue
+            (fixed if row["kind"] == "fixed" else lang).append(fold_folders(row["path"]))
+        for kind, path, _ in ADDED.get(item, []):
+            (fixed if kind == "fixed" else lang).append(fold_folders(path))
+        missing = set(omit) - found
+        if missing:
+            sys.exit(f"OMITTED[{item!r}] names no published file: {sorted(missing)}")
+        written[fixed_list] = (fixed, lang or None)
+
+    for fixed_list, (_, where, stubs, fixed, lang, _) in GENERAL.items():
+        fixed_lines = lines(fixed)
+        # The registration goes after the resources, the stubs last, as the build files have them.
+        at = next((i for i, line in enumerate(fixed_lines) if line.lower().startswith("\\private\\")),
+                  len(fixed_lines))
+        fixed_lines[at:at] = registrations(where)
+        fixed_lines += [rf"\system\install\{stub}_stub.sis" for stub in stubs or []]
+        written[fixed_list] = ([fold_folders(line) for line in fixed_lines],
+                               [fold_folders(line) for line in lines(lang)])
+
+    for fixed_list, (fixed, lang) in written.items():
+        write(ROOT / fixed_list, fixed)
         if lang is not None:
-            base = name.rsplit(".", 1)[0]
-            lang_lines = lines(lang)
-            for line in lang_lines:
-                if re.search(r"\.(r\d+|rsc|mif|mbm|dll|exe)$", line, re.I):
-                    sys.exit(f"lang/{base}.txt: {line!r} carries a suffix")
-            write(ROOT / "lang" / f"{base}.txt", lang_lines)
-    for name in THEMES:
-        write(ROOT / "Themes" / f"{name}.txt", theme_lines(name))
+            write_lang(fixed_list.rsplit(".", 1)[0], lang)
+    for name, (_, uid) in THEMES.items():
+        write(ROOT / "Themes" / f"{name}.txt", theme_lines(uid))
+
+    # Every file of one list file is named by no other: a file belongs to one item.
+    owner = {}
+    for fixed_list, (fixed, lang) in written.items():
+        for line in fixed + [line + ".rNN" for line in lang or []]:
+            other = owner.setdefault(line.lower(), fixed_list)
+            if other != fixed_list:
+                sys.exit(f"{line!r} is named by {other} and {fixed_list}")
+
+    for item, kind, path, reason in omitted_rows:
+        shared_rows.append((kind, path))
+    for _, kind, path, _ in OTHER_SHARED:
+        shared_rows.append((kind, fold_folders(path)))
+    for kind, path in shared_rows:
+        if path.lower() in owner or (kind == "lang" and path.lower() + ".rnn" in owner):
+            sys.exit(f"{path!r} is shared and yet listed by {owner.get(path.lower())}")
+    SHARED.write_bytes(("# kind\tpath: files others share, which no list names; the demo firmware "
+                        "holds them\n" + "".join(f"{k}\t{p}\n" for k, p in shared_rows)).encode("ascii"))
+
+    write_readme(facts, written, omitted_rows)
+
+
+def source_of(facts, item):
+    repos = sorted({row["source_repo"].split("/")[-1] for row in facts if row["item"] == item})
+    files = []
+    for row in facts:
+        if row["item"] == item and row["source_file"] not in files:
+            files.append(row["source_file"])
+    return ", ".join(f"`{r}`" for r in repos) + ": " + ", ".join(f"`{f}`" for f in files)
+
+
+README_HEAD = r"""# SISDel list files
+
+Romsweep reads these lists to know which firmware files make up each catalogue item. Every file
+here is written by `data/write_sisdel.py` (`python3 data/write_sisdel.py`), together with this
+README and `data/shared-files.tsv`; the written files are the data and are committed as such.
+No list of another tool was used.
+
+Every file: plain ASCII, no byte-order mark, one firmware-relative path per line starting with
+`\`, CR LF after every line (the last one too), no blank lines, no `..`. Folder names are in
+lower case and file names as published: the phone's file system ignores letter case.
+
+| files | what a line names |
+|---|---|
+| `<name>.txt`, `<name>.app` (41 fixed lists, names exactly as the catalogue gives them, blanks and `+` kept) | one file of the application, firmware-relative |
+| `lang/<name>.txt` (40 language lists) | a localised resource file without its language suffix, e.g. `\resource\apps\Calcsoft` for `Calcsoft.r01`, `Calcsoft.r02` ...; Romsweep appends `.r<code>` for every language the firmware carries |
+| `Themes/<theme>.txt` (Dark, Light, White, Pink, Blue) | one skin package: `\resource\skins\<uid>\` and the copy the skin server imports, `\private\10207114\import\<uid>\` |
+
+The "Light" box uses `Themes/Dark.txt` and the "Dark" box `Themes/Light.txt`; the two lists
+name different skins. "FileBrowser" and the themes have no language list. The fixed folders
+that Delete removes for Adobe Reader, Quick Office and Help are not named here: Delete knows
+them itself.
+
+## Where the lists come from
+
+Published build files: for 18 items the platform's public ROM build files (`*.iby`, published
+under the EPL) say which files the item puts on the phone. `data/rom-facts/rom-files.tsv` holds
+those facts, one row per file (item, path, `fixed` or `lang`, the package and the build file);
+`fixed` rows make the item's fixed list and `lang` rows its language list, in the table's order.
+Files that other applications or the platform use as well are left out (table below): deleting
+them with one item would break others, and a file left behind costs only its space.
+
+General knowledge: the other 23 applications and the 5 themes have no published source. Their
+lists follow the patterns the published files show:
+
+- executables and libraries in `\sys\bin\`, icons in `\resource\apps\*.mif` (the menu icon in
+  `<name>_aif.mif`), plug-in registrations in `\resource\plugins\*.rsc`, localised resources
+  in the language list, `backup_registration.xml` and data the phone is shipped with in
+  `\private\<uid>\`;
+- built-in applications register in `\private\10003a3f\apps\`, upgradable ones in
+  `\private\10003a3f\import\apps\`; where we cannot know which, the list names both (a missing
+  file costs nothing, a file left behind leaves a broken entry in the menu);
+- upgradable applications have a ROM stub installer `\system\install\<name>_stub.sis`;
+- no central repository files `\private\10202be9\<uid>.cre` (the build files ship initial
+  settings as `<uid>.txt`, and which repository an item owns we cannot know), no `_loc`
+  resources (captions live in the main resource), no `\resource\help\*.hlp` (no build file
+  ships one);
+- nothing the phone writes itself (databases, caches, lists of paired devices): a firmware
+  image does not hold them;
+- no library that other applications use.
+
+## Items
+
+| item | fixed list | language list | source | fixed lines | language lines | deliberately leaves out |
+|---|---|---|---|---|---|---|
+"""
+
+
+def write_readme(facts, written, omitted_rows):
+    out = [README_HEAD]
+    catalogue_order = [
+        "settingwizard.txt", "podcasting.txt", "musicshop.txt", "Drawing.txt", "adobereader.txt",
+        "quickoffice.txt", "NokiaMaps.txt", "filebrowser.txt", "zip_manager.txt", "search.txt",
+        "ovi_store.txt", "Calc.txt", "Radio.txt", "dictionary.txt", "voicerecorder.txt",
+        "email.txt", "browser.txt", "OviContact.txt", "SlideUnlock.txt", "Accessery.txt",
+        "Switch.txt", "OnlineSupport.txt", "ImagePrint.txt", "ImageEditor.txt", "VideoCall.txt",
+        "Conversation.txt", "Speeddial.txt", "about.app", "activenotes.app", "Chat.app",
+        "help.app", "My Nokia.app", "Notes.app", "OVI Sync.app", "TTS + Message Reader.app",
+        "VOICECOMMANDS.app", "share online_sbaeo.app", "Converter.app", "Operator Menu.app",
+        "Welcome2.app", "ApplicationUpdate.txt",
+    ]
+    if sorted(catalogue_order) != sorted(written):
+        sys.exit("the README's item order does not cover every list")
+    by_list = {v: k for k, v in FROM_FACTS.items()}
+    for fixed_list in catalogue_order:
+        fixed, lang = written[fixed_list]
+        base = fixed_list.rsplit(".", 1)[0]
+        lang_name = f"`lang/{base}.txt`" if lang is not None else "none"
+        if fixed_list in by_list:
+            item = by_list[fixed_list]
+            source = "published build files, " + source_of(facts, item)
+            count = sum(1 for row in omitted_rows if row[0] == item)
+            leaves = (f"{count} shared file{'s' if count > 1 else ''} (see below)" if count else "nothing")
+        else:
+            item, _, _, _, _, note = GENERAL[fixed_list]
+            source = "general knowledge"
+            leaves = GENERAL_LEAVES_OUT + (f"; {note}" if note else "")
+        out.append(f"| {cell(item)} | `{fixed_list}` | {lang_name} | {cell(source)} | {len(fixed)} | "
+                   f"{len(lang or [])} | {cell(leaves)} |\n")
+    for name, (box, uid) in THEMES.items():
+        out.append(f"| {box} | `Themes/{name}.txt` | none | general knowledge (skin package `{uid}`) | "
+                   f"{len(theme_lines(uid))} | 0 | separate wallpaper and tone files (a skin package "
+                   f"carries its images in its own `.mbm` and `.mif`) |\n")
+
+    out.append("\n## Deliberate omissions\n\nPublished files the lists do not name, because "
+               "other applications or the platform use them too. The demo firmware holds them "
+               "(`data/shared-files.tsv`), and a test shows that Delete of every item leaves "
+               "them in place.\n\n| item | kind | path | why it stays |\n|---|---|---|---|\n")
+    for item, kind, path, reason in omitted_rows:
+        out.append(f"| {item} | {kind} | `{path}` | {cell(reason)} |\n")
+
+    out.append("\n## Deliberate additions\n\nLines of the 18 published items' lists that no "
+               "published file names.\n\n| item | kind | path | why it is listed |\n|---|---|---|---|\n")
+    for item, additions in ADDED.items():
+        for kind, path, reason in additions:
+            out.append(f"| {item} | {kind} | `{fold_folders(path)}` | {cell(reason)} |\n")
+    if not any(ADDED.values()):
+        out.append("| (none) | | | |\n")
+
+    out.append("\n## Shared files no published row names\n\nOur earlier lists named these; "
+               "they belong to the platform and stay. The demo firmware holds them too.\n\n"
+               "| named with | kind | path | why it stays |\n|---|---|---|---|\n")
+    for item, kind, path, reason in OTHER_SHARED:
+        out.append(f"| {item} | {kind} | `{fold_folders(path)}` | {cell(reason)} |\n")
+    (ROOT / "README.md").write_text("".join(out), encoding="ascii")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 // Writes an unpacked demo firmware folder from the SISDel list files, so Romsweep, its tests
-// and its benchmarks have a firmware to work on. Everything is derived from the paths, so two
+// and its benchmarks have a firmware to work on. It also writes the files that the lists leave
+// out because other applications share them (data/shared-files.tsv, built in), so a Delete on
+// it shows whether they stay. Everything is derived from the paths, so two
 // runs with the same options give identical trees. Run with --help for the options.
 #include "catalogue/Catalogue.h"
 #include "platform/FileError.h"
@@ -29,7 +31,8 @@ const char kUsage[] =
     "\n"
     "Writes an unpacked demo firmware: the files that the chosen catalogue items' list files\n"
     "name, \\resource\\avkon.r<code> for every chosen language code, the fixed folders of\n"
-    "Adobe Reader, Quick Office and Help, and unrelated system files that no list names.\n"
+    "Adobe Reader, Quick Office and Help, the files the lists leave out because other\n"
+    "applications share them, and unrelated system files that no list names.\n"
     "The output folder must not exist or be empty; it appears only once it is complete.\n"
     "\n"
     "  --lists DIR          the SISDel folder (fixed lists, lang/, Themes/)\n"
@@ -468,8 +471,38 @@ const FixedFolderFiles kFixedFolders[] = {
       "\\Resource\\applicationhelps\\01\\0x2000f85a\\contents.zip", nullptr, nullptr}},
 };
 
+// The files the lists leave out because others share them: "fixed" or "lang", a tab, a
+// firmware-relative path; lines starting with '#' are comments. A "lang" file exists once per
+// language code.
+struct SharedFile {
+    QStringList parts;
+    bool language;
+};
+
+QList<SharedFile> sharedFiles() {
+    QFile file(QStringLiteral(":/shared-files.tsv"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw platform::FileError(file.fileName(), file.errorString(), QStringLiteral("Cannot open file"));
+    QList<SharedFile> files;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const QString line = QString::fromLatin1(lines.at(n)).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        const QStringList parts = fields.size() == 2 ? componentsOf(fields.at(1)) : QStringList();
+        if (parts.isEmpty() || parts.contains(QStringLiteral("..")) ||
+            (fields.at(0) != QLatin1String("fixed") && fields.at(0) != QLatin1String("lang")))
+            throw InputError(file.fileName() + QStringLiteral(", line ") + QString::number(n + 1) +
+                             QStringLiteral(": expected fixed or lang, a tab and a firmware path"));
+        files.append({parts, fields.at(0) == QLatin1String("lang")});
+    }
+    return files;
+}
+
 struct Counts {
     long long fromLists = 0;
+    long long shared = 0;
     long long recased = 0;
     long long avkon = 0;
     long long fixedFolders = 0;
@@ -572,6 +605,20 @@ Counts generate(const Options& options, const QString& root) {
         }
     }
 
+    // Files other applications share stay on every phone, whichever items are chosen.
+    for (const SharedFile& shared : sharedFiles()) {
+        const QStringList codes = shared.language ? options.langs : QStringList{QString()};
+        for (const QString& code : codes) {
+            QStringList parts = shared.parts;
+            if (shared.language)
+                parts.last() += QStringLiteral(".r") + code;
+            if (!writer.isFree(parts))
+                continue; // a list names it: the list's file stands
+            writer.write(parts, parts.last());
+            ++counts.shared;
+        }
+    }
+
     QSet<int> boxes;
     for (std::size_t index : options.items)
         boxes.insert(catalogue::kCatalogue[index].checkBox);
@@ -646,9 +693,9 @@ int run(const Options& options) {
 
     QTextStream(stdout) << "make-demo-firmware: " << out << ": " << counts.files << " files, " << counts.bytes
                         << " bytes (" << counts.fromLists << " from the lists, " << counts.recased
-                        << " of them recased; " << counts.avkon << " avkon resources for "
-                        << options.langs.size() << " languages; " << counts.fixedFolders
-                        << " in fixed folders; " << counts.filler << " filler)\n";
+                        << " of them recased; " << counts.shared << " shared by other applications; "
+                        << counts.avkon << " avkon resources for " << options.langs.size() << " languages; "
+                        << counts.fixedFolders << " in fixed folders; " << counts.filler << " filler)\n";
     return 0;
 }
 

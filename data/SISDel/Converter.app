@@ -1,7 +1,6 @@
 \sys\bin\Converter.exe
 \resource\apps\Converter.mif
 \resource\apps\Converter_aif.mif
-\private\10003a3f\import\apps\Converter_reg.rsc
+\private\10003a3f\apps\Converter_reg.rsc
 \private\101f4668\currencies.dat
 \private\101f4668\backup_registration.xml
-\resource\help\converter.hlp

@@ -5,7 +5,5 @@
 \resource\apps\MyNokia_aif.mif
 \resource\plugins\MyNokiaSmsHandler.rsc
 \private\10003a3f\import\apps\MyNokia_reg.rsc
-\private\2000be2d\subscription.dat
 \private\2000be2d\backup_registration.xml
-\private\10202be9\2000be2d.cre
-\resource\help\mynokia.hlp
+\system\install\MyNokia_stub.sis

@@ -1,11 +1,7 @@
 \sys\bin\Notepad.exe
-\sys\bin\npdlib.dll
-\sys\bin\NpdViewer.exe
-\resource\apps\Notepad.mif
 \resource\apps\Notepad_aif.mif
-\resource\apps\NpdViewer.mif
-\private\10003a3f\import\apps\Notepad_reg.rsc
-\private\10003a3f\import\apps\NpdViewer_reg.rsc
-\private\10005907\notepad.dat
+\private\10003a3f\apps\Notepad_reg.rsc
 \private\10005907\backup_registration.xml
-\resource\help\notepad.hlp
+\sys\bin\NpdViewer.exe
+\resource\apps\NpdViewer_aif.mif
+\private\10003a3f\apps\NpdViewer_reg.rsc

@@ -10,7 +10,5 @@
 \resource\plugins\OviSyncCalendarAdapter.rsc
 \resource\plugins\OviSyncNotesAdapter.rsc
 \private\10003a3f\import\apps\OviSync_reg.rsc
-\private\20029bf7\profiles.dat
 \private\20029bf7\backup_registration.xml
-\private\10202be9\20029bf7.cre
-\resource\help\ovisync.hlp
+\system\install\OviSync_stub.sis

@@ -1,9 +1,3 @@
-\sys\bin\OperatorMenu.exe
-\sys\bin\OperatorMenuPlugin.dll
-\resource\apps\OperatorMenu.mif
-\resource\apps\OperatorMenu_aif.mif
-\resource\plugins\OperatorMenuPlugin.rsc
-\private\10003a3f\import\apps\OperatorMenu_reg.rsc
-\private\10282e9a\menu.cfg
-\private\10202be9\10282e9a.cre
-\resource\help\operatormenu.hlp
+\sys\bin\Operatormenu.exe
+\resource\apps\Operatormenu_aif.mif
+\private\10003a3f\import\apps\Operatormenu_reg.rsc

@@ -5,7 +5,8 @@
 \resource\apps\Welcome2_aif.mif
 \resource\apps\Welcome2_intro.mbm
 \resource\plugins\WelcomeStartupPlugin.rsc
+\private\10003a3f\apps\Welcome2_reg.rsc
 \private\10003a3f\import\apps\Welcome2_reg.rsc
 \private\2000e523\welcome.cfg
 \private\2000e523\intro.3gp
-\private\10202be9\2000e523.cre
+\system\install\Welcome2_stub.sis

@@ -4,8 +4,7 @@
 \resource\apps\ActiveNotes.mif
 \resource\apps\ActiveNotes_aif.mif
 \resource\plugins\ActiveNotesIdlePlugin.rsc
+\private\10003a3f\apps\ActiveNotes_reg.rsc
 \private\10003a3f\import\apps\ActiveNotes_reg.rsc
-\private\2000b14f\notes.db
 \private\2000b14f\backup_registration.xml
-\private\10202be9\2000b14f.cre
-\resource\help\activenotes.hlp
+\system\install\ActiveNotes_stub.sis

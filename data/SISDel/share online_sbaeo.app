@@ -14,5 +14,4 @@
 \private\10003a3f\import\apps\ShareOnline_reg.rsc
 \private\10281f87\services.xml
 \private\10281f87\backup_registration.xml
-\private\10202be9\10281f87.cre
-\resource\help\shareonline.hlp
+\system\install\ShareOnline_stub.sis

@@ -1,6 +1,9 @@
 // The data beside the program: the SISDel list files under the catalogue's names and in the
-// format the reader expects, and the demo-firmware generator that builds firmware from them.
+// format the reader expects, their agreement with the published ROM facts, and the
+// demo-firmware generator that builds firmware from them.
 #include "catalogue/Catalogue.h"
+#include "lists/Collect.h"
+#include "ops/Delete.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
@@ -10,11 +13,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 
 namespace {
 
@@ -83,6 +88,71 @@ QStringList itemPaths(std::size_t index, const QStringList& codes) {
     return paths;
 }
 
+// One row of data/rom-facts/rom-files.tsv.
+struct Fact {
+    QString item;
+    QString path;
+    QString kind; // "fixed" or "lang"
+};
+
+QList<Fact> readFacts() {
+    const QByteArray bytes =
+        testkit::readFile(QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/rom-facts/rom-files.tsv"));
+    QList<Fact> facts;
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (qsizetype n = 1; n < lines.size(); ++n) { // after the header
+        const QStringList fields = QString::fromLatin1(lines.at(n)).trimmed().split(QLatin1Char('\t'));
+        if (fields.size() >= 3)
+            facts.append({fields.at(0), fields.at(1), fields.at(2)});
+    }
+    return facts;
+}
+
+// The rows of the README table under the heading `title`, cells trimmed and without backticks.
+QList<QStringList> readmeTable(const QString& title) {
+    const QStringList lines = listLines(QStringLiteral("README.md"));
+    QList<QStringList> rows;
+    qsizetype at = lines.indexOf(QStringLiteral("## ") + title);
+    if (at < 0)
+        return rows;
+    bool inTable = false;
+    for (++at; at < lines.size() && !lines.at(at).startsWith(QLatin1String("## ")); ++at) {
+        const QString& line = lines.at(at);
+        if (!line.startsWith(QLatin1Char('|'))) {
+            if (inTable)
+                break;
+            continue;
+        }
+        if (!inTable) { // the header, then the separator
+            inTable = true;
+            ++at;
+            continue;
+        }
+        QStringList cells = line.mid(1, line.size() - 2).split(QLatin1Char('|'));
+        for (QString& cell : cells)
+            cell = cell.trimmed().remove(QLatin1Char('`'));
+        rows.append(cells);
+    }
+    return rows;
+}
+
+// The files the lists leave out because others share them, as the README names them:
+// {kind, path} rows of the omissions and of the other shared files.
+QList<QStringList> sharedFilesInReadme() {
+    QList<QStringList> shared;
+    for (const QString& title :
+         {QStringLiteral("Deliberate omissions"), QStringLiteral("Shared files no published row names")})
+        for (const QStringList& row : readmeTable(title))
+            shared.append({row.value(1), row.value(2)});
+    return shared;
+}
+
+class AllTicked : public catalogue::Selection {
+  public:
+    bool isTicked(int checkBox) const override { return catalogue::indexOfBox(checkBox).has_value(); }
+    void setTicked(int, bool) override {}
+};
+
 } // namespace
 
 class TestData : public QObject {
@@ -93,12 +163,15 @@ class TestData : public QObject {
     void listFileFormat_data();
     void listFileFormat();
     void lightAndDarkNameDifferentSkins();
+    void publishedItemsFollowTheFacts_data();
+    void publishedItemsFollowTheFacts();
 
     void firmwareHoldsEveryListedFile();
     void chosenItemsAndCodesOnly_data();
     void chosenItemsAndCodesOnly();
     void recasedNamesMatchIgnoringCase();
     void fillerNamesNoListedFile();
+    void deleteOfEveryItemLeavesSharedFiles();
     void twoRunsWriteIdenticalTrees();
     void badInputIsRefused_data();
     void badInputIsRefused();
@@ -174,6 +247,66 @@ void TestData::lightAndDarkNameDifferentSkins() {
     QVERIFY(!light.isEmpty() && !dark.isEmpty());
     for (const QString& line : light)
         QVERIFY2(!dark.contains(line, Qt::CaseInsensitive), qPrintable(line));
+}
+
+void TestData::publishedItemsFollowTheFacts_data() {
+    QTest::addColumn<QString>("item");
+    QSet<QString> items;
+    for (const Fact& fact : readFacts())
+        if (!items.contains(fact.item)) {
+            items.insert(fact.item);
+            QTest::newRow(qPrintable(fact.item)) << fact.item;
+        }
+}
+
+// Every list line of a published item is a published file of that item and kind, or a
+// deliberate addition; every published file is listed, or a deliberate omission that no list
+// names. Letter case is ignored, as on the phone.
+void TestData::publishedItemsFollowTheFacts() {
+    QFETCH(QString, item);
+    const auto* entry =
+        std::find_if(catalogue::kCatalogue.begin(), catalogue::kCatalogue.end(), [&](const auto& candidate) {
+            return platform::toQString(candidate.englishName) == item;
+        });
+    QVERIFY2(entry != catalogue::kCatalogue.end(), "no catalogue item of this English name");
+    QHash<QString, QSet<QString>> listed; // kind -> lower-case lines
+    for (const QString& line : listLines(relativeToSisdel(entry->fixedList)))
+        listed[QStringLiteral("fixed")].insert(line.toLower());
+    if (catalogue::hasLangList(*entry))
+        for (const QString& line : listLines(langListPath(*entry)))
+            listed[QStringLiteral("lang")].insert(line.toLower());
+
+    auto readmeRows = [&](const QString& title) {
+        QSet<QString> keys; // "kind path", lower case
+        for (const QStringList& row : readmeTable(title))
+            if (row.value(0) == item)
+                keys.insert(row.value(1) + QLatin1Char(' ') + row.value(2).toLower());
+        return keys;
+    };
+    const QSet<QString> omitted = readmeRows(QStringLiteral("Deliberate omissions"));
+    const QSet<QString> added = readmeRows(QStringLiteral("Deliberate additions"));
+
+    QSet<QString> published;
+    for (const Fact& fact : readFacts()) {
+        if (fact.item != item)
+            continue;
+        const QString key = fact.kind + QLatin1Char(' ') + fact.path.toLower();
+        published.insert(key);
+        const bool inList = listed.value(fact.kind).contains(fact.path.toLower());
+        if (omitted.contains(key))
+            QVERIFY2(!inList, qPrintable(QStringLiteral("omitted, yet listed: ") + key));
+        else
+            QVERIFY2(inList, qPrintable(QStringLiteral("published, not listed: ") + key));
+    }
+    for (const QString& kind : listed.keys())
+        for (const QString& line : listed.value(kind)) {
+            const QString key = kind + QLatin1Char(' ') + line;
+            QVERIFY2(published.contains(key) || added.contains(key),
+                     qPrintable(QStringLiteral("listed, neither published nor an addition: ") + key));
+        }
+    for (const QString& key : omitted)
+        QVERIFY2(published.contains(key),
+                 qPrintable(QStringLiteral("omission of no published file: ") + key));
 }
 
 void TestData::firmwareHoldsEveryListedFile() {
@@ -336,6 +469,39 @@ void TestData::fillerNamesNoListedFile() {
         if (!bareFiles.contains(file))
             QVERIFY2(!named.contains(file.toLower()) && !file.contains(QLatin1String("avkon.r")),
                      qPrintable(file));
+}
+
+// Delete of every item, through the core's own walk and Delete, leaves the files that other
+// applications share, while it does remove what the lists name.
+void TestData::deleteOfEveryItemLeavesSharedFiles() {
+    testkit::ScratchFolder scratch; // the current folder, holding SISDel
+    QVERIFY(QFile::link(sisdel(), scratch.file(QStringLiteral("SISDel"))));
+    const QString firmware = scratch.file(QStringLiteral("fw"));
+    QVERIFY(generate(firmware, {QStringLiteral("--filler"), QStringLiteral("50"),
+                                QStringLiteral("--size-kib"), QStringLiteral("0")}));
+    QStringList shared;
+    for (const QStringList& row : sharedFilesInReadme()) {
+        if (row.at(0) == QLatin1String("lang"))
+            for (const QString& code : kDefaultCodes)
+                shared.append(exactFile(firmware, row.at(1) + QStringLiteral(".r") + code));
+        else
+            shared.append(exactFile(firmware, row.at(1)));
+    }
+    QVERIFY(shared.size() > 30);
+    for (const QString& path : shared)
+        QVERIFY2(platform::existsAsFile(path), qPrintable(QStringLiteral("not written: ") + path));
+
+    AllTicked all;
+    QStringList rows;
+    lists::Collector collector(firmware, lists::listTargets(&rows));
+    collector.CollectSelected(all, lists::cmList);
+    QVERIFY(rows.size() > 500);
+    const ops::DeleteReport report = ops::DeleteListed(rows, firmware, all);
+    QVERIFY2(report.clean(), qPrintable(report.notDeleted.join(QLatin1Char('\n'))));
+    for (const QString& path : shared)
+        QVERIFY2(platform::existsAsFile(path), qPrintable(QStringLiteral("deleted: ") + path));
+    for (const QString& row : rows)
+        QVERIFY2(!QFileInfo::exists(platform::toNative(row)), qPrintable(QStringLiteral("left: ") + row));
 }
 
 void TestData::twoRunsWriteIdenticalTrees() {
