@@ -26,18 +26,22 @@ nice -n 19 cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 out=$build/fuzz-runs/$(date -u +%Y%m%d-%H%M%S)
 mkdir -p "$out"
 echo "fuzz: $minutes minute(s) per target, all at once; logs, corpora and findings in $out"
+# Each input is written to a file and read back: a memory file system keeps that cheap.
+scratch=$out/tmp
+[ -d /dev/shm ] && [ -w /dev/shm ] && scratch=$(mktemp -d /dev/shm/romsweep-fuzz.XXXXXX)
 for t in "${targets[@]}"; do
-  mkdir -p "$out/corpus/$t" "$out/findings/$t" "$out/tmp/$t"
+  mkdir -p "$out/corpus/$t" "$out/findings/$t" "$scratch/$t"
   cp "$root/tests/fuzz/corpus/$t/"* "$out/corpus/$t/"
   max_len=4096
   [ "$t" = extract ] && max_len=16384
   # -detect_leaks=0: Qt keeps a few allocations for the life of the process on purpose.
-  TMPDIR="$out/tmp/$t" LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 \
+  TMPDIR="$scratch/$t" LC_ALL=C.UTF-8 ASAN_OPTIONS=detect_leaks=0 \
     nice -n 19 "$build/fuzz/fuzz_$t" -max_total_time=$((minutes * 60)) -timeout=30 -rss_limit_mb=1536 \
     -max_len=$max_len -print_final_stats=1 -artifact_prefix="$out/findings/$t/" "$out/corpus/$t" \
     >"$out/$t.log" 2>&1 &
 done
 wait || true
+[ "$scratch" != "$out/tmp" ] && rm -rf "$scratch"
 
 printf '\n%-14s %14s %8s %9s  %s\n' target executions corpus findings result
 for t in "${targets[@]}"; do
