@@ -43,14 +43,16 @@ done
 wait || true
 [ "$scratch" != "$out/tmp" ] && rm -rf "$scratch"
 
-printf '\n%-14s %14s %8s %9s  %s\n' target executions corpus findings result
+# Slow units are written too; on a loaded machine they tell of waiting, not of a fault.
+printf '\n%-14s %14s %8s %9s %6s  %s\n' target executions corpus findings slow result
 for t in "${targets[@]}"; do
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/$t.log" | grep -o '[0-9]*$' | tail -1)
   if [ -z "$runs" ]; then
     runs=$(grep -o '#[0-9]*' "$out/$t.log" | tail -1 | tr -d '#')
   fi
   corpus=$(find "$out/corpus/$t" -type f | wc -l)
-  findings=$(find "$out/findings/$t" -type f | wc -l)
+  findings=$(find "$out/findings/$t" -type f ! -name 'slow-unit-*' | wc -l)
+  slow=$(find "$out/findings/$t" -type f -name 'slow-unit-*' | wc -l)
   result=$(grep -m1 -E 'ERROR: |property broken|deadly signal|Timeout' "$out/$t.log" || echo "no finding")
-  printf '%-14s %14s %8s %9s  %s\n' "$t" "${runs:-?}" "$corpus" "$findings" "$result"
+  printf '%-14s %14s %8s %9s %6s  %s\n' "$t" "${runs:-?}" "$corpus" "$findings" "$slow" "$result"
 done
