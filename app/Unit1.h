@@ -88,6 +88,7 @@ class TForm1 : public QWidget, public catalogue::Selection {
     void buildControls();
     void buildCatalogueBoxes();
     void bindEvents();
+    void setDesignTabOrder();
     void applyPanelState();
 
     std::array<QCheckBox*, 51> m_checkBoxes{};

@@ -1,15 +1,25 @@
 // Romsweep: removes pre-installed applications and themes from an unpacked Symbian firmware.
 #include "app/DesignStyle.h"
 #include "app/QtDialogs.h"
+#include "app/StartUp.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char* argv[]) {
+    if (const std::optional<int> exitCode = answerWithoutWindow(argc, argv))
+        return *exitCode;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Romsweep"));
+    // Desktops match the window to romsweep.desktop and its icon through this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("romsweep"));
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/romsweep-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     applyDesignLook();
 
     QtDialogs dialogs;

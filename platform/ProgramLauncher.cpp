@@ -3,6 +3,7 @@
 #include "platform/FileError.h"
 #include "platform/Paths.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -13,9 +14,14 @@ constexpr auto kArchiverProgram = "romsweep-archiver";
 }
 
 QString registeredProgram(const QString& name) {
-    if (name.compare(QLatin1String("WinRAR.exe"), Qt::CaseInsensitive) == 0)
-        return executableFolder() + QLatin1Char('/') + QLatin1String(kArchiverProgram);
-    return name;
+    if (name.compare(QLatin1String("WinRAR.exe"), Qt::CaseInsensitive) != 0)
+        return name;
+    // Beside the executable in a ready-to-run folder; in <prefix>/libexec/romsweep when installed.
+    const QString beside = executableFolder() + QLatin1Char('/') + QLatin1String(kArchiverProgram);
+    const QString installed =
+        QDir::cleanPath(executableFolder() + QStringLiteral("/" ROMSWEEP_LIBEXEC_FROM_BIN "/") +
+                        QLatin1String(kArchiverProgram));
+    return QFileInfo::exists(beside) || !QFileInfo::exists(installed) ? beside : installed;
 }
 
 ProgramLauncher::~ProgramLauncher() {

@@ -12,7 +12,8 @@ class QProcess;
 namespace platform {
 
 // The program a registered name stands for, the way the Windows shell resolves a registered
-// program: "WinRAR.exe" is our archiver beside the executable. Unknown names stay as given.
+// program: "WinRAR.exe" is our archiver, beside the executable or, installed, in
+// <prefix>/libexec/romsweep. Unknown names stay as given.
 QString registeredProgram(const QString& name);
 
 class ProgramLauncher : public QObject {

@@ -9,6 +9,8 @@ packages=(
   fonts-wine fonts-wqy-microhei
   xvfb xauth xdotool
   zip unzip
+  libxcb1-dev bsdextrautils
+  dpkg-dev lintian desktop-file-utils
   clang libclang-rt-14-dev
 )
 missing=()
