@@ -48,10 +48,12 @@ class Deleter {
             report.outside.append(line);
             return;
         }
-        // Spelled as on disk, the common case: one unlink through the folder's real path.
+        // Spelled as on disk, the common case: one unlink through the folder's real path. Once
+        // the resolver has listed the folder, its listing answers instead, with no failed
+        // unlink for a name in another letter case.
         QString parent, name;
         splitLast(absolute, &parent, &name);
-        const QString realParent = realFolder(parent);
+        const QString realParent = m_resolver.knowsFolder(parent) ? QString() : realFolder(parent);
         if (!realParent.isEmpty()) {
             if (!platform::isWithin(realParent, m_realFirmware)) {
                 report.outside.append(line);

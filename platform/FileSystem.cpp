@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -44,6 +45,7 @@ bool statInto(int folder, const QString& path, FileStatus* status) {
     return true;
 }
 
+
 bool isAscii(QStringView text) {
     for (QChar c : text)
         if (c.unicode() >= 0x80)
@@ -63,6 +65,7 @@ quint32 hashUnits(QStringView text, bool foldAscii) {
     }
     return hash;
 }
+
 
 } // namespace
 
@@ -104,11 +107,34 @@ PathResolver::~PathResolver() {
 void PathResolver::clear() {
     m_last = {};
     m_directories.clear();
-    for (const Listing& names : std::as_const(m_listings))
+    for (const auto& [folder, names] : m_listings)
         if (names.folder >= 0)
             ::close(names.folder);
     m_listings.clear();
     m_openFolders = 0;
+}
+
+namespace {
+
+bool isPlainName(QStringView name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+// The folder part of a native path ("" for a bare name, "/" at the root) and the last part.
+QStringView parentOf(const QString& native) {
+    const qsizetype slash = native.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QStringView() : slash == 0 ? QStringView(u"/") : QStringView(native).left(slash);
+}
+
+QString nameOf(const QString& native) {
+    return native.mid(native.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+} // namespace
+
+bool PathResolver::knowsFolder(const QString& folder) const {
+    const QString native = trimTrailingSeparators(folder);
+    return (m_last.set && m_last.parent == native) || m_directories.contains(native);
 }
 
 // The real path of what `native` names, or an empty text. With `status` the answer comes
@@ -117,20 +143,21 @@ void PathResolver::clear() {
 QString PathResolver::find(const QString& native, FileStatus* status) {
     if (native.isEmpty())
         return {};
-    const qsizetype slash = native.lastIndexOf(QLatin1Char('/'));
-    const QStringView parent = slash < 0    ? QStringView()
-                               : slash == 0 ? QStringView(u"/")
-                                            : QStringView(native).left(slash);
-    const QString name = native.mid(slash + 1);
-    const bool plainName = !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..");
+    const QStringView parent = parentOf(native);
+    const QString name = nameOf(native);
+    const bool plainName = isPlainName(name);
     if (plainName) {
-        // A folder listed already answers for its names: no stat that would fail for every
-        // name in another letter case.
-        bool parentMissing = false;
-        if (const Listing* names = cachedListing(parent, &parentMissing))
-            return foundIn(*names, m_last.actual, parent, native, name, status);
-        if (parentMissing)
-            return {};
+        // A folder looked up before answers for its names from its listings: no stat that
+        // would fail for every name in another letter case.
+        if (m_last.set && parent == m_last.parent)
+            return findInFolders(parent, native, name, status);
+        if (!parent.isEmpty()) {
+            const auto known = m_directories.constFind(parent.toString());
+            if (known != m_directories.constEnd()) {
+                useFolders(parent, known.value());
+                return findInFolders(parent, native, name, status);
+            }
+        }
     }
     if (statInto(AT_FDCWD, native, status)) {
         if (status)
@@ -139,99 +166,138 @@ QString PathResolver::find(const QString& native, FileStatus* status) {
     }
     if (!plainName)
         return {};
-    QString actualParent;
-    if (!parent.isEmpty()) {
-        actualParent = resolveDirectory(parent.toString());
-        if (actualParent.isEmpty())
-            return {};
+    useFolders(parent, parent.isEmpty() ? QStringList{QString()} : folderSpellings(parent.toString()));
+    return findInFolders(parent, native, name, status);
+}
+
+// Makes `folders`, the real spellings of `parent`, the ones looked up next, each listed.
+void PathResolver::useFolders(QStringView parent, const QStringList& folders) {
+    m_last.set = false;
+    m_last.listings.clear();
+    for (const QString& folder : folders)
+        m_last.listings.push_back(&listing(folder));
+    m_last.parent = parent.toString();
+    m_last.actual = folders;
+    m_last.set = true;
+}
+
+// `name` in the folders of m_last, the first that holds it.
+QString PathResolver::findInFolders(QStringView parent, const QString& native, const QString& name,
+                                    FileStatus* status) {
+    for (std::size_t i = 0; i < m_last.listings.size(); ++i) {
+        const QString found =
+            foundIn(*m_last.listings[i], m_last.actual.at(qsizetype(i)), parent, native, name, status);
+        if (!found.isEmpty())
+            return found;
     }
-    return foundIn(listing(actualParent.isEmpty() ? QStringLiteral(".") : actualParent), actualParent, parent,
-                   native, name, status);
+    return {};
 }
 
 // The path of `name` in the folder `actualParent` (real spelling) by its listing. When the
 // spelling matches, `native`, the path as asked below `parent`, is returned as it stands.
 QString PathResolver::foundIn(const Listing& names, const QString& actualParent, QStringView parent,
                               const QString& native, const QString& name, FileStatus* status) {
-    const QString real = lookupName(names, name);
-    if (real.isEmpty())
-        return {};
+    QString real;
+    if (names.readable) {
+        const std::vector<quint32> found = names.matches(name);
+        if (found.empty())
+            return {};
+        real = names.name(found.front()).toString();
+    } else {
+        real = name; // a folder that cannot be listed may still be searched by name
+    }
     const QString path = real == name && parent == actualParent ? native : joinPath(actualParent, real);
-    if (status) {
+    if (status || !names.readable) {
         // Through the open folder when it is kept: the system then walks one name, not the path.
         const bool there =
             names.folder >= 0 ? statInto(names.folder, real, status) : statInto(AT_FDCWD, path, status);
         if (!there)
             return {}; // removed since the listing was made
-        status->path = path;
+        if (status)
+            status->path = path;
     }
     return path;
 }
 
-QString PathResolver::resolveDirectory(const QString& native) {
+// Every real folder that `native` names ignoring letter case, the exact spelling first: a
+// name may match folders in several spellings of its parent, and several of its own.
+QStringList PathResolver::folderSpellings(const QString& native) {
     const auto cached = m_directories.constFind(native);
     if (cached != m_directories.constEnd())
         return cached.value();
-    FileStatus status;
-    QString actual = find(trimTrailingSeparators(native), &status);
-    if (!actual.isEmpty() && !status.isDirectory)
-        actual.clear();
-    m_directories.insert(native, actual);
-    return actual;
-}
-
-// The listing of `parent` (as asked) when this resolver has made it, with m_last set to it;
-// sets *missing when the folder is known not to exist. Runs of names in one folder find it
-// without a look-up.
-const PathResolver::Listing* PathResolver::cachedListing(QStringView parent, bool* missing) {
-    if (m_last.listing && parent == m_last.parent)
-        return m_last.listing;
-    QString actual;
-    if (!parent.isEmpty()) {
-        const auto directory = m_directories.constFind(parent.toString());
-        if (directory == m_directories.constEnd())
-            return nullptr;
-        if (directory.value().isEmpty()) {
-            *missing = true;
-            return nullptr;
+    QStringList result;
+    const QString name = nameOf(native);
+    if (!isPlainName(name)) {
+        if (existsAsDirectory(native))
+            result.append(native);
+    } else {
+        const QStringView parent = parentOf(native);
+        const QStringList parents =
+            parent.isEmpty() ? QStringList{QString()} : folderSpellings(parent.toString());
+        for (const QString& actualParent : parents) {
+            const Listing& names = listing(actualParent);
+            std::vector<quint32> found;
+            if (names.readable)
+                found = names.matches(name);
+            QStringList candidates;
+            for (quint32 entry : found)
+                candidates.append(names.name(entry).toString());
+            if (!names.readable)
+                candidates.append(name); // cannot be listed: only the spelling asked
+            for (const QString& real : candidates) {
+                const QString path =
+                    real == name && parent == actualParent ? native : joinPath(actualParent, real);
+                FileStatus status;
+                const bool there = names.folder >= 0 ? statInto(names.folder, real, &status)
+                                                     : statInto(AT_FDCWD, path, &status);
+                if (there && status.isDirectory)
+                    result.append(path);
+            }
         }
-        actual = directory.value();
     }
-    const auto found = m_listings.constFind(actual.isEmpty() ? QStringLiteral(".") : actual);
-    if (found == m_listings.constEnd())
-        return nullptr;
-    m_last = {parent.toString(), actual, &found.value()};
-    return m_last.listing;
+    m_directories.insert(native, result);
+    return result;
 }
 
-// The name as listed: the exact spelling when the folder holds it, else the first one listed
-// that differs only in letter case; empty when none.
-QString PathResolver::lookupName(const Listing& names, const QString& name) {
-    if (names.table.empty())
-        return {};
-    const bool ascii = isAscii(name);
-    const QString lowered = ascii ? QString() : name.toLower();
-    const quint32 hash = ascii ? hashUnits(name, true) : hashUnits(lowered, false);
-    const std::size_t mask = names.table.size() - 1;
-    qint64 first = -1;
-    for (std::size_t i = hash & mask; names.table[i] != 0; i = (i + 1) & mask) {
-        const quint32 index = names.table[i] - 1;
-        const Listing::Entry& entry = names.entries[index];
+// The names of one folder as matched ignoring letter case: exact spelling first, then the
+// others in listing order.
+std::vector<quint32> PathResolver::Listing::matches(const QString& name) const {
+    std::vector<quint32> found;
+    if (table.empty())
+        return found;
+    const bool nameAscii = isAscii(name);
+    const QString nameLowered = nameAscii ? QString() : name.toLower();
+    const quint32 hash = nameAscii ? hashUnits(name, true) : hashUnits(nameLowered, false);
+    const std::size_t mask = table.size() - 1;
+    bool exact = false;
+    for (std::size_t i = hash & mask; table[i] != 0; i = (i + 1) & mask) {
+        const quint32 index = table[i] - 1;
+        const Entry& entry = entries[index];
         if (entry.hash != hash)
             continue;
-        const QStringView candidate = names.name(index);
-        if (candidate == name)
-            return name;
-        if (first >= 0 && index > first)
+        const QStringView candidate = this->name(index);
+        if (candidate == name) {
+            found.push_back(index);
+            exact = true;
             continue;
-        const bool same = entry.ascii && ascii
+        }
+        const bool same = entry.ascii && nameAscii
                               ? candidate.compare(name, Qt::CaseInsensitive) == 0
-                              : (entry.ascii ? candidate.toString().toLower() : names.lowered.value(index)) ==
-                                    (ascii ? name.toLower() : lowered);
+                              : (entry.ascii ? candidate.toString().toLower() : lowered.value(index)) ==
+                                    (nameAscii ? name.toLower() : nameLowered);
         if (same)
-            first = index;
+            found.push_back(index);
     }
-    return first < 0 ? QString() : names.name(quint32(first)).toString();
+    // The probe order is the table's; callers want the exact spelling, then listing order.
+    std::sort(found.begin(), found.end(), [&](quint32 a, quint32 b) {
+        if (exact) {
+            const bool aExact = this->name(a) == name, bExact = this->name(b) == name;
+            if (aExact != bExact)
+                return aExact;
+        }
+        return a < b;
+    });
+    return found;
 }
 
 // Adds a name as the system lists it (bytes in the file-name encoding).
@@ -274,11 +340,11 @@ void PathResolver::Listing::index() {
 const PathResolver::Listing& PathResolver::listing(const QString& actualDir) {
     auto found = m_listings.find(actualDir);
     if (found != m_listings.end())
-        return found.value();
-    m_last = {}; // the insertion may move the listings
+        return found->second;
     Listing names;
-    const QByteArray encoded = QFile::encodeName(actualDir);
+    const QByteArray encoded = QFile::encodeName(actualDir.isEmpty() ? QStringLiteral(".") : actualDir);
     if (DIR* dir = ::opendir(encoded.constData())) {
+        names.readable = true;
         if (m_openFolders < kOpenFolders) {
             names.folder = ::fcntl(::dirfd(dir), F_DUPFD_CLOEXEC, 0);
             m_openFolders += names.folder >= 0;
@@ -292,7 +358,7 @@ const PathResolver::Listing& PathResolver::listing(const QString& actualDir) {
         ::closedir(dir);
     }
     names.index();
-    return m_listings.emplace(actualDir, std::move(names)).value();
+    return m_listings.emplace(actualDir, std::move(names)).first->second;
 }
 
 } // namespace platform

@@ -80,46 +80,90 @@ std::optional<int> leadingNumber(QStringView text) {
 } // namespace
 
 IniFile::IniFile(QString path) : m_path(std::move(path)) {
-    const QString native = toNative(m_path);
-    if (!QFileInfo::exists(native))
+    if (!QFileInfo::exists(toNative(m_path)))
         return;
-    QFile file(native);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_loadError = file.errorString();
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        m_loadError = file.errorString();
+    QByteArray bytes;
+    try {
+        bytes = readRegularFile(m_path, kMaxIniFileBytes);
+    } catch (const FileError& error) {
+        m_loadError = error.reason();
         return;
     }
     // Remember the encoding so that a save writes the file back the way it came.
+    qsizetype unit = 1;
     if (bytes.startsWith("\xFF\xFE")) {
         m_encoding = QStringConverter::Utf16LE;
         m_byteOrderMark = QByteArray("\xFF\xFE", 2);
+        unit = 2;
     } else if (bytes.startsWith("\xFE\xFF")) {
         m_encoding = QStringConverter::Utf16BE;
         m_byteOrderMark = QByteArray("\xFE\xFF", 2);
+        unit = 2;
     } else if (bytes.startsWith("\xEF\xBB\xBF")) {
         m_encoding = QStringConverter::Utf8;
         m_byteOrderMark = QByteArray("\xEF\xBB\xBF", 3);
     }
-    const QString text = decodeText(bytes);
-    qsizetype br = 0;
-    while (br < text.size() && text.at(br) != QLatin1Char('\r') && text.at(br) != QLatin1Char('\n'))
-        ++br;
-    if (br < text.size()) {
-        if (text.at(br) == QLatin1Char('\n'))
-            m_lineBreak = QStringLiteral("\n");
-        else if (br + 1 < text.size() && text.at(br + 1) == QLatin1Char('\n'))
-            m_lineBreak = QStringLiteral("\r\n");
-        else
-            m_lineBreak = QStringLiteral("\r");
+    // Lines are split on the bytes, so a save can write every line it did not change back
+    // byte for byte, whatever those bytes are.
+    const QByteArrayView body = QByteArrayView(bytes).sliced(m_byteOrderMark.size());
+    const bool bigEndian = m_encoding == QStringConverter::Utf16BE;
+    auto unitAt = [&](qsizetype i) -> char16_t {
+        if (unit == 1)
+            return char16_t(static_cast<unsigned char>(body[i]));
+        const auto a = static_cast<unsigned char>(body[i]), b = static_cast<unsigned char>(body[i + 1]);
+        return bigEndian ? char16_t(a << 8 | b) : char16_t(b << 8 | a);
+    };
+    QStringDecoder decoder(m_encoding);
+    bool breakSeen = false;
+    qsizetype start = 0;
+    qsizetype i = 0;
+    const qsizetype whole = body.size() - body.size() % unit; // an odd last byte stays in the text
+    while (i < whole) {
+        const char16_t c = unitAt(i);
+        if (c != u'\r' && c != u'\n') {
+            i += unit;
+            continue;
+        }
+        qsizetype end = i + unit;
+        if (c == u'\r' && end < whole && unitAt(end) == u'\n')
+            end += unit;
+        if (!breakSeen) {
+            breakSeen = true;
+            m_lineBreak = end - i == 2 * unit ? QStringLiteral("\r\n")
+                          : c == u'\n'        ? QStringLiteral("\n")
+                                              : QStringLiteral("\r");
+        }
+        appendRead(decoder, body.sliced(start, i - start), body.sliced(i, end - i));
+        start = i = end;
     }
-    m_lines = splitLines(text);
+    if (start < body.size())
+        appendRead(decoder, body.sliced(start), {});
+    // An odd last byte of UTF-16 text is no character: the line is written out whole, so
+    // whatever follows it stays in step.
+    if (whole < body.size())
+        m_stored.last().changed = true;
 }
 
-IniFile::Entry IniFile::find(const QString& section, const QString& key) const {
+void IniFile::appendRead(QStringDecoder& decoder, QByteArrayView bytes, QByteArrayView lineBreak) {
+    decoder.resetState();
+    m_lines.append(decoder.decode(bytes));
+    m_stored.append({bytes.toByteArray(), lineBreak.toByteArray(), false});
+}
+
+void IniFile::replaceLine(qsizetype index, const QString& text) {
+    m_lines[index] = text;
+    m_stored[index].changed = true;
+}
+
+void IniFile::insertLine(qsizetype index, const QString& text) {
+    m_lines.insert(index, text);
+    m_stored.insert(index, StoredLine{});
+}
+
+IniFile::Entry IniFile::find(const QString& sectionAsked, const QString& keyAsked) const {
+    // Names are matched without the blanks around them, as they are written.
+    const QStringView section = QStringView(sectionAsked).trimmed();
+    const QStringView key = QStringView(keyAsked).trimmed();
     bool inSection = false;
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
         const QString& line = m_lines.at(i);
@@ -179,8 +223,8 @@ void IniFile::setString(const QString& section, const QString& key, const QStrin
     const Entry entry = find(section, key);
     if (entry.line >= 0) {
         const QString& line = m_lines.at(entry.line);
-        m_lines[entry.line] =
-            QStringView(line).first(entry.valueStart - 1).trimmed().toString() + QLatin1Char('=') + stored;
+        replaceLine(entry.line, QStringView(line).first(entry.valueStart - 1).trimmed().toString() +
+                                    QLatin1Char('=') + stored);
         return;
     }
     const QString newLine = key.trimmed() + QLatin1Char('=') + stored;
@@ -191,7 +235,7 @@ void IniFile::setString(const QString& section, const QString& key, const QStrin
         if (const auto name = sectionName(m_lines.at(i))) {
             if (insertAt >= 0)
                 break;
-            inSection = sameName(*name, section);
+            inSection = sameName(*name, QStringView(section).trimmed());
             if (inSection)
                 insertAt = i + 1;
             continue;
@@ -200,13 +244,13 @@ void IniFile::setString(const QString& section, const QString& key, const QStrin
             insertAt = i + 1;
     }
     if (insertAt >= 0) {
-        m_lines.insert(insertAt, newLine);
+        insertLine(insertAt, newLine);
         return;
     }
     if (!m_lines.isEmpty() && !m_lines.constLast().trimmed().isEmpty())
-        m_lines.append(QString());
-    m_lines.append(QLatin1Char('[') + section.trimmed() + QLatin1Char(']'));
-    m_lines.append(newLine);
+        insertLine(m_lines.size(), QString());
+    insertLine(m_lines.size(), QLatin1Char('[') + section.trimmed() + QLatin1Char(']'));
+    insertLine(m_lines.size(), newLine);
 }
 
 void IniFile::setBool(const QString& section, const QString& key, bool value) {
@@ -217,11 +261,17 @@ void IniFile::save() const {
     const QString shown = absoluteNative(m_path);
     if (!m_loadError.isEmpty())
         throw FileError(shown, m_loadError, QStringLiteral("Cannot read file"));
-    QString text;
-    for (const QString& line : m_lines)
-        text += line + m_lineBreak;
     QStringEncoder encoder(m_encoding);
-    const QByteArray bytes = m_byteOrderMark + QByteArray(encoder.encode(text));
+    const QByteArray lineBreak = encoder.encode(m_lineBreak);
+    QByteArray bytes = m_byteOrderMark;
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        const StoredLine& stored = m_stored.at(i);
+        const bool changed = stored.changed;
+        bytes += changed ? QByteArray(encoder.encode(m_lines.at(i))) : stored.bytes;
+        // Only a last line that came without a break keeps going without one.
+        const bool last = i + 1 == m_lines.size();
+        bytes += !stored.lineBreak.isEmpty() ? stored.lineBreak : changed || !last ? lineBreak : QByteArray();
+    }
     if (encoder.hasError())
         throw FileError(shown, QStringLiteral("The text cannot be written in the file's encoding."),
                         QStringLiteral("Cannot write file"));

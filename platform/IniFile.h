@@ -7,11 +7,15 @@
 //  - a value is cut at 2047 characters;
 //  - a file that starts with the UTF-16 LE byte-order mark is UTF-16, any other is 8-bit text
 //    in the system code page.
-// Writing replaces a key in place, keeps every other line of the file as it is, creates a
-// missing file or section, keeps the file's encoding and line breaks, and replaces the file
-// whole, so a failure never leaves half a file.
+// Writing replaces a key in place, keeps every other line of the file byte for byte (bytes
+// that are no valid text included), creates a missing file or section, keeps the file's
+// encoding and line breaks, and replaces the file whole, so a failure never leaves half a file.
+// Only regular files up to kMaxIniFileBytes are read; anything else reads as an empty file
+// that save() refuses to overwrite.
+#include <QList>
 #include <QString>
 #include <QStringConverter>
+#include <QStringDecoder>
 #include <QStringList>
 
 namespace platform {
@@ -22,7 +26,8 @@ class IniFile {
     static constexpr int kMaxValueLength = 2047;
 
     // Loads the file at `path` ('\' or '/') now. Loading never fails: a missing or unreadable
-    // file reads as an empty one (a later save() reports why it was unreadable).
+    // file (a folder, a FIFO, a device, one too large) reads as an empty one, without a
+    // blocking read; a later save() reports why it was unreadable.
     explicit IniFile(QString path);
 
     const QString& path() const { return m_path; }
@@ -52,8 +57,20 @@ class IniFile {
     };
     Entry find(const QString& section, const QString& key) const;
 
+    // A line as read: its bytes and the bytes of the break after it (empty for a last line
+    // without one). A changed or new line is written from its text.
+    struct StoredLine {
+        QByteArray bytes;
+        QByteArray lineBreak;
+        bool changed = true;
+    };
+    void appendRead(QStringDecoder& decoder, QByteArrayView bytes, QByteArrayView lineBreak);
+    void replaceLine(qsizetype index, const QString& text);
+    void insertLine(qsizetype index, const QString& text);
+
     QString m_path;
-    QStringList m_lines;
+    QStringList m_lines;        // the text of each line, without its break
+    QList<StoredLine> m_stored; // in step with m_lines
     QStringConverter::Encoding m_encoding = QStringConverter::System;
     QByteArray m_byteOrderMark;
     QString m_lineBreak = QStringLiteral("\r\n");

@@ -8,6 +8,12 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
 
 QString decodeText(const QByteArray& bytes) {
@@ -54,14 +60,90 @@ QStringList splitLines(const QString& text) {
     return lines;
 }
 
+namespace {
+
+// Why an object that is no regular file cannot be read as one; empty for a regular file.
+QString notRegularReason(mode_t mode) {
+    if (S_ISREG(mode))
+        return {};
+    if (S_ISDIR(mode))
+        return QStringLiteral("It is a folder, not a regular file.");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("It is a named pipe (FIFO), not a regular file.");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("It is a device, not a regular file.");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("It is a socket, not a regular file.");
+    return QStringLiteral("It is not a regular file.");
+}
+
+QString tooLargeReason(qint64 maxBytes) {
+    return QStringLiteral("The file is larger than %1 MB.").arg(maxBytes / (1024 * 1024));
+}
+
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
+
+QByteArray readRegularFile(const QString& path, qint64 maxBytes) {
+    const QString shown = absoluteNative(path);
+    const QByteArray encoded = QFile::encodeName(toNative(path));
+    auto refuse = [&shown](const QString& reason, const char* action) {
+        throw FileError(shown, reason, QLatin1String(action));
+    };
+    auto check = [&](const struct stat& info) {
+        if (const QString reason = notRegularReason(info.st_mode); !reason.isEmpty())
+            refuse(reason, "Cannot open file");
+        if (qint64(info.st_size) > maxBytes)
+            refuse(tooLargeReason(maxBytes), "Cannot read file");
+    };
+    // The kind is checked before the open, which would block on a FIFO without a writer, and
+    // again on the opened descriptor, in case the name was replaced in between.
+    struct stat info;
+    if (::stat(encoded.constData(), &info) != 0)
+        refuse(systemReason(errno), "Cannot open file");
+    check(info);
+    Descriptor file;
+    file.fd = ::open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file.fd < 0)
+        refuse(systemReason(errno), "Cannot open file");
+    if (::fstat(file.fd, &info) != 0)
+        refuse(systemReason(errno), "Cannot read file");
+    check(info);
+
+    // A file that grows while it is read is cut off at the limit, never read on without end.
+    QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
+    qint64 total = 0;
+    for (;;) {
+        if (total == bytes.size()) {
+            if (total > maxBytes)
+                refuse(tooLargeReason(maxBytes), "Cannot read file");
+            bytes.resize(qsizetype(std::min<qint64>(maxBytes + 1, std::max<qint64>(2 * total, 4096))));
+        }
+        const ssize_t got = ::read(file.fd, bytes.data() + total, size_t(bytes.size() - total));
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            refuse(systemReason(errno), "Cannot read file");
+        }
+        total += got;
+    }
+    if (total > maxBytes)
+        refuse(tooLargeReason(maxBytes), "Cannot read file");
+    bytes.truncate(qsizetype(total));
+    return bytes;
+}
+
 QStringList readTextLines(const QString& path) {
-    QFile file(toNative(path));
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileError(absoluteNative(path), file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileError(absoluteNative(path), file.errorString(), QStringLiteral("Cannot read file"));
-    return splitLines(decodeText(bytes));
+    return splitLines(decodeText(readRegularFile(path, kMaxListFileBytes)));
 }
 
 void writeAnsiLines(const QString& path, const QStringList& lines) {

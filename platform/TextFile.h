@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 namespace platform {
 
@@ -15,8 +16,18 @@ QString decodeText(const QByteArray& bytes);
 // end starts no further line; an empty text has no lines.
 QStringList splitLines(const QString& text);
 
-// Reads the file at `path` ('\' or '/') into lines by the two rules above.
-// Throws FileError naming the file and the reason when it cannot be read.
+// The largest list file and the largest INI file (language files, config.ini) read.
+constexpr qint64 kMaxListFileBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxIniFileBytes = 16 * 1024 * 1024;
+
+// The whole content of the regular file at `path` ('\' or '/'). Anything else (a folder, a
+// FIFO, a device, a link to one) and a file over `maxBytes` are refused before any read, so
+// a pipe without a writer or /dev/zero can neither block nor exhaust memory. Throws FileError
+// naming the file and the reason.
+QByteArray readRegularFile(const QString& path, qint64 maxBytes);
+
+// Reads the list file at `path` ('\' or '/') into lines by the two rules above, through
+// readRegularFile() with kMaxListFileBytes. Throws FileError naming the file and the reason.
 QStringList readTextLines(const QString& path);
 
 // Writes every line followed by CR LF in the system code page, replacing the file whole:

@@ -12,6 +12,7 @@ packages=(
   libxcb1-dev bsdextrautils
   dpkg-dev lintian desktop-file-utils
   tar python3
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

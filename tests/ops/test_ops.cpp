@@ -79,6 +79,7 @@ class TestOps : public QObject {
     void deleteRemovesListedFilesIgnoringCase();
     void deleteCountsWhatCouldNotBeDeleted();
     void deleteSeesItsOwnRemovalsInListedFolders();
+    void deleteAndEstimateTryEveryFolderSpelling();
     void deleteFixedFolders_data();
     void deleteFixedFolders();
     void deleteFixedFoldersSkipsListAndLinks();
@@ -201,6 +202,22 @@ void TestOps::deleteSeesItsOwnRemovalsInListedFolders() {
     QVERIFY(report.outside.isEmpty());
     QCOMPARE(testkit::filesBelow(fw),
              (QStringList{QStringLiteral("sys/bin/Plugins/p.dll"), QStringLiteral("sys/bin/keep.dll")}));
+}
+
+void TestOps::deleteAndEstimateTryEveryFolderSpelling() {
+    // PRIVATE matches two folders; whichever is listed first, one name lies in the other.
+    testkit::ScratchFolder scratch;
+    const QString fw = scratch.file(QStringLiteral("fw"));
+    testkit::writeFile(fw, QStringLiteral("Private/Data/Mixed.TXT"), "abc");
+    testkit::writeFile(fw, QStringLiteral("private/other/Note.txt"), "12345");
+    testkit::writeFile(fw, QStringLiteral("private/other/keep.txt"));
+    const QStringList lines = {fw + QStringLiteral("/PRIVATE/data/mixed.txt"),
+                               fw + QStringLiteral("\\PRIVATE\\OTHER\\note.TXT")};
+    platform::PathResolver resolver;
+    QCOMPARE(lists::totalSize(lines, resolver), 8.0);
+    const ops::DeleteReport report = ops::DeleteListed(lines, fw, Ticks({}));
+    QVERIFY(report.clean());
+    QCOMPARE(testkit::filesBelow(fw), QStringList{QStringLiteral("private/other/keep.txt")});
 }
 
 void TestOps::deleteFixedFolders_data() {

@@ -2,6 +2,7 @@
 #include "platform/ErrorHandler.h"
 #include "platform/FileCopy.h"
 #include "platform/FileSystem.h"
+#include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "support/ScriptedDialogs.h"
@@ -10,6 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using platform::PathResolver;
 using testkit::writeFile;
@@ -26,11 +32,16 @@ class TestPlatform : public QObject {
     void listedFolderAnswersItsNamesAsASnapshot();
     void statusInManyListedFolders();
     void resolvesRelativePathsAgainstCurrentFolder();
+    void resolverTriesEveryFolderSpelling();
     void splitsLines_data();
     void splitsLines();
     void decodesByteOrderMarks_data();
     void decodesByteOrderMarks();
     void readingMissingFileNamesFileAndReason();
+    void refusesFilesThatAreNoRegularFiles_data();
+    void refusesFilesThatAreNoRegularFiles();
+    void iniWriteKeepsBytesOfUnchangedLines_data();
+    void iniWriteKeepsBytesOfUnchangedLines();
     void writesAnsiLinesWithCrLfAndFailsClearly();
     void insideFolderFoldsDots_data();
     void insideFolderFoldsDots();
@@ -221,6 +232,26 @@ void TestPlatform::resolvesRelativePathsAgainstCurrentFolder() {
     QVERIFY(resolver.isFile(QStringLiteral("SISDel\\Themes\\Dark.txt")));
 }
 
+void TestPlatform::resolverTriesEveryFolderSpelling() {
+    // PRIVATE matches two folders: whichever is listed first, one of the names lies in the
+    // other, and a folder below matches in two spellings as well.
+    QTemporaryDir fw;
+    writeFile(fw.path(), QStringLiteral("Private/Data/Mixed.TXT"), "abc");
+    writeFile(fw.path(), QStringLiteral("private/other/x.txt"));
+    writeFile(fw.path(), QStringLiteral("private/DATA/y.txt"));
+    const QString root = fw.path() + QLatin1Char('/');
+    PathResolver resolver;
+    for (int pass = 0; pass < 2; ++pass) { // the second from the listings of the first
+        QCOMPARE(resolver.resolve(root + QStringLiteral("PRIVATE/data/mixed.txt")),
+                 root + QStringLiteral("Private/Data/Mixed.TXT"));
+        QCOMPARE(resolver.status(root + QStringLiteral("PRIVATE\\data\\MIXED.txt")).value().size, qint64(3));
+        QVERIFY(resolver.isFile(root + QStringLiteral("PRIVATE/OTHER/X.TXT")));
+        QCOMPARE(resolver.resolve(root + QStringLiteral("PRIVATE/data/Y.txt")),
+                 root + QStringLiteral("private/DATA/y.txt"));
+        QVERIFY(resolver.resolve(root + QStringLiteral("PRIVATE/data/none.txt")).isEmpty());
+    }
+}
+
 void TestPlatform::splitsLines_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("lines");
@@ -275,6 +306,134 @@ void TestPlatform::readingMissingFileNamesFileAndReason() {
         QVERIFY(e.message().contains(e.file()));
         QVERIFY(e.message().contains(e.reason()));
     }
+}
+
+void TestPlatform::refusesFilesThatAreNoRegularFiles_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("ini"); // read as an INI file, else as a list file
+    QTest::addColumn<QString>("reason");
+    const struct {
+        const char* kind;
+        const char* reason;
+    } kinds[] = {
+        {"fifo", "named pipe"},          {"link to fifo", "named pipe"}, {"link to /dev/zero", "device"},
+        {"link to /dev/null", "device"}, {"socket", "socket"},           {"oversized", "larger than"},
+    };
+    for (const auto& kind : kinds)
+        for (const bool ini : {false, true})
+            QTest::addRow("%s, %s", kind.kind, ini ? "INI file" : "list file")
+                << QString::fromLatin1(kind.kind) << ini << QString::fromLatin1(kind.reason);
+    QTest::newRow("folder, list file") << "folder" << false << "folder";
+}
+
+void TestPlatform::refusesFilesThatAreNoRegularFiles() {
+    QFETCH(QString, kind);
+    QFETCH(bool, ini);
+    QFETCH(QString, reason);
+    testkit::ScratchFolder scratch;
+    const QString path = scratch.file(QStringLiteral("SISDel/bad.txt"));
+    QVERIFY(QDir().mkpath(scratch.file(QStringLiteral("SISDel"))));
+    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray fifo = QFile::encodeName(scratch.file(QStringLiteral("pipe")));
+    // A FIFO without a writer: a blocking open or read would hang the test here.
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(encoded.constData(), 0600), 0);
+    } else if (kind == QLatin1String("link to fifo")) {
+        QCOMPARE(::mkfifo(fifo.constData(), 0600), 0);
+        QVERIFY(QFile::link(QString::fromLatin1(fifo), path));
+    } else if (kind.startsWith(QLatin1String("link to /dev/"))) {
+        QVERIFY(QFile::link(kind.mid(8), path));
+    } else if (kind == QLatin1String("socket")) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, encoded.constData(), sizeof address.sun_path - 1);
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QFile big(path); // sparse: one byte over the limit costs no disk
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize((ini ? platform::kMaxIniFileBytes : platform::kMaxListFileBytes) + 1));
+    }
+    auto checkError = [&](const platform::FileError& e) {
+        QCOMPARE(e.file(), path);
+        QVERIFY2(e.reason().contains(reason), qPrintable(e.reason()));
+        QVERIFY(e.message().contains(path));
+    };
+    if (!ini) {
+        try {
+            platform::readTextLines(QStringLiteral("SISDel\\bad.txt"));
+            QFAIL("the file was read");
+        } catch (const platform::FileError& e) {
+            checkError(e);
+        }
+        return;
+    }
+    // An INI file reads as empty, and a save never replaces what could not be read.
+    platform::IniFile file(path);
+    QCOMPARE(file.readString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d")),
+             QStringLiteral("d"));
+    file.setString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"));
+    try {
+        file.save();
+        QFAIL("the file was replaced");
+    } catch (const platform::FileError& e) {
+        checkError(e);
+    }
+    struct stat info;
+    QCOMPARE(::lstat(encoded.constData(), &info), 0);
+    QVERIFY(!S_ISREG(info.st_mode) || kind == QLatin1String("oversized"));
+}
+
+void TestPlatform::iniWriteKeepsBytesOfUnchangedLines_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("key"); // in section S, set to "new"
+    QTest::addColumn<QByteArray>("after");
+    auto utf16le = [](const QString& text) {
+        QByteArray bytes("\xFF\xFE", 2);
+        for (QChar c : text)
+            bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        return bytes;
+    };
+    // "Привет" in CP1251, which is no UTF-8.
+    const QByteArray cp1251 = "\xCF\xF0\xE8\xE2\xE5\xF2";
+    auto bytes = [](std::initializer_list<QByteArray> parts) {
+        QByteArray joined;
+        for (const QByteArray& part : parts)
+            joined += part;
+        return joined;
+    };
+    QTest::newRow("CP1251 name in another section")
+        << bytes({"[Other]\r\nName=", cp1251, "\r\n[S]\r\nK=old\r\n"}) << "K"
+        << bytes({"[Other]\r\nName=", cp1251, "\r\n[S]\r\nK=new\r\n"});
+    QTest::newRow("CP1251 lines before a new key")
+        << bytes({"[S]\r\n; ", cp1251, "\r\nA=", cp1251, "\r\n"}) << "B"
+        << bytes({"[S]\r\n; ", cp1251, "\r\nA=", cp1251, "\r\nB=new\r\n"});
+    QTest::newRow("mixed breaks, last line without one")
+        << QByteArray("[S]\nK=old\r\n[T]\rx=1") << "K" << QByteArray("[S]\nK=new\r\n[T]\rx=1");
+    QTest::newRow("new section after a last line without break")
+        << QByteArray("[T]\nx=1") << "K" << QByteArray("[T]\nx=1\n\n[S]\nK=new\n");
+    const QByteArray loneSurrogate("\x00\xD8", 2);
+    QTest::newRow("UTF-16 with a lone surrogate elsewhere")
+        << bytes({utf16le(QStringLiteral("[O]\r\nN=")), loneSurrogate,
+                  utf16le(QStringLiteral("\r\n[S]\r\nK=旧\r\n")).mid(2)})
+        << "K"
+        << bytes({utf16le(QStringLiteral("[O]\r\nN=")), loneSurrogate,
+                  utf16le(QStringLiteral("\r\n[S]\r\nK=new\r\n")).mid(2)});
+}
+
+void TestPlatform::iniWriteKeepsBytesOfUnchangedLines() {
+    QFETCH(QByteArray, before);
+    QFETCH(QString, key);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    writeFile(dir.path(), QStringLiteral("config.ini"), before);
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    platform::writeProfileString(path, QStringLiteral("S"), key, QStringLiteral("new"));
+    QCOMPARE(testkit::readFile(path), after);
+    QCOMPARE(platform::IniFile(path).readString(QStringLiteral("S"), key, {}), QStringLiteral("new"));
 }
 
 void TestPlatform::writesAnsiLinesWithCrLfAndFailsClearly() {
