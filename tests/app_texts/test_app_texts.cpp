@@ -6,9 +6,9 @@
 #include "catalogue/Catalogue.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
-#include "platform/ScriptedDialogs.h"
 #include "platform/Strings.h"
 #include "support/AppForms.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestKit.h"
 #include "texts/LanguageFile.h"
 #include "texts/TextTables.h"
@@ -24,7 +24,7 @@
 #include <QtTest>
 #include <memory>
 
-using Kind = platform::ScriptedDialogs::Kind;
+using Kind = testkit::ScriptedDialogs::Kind;
 
 namespace {
 
@@ -91,7 +91,7 @@ class TestAppTexts : public QObject {
             .readString(QStringLiteral("RSW-config"), key, QStringLiteral("<missing>"));
     }
 
-    platform::ScriptedDialogs m_dialogs;
+    testkit::ScriptedDialogs m_dialogs;
     std::unique_ptr<QTemporaryDir> m_exe;
     std::unique_ptr<testkit::ScratchFolder> m_current; // holds SISDel for the presence scan
 };
