@@ -26,7 +26,8 @@ QString absolute(const QString& folder) {
 
 commands::Locations locationsFor(const cli::Arguments& args) {
     commands::Locations where = commands::programLocations();
-    where.firmware = args.firmware;
+    // Absolute, so every path the commands print is a full path whatever the current folder.
+    where.firmware = args.firmware.isEmpty() ? QString() : absolute(args.firmware);
     if (args.lists)
         where.lists = absolute(*args.lists);
     if (args.backups)
