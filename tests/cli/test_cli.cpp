@@ -4,9 +4,9 @@
 #include "app/LineListModel.h"
 #include "app/Unit1.h"
 #include "catalogue/Catalogue.h"
-#include "support/ScriptedDialogs.h"
 #include "platform/Strings.h"
 #include "support/AppForms.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestKit.h"
 
 #include <QCheckBox>
@@ -26,13 +26,11 @@
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-    QStringList lines() const { return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
-    QJsonObject json() const { return QJsonDocument::fromJson(out.toUtf8()).object(); }
-};
+using Result = testkit::ProcessResult;
+
+QJsonObject jsonOf(const Result& result) {
+    return QJsonDocument::fromJson(result.out.toUtf8()).object();
+}
 
 // Every entry below `folder` (files with a digest of their bytes, folders and links by name),
 // so a comparison shows any byte, file or folder that changed.
@@ -139,14 +137,7 @@ Result TestCli::cli(const QStringList& arguments) {
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(m_cwd->path());
-    process.start(m_exe->filePath(QStringLiteral("romsweep-cli")), arguments);
-    Result result;
-    if (!process.waitForFinished(180000) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return testkit::runProcess(process, m_exe->filePath(QStringLiteral("romsweep-cli")), arguments);
 }
 
 void TestCli::itemsAndScan() {
@@ -245,7 +236,7 @@ void TestCli::jsonCarriesTheLinesFigures() {
         cli(QStringList{QStringLiteral("measure"), m_firmware, QStringLiteral("--json")} + items);
     QCOMPARE(lines.exitCode, 0);
     QCOMPARE(json.exitCode, 0);
-    const QJsonObject document = json.json();
+    const QJsonObject document = jsonOf(json);
     QCOMPARE(document.value(QStringLiteral("command")).toString(), QStringLiteral("measure"));
     QCOMPARE(document.value(QStringLiteral("ok")).toBool(), true);
     QStringList fromJson;
@@ -270,7 +261,7 @@ void TestCli::jsonCarriesTheLinesFigures() {
     const Result listJson =
         cli(QStringList{QStringLiteral("list"), m_firmware, QStringLiteral("--json")} + items);
     QStringList paths;
-    for (const QJsonValue& entry : listJson.json().value(QStringLiteral("entries")).toArray())
+    for (const QJsonValue& entry : jsonOf(listJson).value(QStringLiteral("entries")).toArray())
         paths.append(entry.toObject().value(QStringLiteral("path")).toString());
     QCOMPARE(paths, list.lines());
 
@@ -278,7 +269,7 @@ void TestCli::jsonCarriesTheLinesFigures() {
     const Result deleted = cli(QStringList{QStringLiteral("delete"), m_firmware, QStringLiteral("--json"),
                                            QStringLiteral("zip_manager")});
     QCOMPARE(deleted.exitCode, 0);
-    const qsizetype count = deleted.json().value(QStringLiteral("deleted")).toArray().size();
+    const qsizetype count = jsonOf(deleted).value(QStringLiteral("deleted")).toArray().size();
     QVERIFY(count > 0);
     QCOMPARE(cli({QStringLiteral("restore"), m_firmware, QStringLiteral("zip_manager")}).exitCode,
              1); // no archive
