@@ -70,13 +70,14 @@ void TForm1::SpeedButton1Click() {
     platform::writeAnsiLines(path, lines);
 }
 
-// Open: reads a list file like a fixed list and appends the firmware folder plus each line.
+// Open: reads a list file and appends its lines, the firmware folder in front of each
+// firmware-relative one.
 void TForm1::SpeedButton2Click() {
     const platform::FileChoice choice = platform::dialogs().openFile(listFileFilter());
     if (choice.path.isEmpty())
         return;
     expandIntoList(*ListBox1Lines, Edit1->text(),
-                   [&](lists::Collector& collector) { collector.AddListFile(choice.path, lists::cmList); });
+                   [&](lists::Collector& collector) { collector.AddOpenedList(choice.path); });
 }
 
 void TForm1::SpeedButton3Click() {

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 QStringList qtFilters(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -36,21 +39,42 @@ platform::FileChoice runFileDialog(QWidget* owner, const QString& filter, QFileD
     return {dialog.selectedFiles().constFirst(), int(filters.indexOf(dialog.selectedNameFilter()))};
 }
 
+// A message box sizes itself to its text, and the title bar then cuts a longer title to
+// "...": the box is held at least as wide as its title plus the title bar's icon and buttons.
+int showBox(QWidget* owner, QMessageBox::Icon icon, const QString& text,
+            QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, caption(), text, buttons, owner);
+    if (buttons.testFlag(QMessageBox::Cancel)) {
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Cancel);
+    }
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(messageBoxMinimumWidth(box.windowTitle()), 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Expanding),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return box.exec();
+}
+
 } // namespace
 
+int messageBoxMinimumWidth(const QString& title) {
+    QFont titleFont = QApplication::font("QMessageBox");
+    titleFont.setBold(true);               // title bars often draw bold
+    constexpr int kTitleBarControls = 120; // window icon, close button, margins
+    return QFontMetrics(titleFont).horizontalAdvance(title) + kTitleBarControls;
+}
+
 void QtDialogs::error(const QString& text) {
-    QMessageBox::critical(m_owner, caption(), text);
+    showBox(m_owner, QMessageBox::Critical, text, QMessageBox::Ok);
 }
 
 bool QtDialogs::errorOkCancel(const QString& text) {
-    QMessageBox box(QMessageBox::Critical, caption(), text, QMessageBox::Ok | QMessageBox::Cancel, m_owner);
-    box.setDefaultButton(QMessageBox::Ok);
-    box.setEscapeButton(QMessageBox::Cancel);
-    return box.exec() == QMessageBox::Ok;
+    return showBox(m_owner, QMessageBox::Critical, text, QMessageBox::Ok | QMessageBox::Cancel) ==
+           QMessageBox::Ok;
 }
 
 void QtDialogs::information(const QString& text) {
-    QMessageBox::information(m_owner, caption(), text);
+    showBox(m_owner, QMessageBox::Information, text, QMessageBox::Ok);
 }
 
 platform::FileChoice QtDialogs::openFile(const QString& filter) {

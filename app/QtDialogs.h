@@ -19,5 +19,8 @@ class QtDialogs : public platform::Dialogs {
     QWidget* m_owner = nullptr;
 };
 
+// The least width of a message box with this title, so that the title bar shows it whole.
+int messageBoxMinimumWidth(const QString& title);
+
 // "Text (*.txt)|*.txt|All (*.*)|*.*" -> the Qt form "Text (*.txt);;All (*.*)" (one entry each).
 QStringList qtFilters(const QString& filter);

@@ -7,6 +7,7 @@
 #include "app/Unit2.h"
 #include "catalogue/Catalogue.h"
 #include "commands/CommandRun.h"
+#include "commands/ProgramInfo.h"
 #include "ops/RemoveFolder.h"
 #include "platform/ErrorHandler.h"
 #include "platform/Strings.h"
@@ -23,6 +24,8 @@
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
+#include <algorithm>
+#include <tuple>
 
 namespace {
 
@@ -41,12 +44,26 @@ QFont tahoma(int pixelHeight = 11, bool bold = false) {
     return font;
 }
 
+// Colours the text of an enabled control only: disabled, it keeps the style's grey text.
 void setTextColour(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::ButtonText, colour);
-    palette.setColor(QPalette::Text, colour);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            palette.setColor(group, role, colour);
     widget->setPalette(palette);
+}
+
+// The catalogue frame: separators that end its columns, and where it ends.
+constexpr int kColumnEnds[] = {107, 225, 328, 415, 476, 657};
+constexpr int kRightPanelLeft = 476;
+constexpr int kFrameBottom = 273;
+
+// The right edge of the catalogue column that starts at `left`: the next separator, or the frame.
+int columnEnd(int left) {
+    for (int end : kColumnEnds)
+        if (left < end)
+            return end;
+    return kClientWidth;
 }
 
 template <class W>
@@ -91,7 +108,7 @@ QPushButton* pushButton(QWidget* parent, const char* name, QRect geometry) {
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Romsweep 2.1"));
+    setWindowTitle(commands::programTitle());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
@@ -102,6 +119,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     buildControls();
     buildCatalogueBoxes();
     bindEvents();
+    setDesignTabOrder();
     FormCreate();
 }
 
@@ -205,13 +223,6 @@ int captionWidth(const QCheckBox* box) {
 }
 
 void TForm1::fitCheckBoxCaptions() {
-    // The right edge of each column: the next separator line, or the frame.
-    auto columnEnd = [](int left) {
-        for (int separator : {107, 225, 328, 415, 476, 657})
-            if (left < separator)
-                return separator;
-        return kClientWidth;
-    };
     auto designWidth = [](int checkBox) {
         if (checkBox == catalogue::kSelectAllBox)
             return 121;
@@ -226,6 +237,27 @@ void TForm1::fitCheckBoxCaptions() {
         const int room = columnEnd(box->x()) - box->x();
         box->resize(std::max(designWidth(n), std::min(captionWidth(box), room)), box->height());
     }
+}
+
+void TForm1::setDesignTabOrder() {
+    // By design place: the catalogue column by column, each top to bottom; then the right-hand
+    // panel top to bottom; then the foot left to right (the list's buttons, the list, the path
+    // row), which reads its row of controls in x order although their tops differ.
+    auto place = [](const QWidget* w) -> std::tuple<int, int, int, int> {
+        if (w->y() < kFrameBottom && w->x() < kRightPanelLeft)
+            return {0, columnEnd(w->x()), w->y(), w->x()};
+        if (w->y() < kFrameBottom)
+            return {1, 0, w->y(), w->x()};
+        return {2, w->x(), w->y(), 0};
+    };
+    QList<QWidget*> order;
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->focusPolicy() & Qt::TabFocus)
+            order.append(w);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const QWidget* a, const QWidget* b) { return place(a) < place(b); });
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order.at(i - 1), order.at(i));
 }
 
 void TForm1::bindEvents() {
@@ -319,7 +351,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
         // Removing temp now would cut a backup short: wait for the command, saying so, then
         // close. The window stays responsive so its report can show.
         event->ignore();
-        setWindowTitle(QStringLiteral("Romsweep 2.1 - waiting for the archivers to finish..."));
+        setWindowTitle(commands::programTitle() +
+                       QStringLiteral(" - waiting for the archivers to finish..."));
         setEnabled(false);
         m_closeWhenIdle = true;
         return;

@@ -97,6 +97,7 @@ class TForm1 : public QWidget, public catalogue::Selection {
     void buildControls();
     void buildCatalogueBoxes();
     void bindEvents();
+    void setDesignTabOrder();
     void applyPanelState();
     // The firmware-folder guard of Calculate, Backup, Delete and Return: false, after one
     // error box, when the path field is empty or names no existing folder.

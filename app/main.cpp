@@ -1,6 +1,7 @@
 // Romsweep: removes pre-installed applications and themes from an unpacked Symbian firmware.
 #include "app/DesignStyle.h"
 #include "app/QtDialogs.h"
+#include "app/StartUp.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "platform/Dialogs.h"
@@ -8,6 +9,8 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    if (const std::optional<int> exitCode = answerWithoutWindow(argc, argv))
+        return *exitCode;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Romsweep"));
     applyDesignLook();

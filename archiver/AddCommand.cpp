@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace archiver {
 
@@ -119,20 +120,49 @@ QString sourceFolderOf(const QString& pattern) {
                   QStringLiteral("the source pattern \"%1\" must end with \\*").arg(pattern));
 }
 
-QStringList sortedNames(const QString& folder) {
+// A folder entry as the listing gives it. The type and the inode number come with the
+// listing, so most entries need no call of their own (DT_UNKNOWN where the file system
+// does not say).
+struct FolderEntry {
+    QString name;
+    unsigned char type;
+    ino_t inode;
+    bool operator<(const FolderEntry& other) const { return name < other.name; }
+};
+
+std::vector<FolderEntry> sortedEntries(const QString& folder) {
     DIR* dir = ::opendir(encoded(folder).constData());
     if (!dir)
         throw Failure(ExitFatal,
                       QStringLiteral("cannot list the source folder \"%1\": %2").arg(folder, systemReason()));
-    QStringList names;
+    std::vector<FolderEntry> entries;
     while (const dirent* item = ::readdir(dir)) {
-        const QString name = decoded(item->d_name);
-        if (name != QLatin1String(".") && name != QLatin1String(".."))
-            names.append(name);
+        if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0)
+            entries.push_back(FolderEntry{decoded(item->d_name), item->d_type, item->d_ino});
     }
     ::closedir(dir);
-    names.sort();
-    return names;
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+// The type of an entry: from the listing, or from lstat where the listing does not say or
+// where the entry might be one of `exclude` (inode numbers repeat across devices).
+struct EntryKind {
+    bool folder = false;
+    bool regular = false;
+    bool excluded = false;
+};
+
+EntryKind kindOf(const FolderEntry& entry, const QString& path, const QList<FileId>& exclude) {
+    const bool mightBeExcluded = std::any_of(exclude.begin(), exclude.end(),
+                                             [&](const FileId& id) { return id.inode == entry.inode; });
+    if (entry.type != DT_UNKNOWN && !mightBeExcluded)
+        return EntryKind{entry.type == DT_DIR, entry.type == DT_REG, false};
+    struct stat info;
+    if (::lstat(encoded(path).constData(), &info) != 0)
+        throw Failure(ExitFatal, QStringLiteral("cannot read \"%1\": %2").arg(path, systemReason()));
+    return EntryKind{S_ISDIR(info.st_mode), S_ISREG(info.st_mode),
+                     exclude.contains(FileId{info.st_dev, info.st_ino})};
 }
 
 struct Collection {
@@ -143,18 +173,16 @@ struct Collection {
 // Regular files below `folder`; links are never followed, so nothing outside is taken.
 void collect(const QString& folder, const QString& relative, bool recurse, const QList<FileId>& exclude,
              Collection& out) {
-    for (const QString& name : sortedNames(folder)) {
-        const QString path = joinPath(folder, name);
-        const QString stored = relative.isEmpty() ? name : relative + QLatin1Char('/') + name;
-        struct stat info;
-        if (::lstat(encoded(path).constData(), &info) != 0)
-            throw Failure(ExitFatal, QStringLiteral("cannot read \"%1\": %2").arg(path, systemReason()));
-        if (S_ISDIR(info.st_mode)) {
+    for (const FolderEntry& entry : sortedEntries(folder)) {
+        const QString path = joinPath(folder, entry.name);
+        const QString stored = relative.isEmpty() ? entry.name : relative + QLatin1Char('/') + entry.name;
+        const EntryKind kind = kindOf(entry, path, exclude);
+        if (kind.folder) {
             if (recurse)
                 collect(path, stored, recurse, exclude, out);
-        } else if (S_ISREG(info.st_mode)) {
-            if (!exclude.contains(FileId{info.st_dev, info.st_ino}))
-                out.files.append(StagedFile{path, stored, info});
+        } else if (kind.regular) {
+            if (!kind.excluded)
+                out.files.append(StagedFile{path, stored, {}}); // its state is taken when it is read
         } else {
             out.skipped.append(path);
         }
@@ -167,6 +195,9 @@ WriteArchive newZipWriter(int fd) {
         throw Failure(ExitFatal, QStringLiteral("out of memory"));
     if (archive_write_set_format_zip(writer.get()) != ARCHIVE_OK ||
         archive_write_set_option(writer.get(), "zip", "compression", "deflate") < ARCHIVE_WARN ||
+        // Fewer, larger writes than the default 10 KiB blocks; no padding of the last one.
+        archive_write_set_bytes_per_block(writer.get(), int(BlockSize)) != ARCHIVE_OK ||
+        archive_write_set_bytes_in_last_block(writer.get(), 1) != ARCHIVE_OK ||
         archive_write_open_fd(writer.get(), fd) != ARCHIVE_OK)
         throw Failure(ExitFatal,
                       QStringLiteral("cannot start writing the archive: ") + archiveError(writer.get()));
@@ -292,16 +323,18 @@ bool unchangedSinceArchived(const StagedFile& file) {
 
 // Removes the folders below `folder` that are empty once the staged files are gone.
 void pruneEmptyFolders(const QString& folder) {
-    QStringList names;
+    std::vector<FolderEntry> entries;
     try {
-        names = sortedNames(folder);
+        entries = sortedEntries(folder);
     } catch (const Failure&) {
         return;
     }
-    for (const QString& name : names) {
-        const QString path = joinPath(folder, name);
+    for (const FolderEntry& entry : entries) {
+        const QString path = joinPath(folder, entry.name);
         struct stat info;
-        if (::lstat(encoded(path).constData(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        if (entry.type == DT_DIR ||
+            (entry.type == DT_UNKNOWN && ::lstat(encoded(path).constData(), &info) == 0 &&
+             S_ISDIR(info.st_mode))) {
             pruneEmptyFolders(path);
             ::rmdir(encoded(path).constData()); // fails, as meant, while something is left
         }

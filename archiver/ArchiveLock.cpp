@@ -5,41 +5,72 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace archiver {
+
+namespace {
+
+int lockWaiting(int fd, int operation) {
+    int result;
+    do
+        result = ::flock(fd, operation);
+    while (result != 0 && errno == EINTR);
+    return result;
+}
+
+// Whether `fd` is still the file that `path` names; false once a releasing archiver removed it.
+bool stillUnderName(int fd, const QByteArray& path) {
+    struct stat held, named;
+    return ::fstat(fd, &held) == 0 && ::lstat(path.constData(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
+} // namespace
 
 QString ArchiveLock::lockPathFor(const QString& nativeArchivePath) {
     return joinPath(folderOf(nativeArchivePath),
                     QLatin1Char('.') + nameOf(nativeArchivePath) + QStringLiteral(".lock"));
 }
 
-ArchiveLock::ArchiveLock(const QString& nativeArchivePath, Mode mode) {
-    const QString lockPath = lockPathFor(nativeArchivePath);
+ArchiveLock::ArchiveLock(const QString& nativeArchivePath, Mode mode)
+    : m_lockPath(encoded(lockPathFor(nativeArchivePath))) {
     const int flags = (mode == Mode::Exclusive ? O_RDWR : O_RDONLY) | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
-    m_fd = ::open(encoded(lockPath).constData(), flags, 0666);
-    if (m_fd < 0) {
-        if (mode == Mode::Shared)
+    for (;;) {
+        m_fd = ::open(m_lockPath.constData(), flags, 0666);
+        if (m_fd < 0) {
+            if (mode == Mode::Shared)
+                return;
+            throw Failure(ExitFatal, QStringLiteral("cannot create the lock file \"%1\": %2")
+                                         .arg(decoded(m_lockPath.constData()), systemReason()));
+        }
+        if (lockWaiting(m_fd, mode == Mode::Exclusive ? LOCK_EX : LOCK_SH) != 0) {
+            const QString reason = systemReason();
+            ::close(m_fd);
+            m_fd = -1;
+            if (mode == Mode::Exclusive)
+                throw Failure(
+                    ExitFatal,
+                    QStringLiteral("cannot lock \"%1\": %2").arg(decoded(m_lockPath.constData()), reason));
             return;
-        throw Failure(ExitFatal,
-                      QStringLiteral("cannot create the lock file \"%1\": %2").arg(lockPath, systemReason()));
-    }
-    int result;
-    do
-        result = ::flock(m_fd, mode == Mode::Exclusive ? LOCK_EX : LOCK_SH);
-    while (result != 0 && errno == EINTR);
-    if (result != 0) {
-        const QString reason = systemReason();
-        ::close(m_fd);
-        m_fd = -1;
-        if (mode == Mode::Exclusive)
-            throw Failure(ExitFatal, QStringLiteral("cannot lock \"%1\": %2").arg(lockPath, reason));
+        }
+        if (stillUnderName(m_fd, m_lockPath))
+            return;
+        ::close(m_fd); // the holder before us removed this file: lock the current one
     }
 }
 
 ArchiveLock::~ArchiveLock() {
-    if (m_fd >= 0)
-        ::close(m_fd); // closing releases the lock
+    if (m_fd < 0)
+        return;
+    // Only the sole holder may remove the file. A shared holder asks for the exclusive lock
+    // without waiting; when another archiver holds or awaits the lock, that one removes it.
+    // The name is checked again because turning a shared lock into an exclusive one is not
+    // atomic: a writer may have had its turn, and removed the file, in between.
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0 && stillUnderName(m_fd, m_lockPath))
+        ::unlink(m_lockPath.constData());
+    ::close(m_fd); // closing releases the lock
 }
 
 } // namespace archiver

@@ -1,7 +1,9 @@
 #pragma once
 // Archivers working on the same archive take turns: each holds a lock on a hidden file
-// beside the archive, ".<archive file name>.lock", while it reads or replaces it. The lock
-// file stays in place; removing it would let a waiting archiver lock a file nobody else sees.
+// beside the archive, ".<archive file name>.lock", while it reads or replaces it. The last
+// one out removes the lock file, so the backup folder holds only archives once no archiver
+// runs. Removal is safe because a lock counts only while its file is still the one under the
+// lock name: an archiver that gets a lock on a file that was removed meanwhile tries again.
 #include <QString>
 
 namespace archiver {
@@ -12,6 +14,7 @@ class ArchiveLock {
     // Blocks until the lock is held. Exclusive locks must be had (throws Failure);
     // a shared lock is skipped where the lock file cannot be made (read-only folder).
     ArchiveLock(const QString& nativeArchivePath, Mode mode);
+    // Releases the lock, removing the lock file when no other archiver holds it.
     ~ArchiveLock();
     ArchiveLock(const ArchiveLock&) = delete;
     ArchiveLock& operator=(const ArchiveLock&) = delete;
@@ -21,6 +24,7 @@ class ArchiveLock {
     int descriptor() const { return m_fd; }
 
   private:
+    QByteArray m_lockPath;
     int m_fd = -1;
 };
 

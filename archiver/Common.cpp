@@ -164,9 +164,19 @@ void EntryDeleter::operator()(archive_entry* e) const {
 }
 
 QString archiveError(archive* a) {
-    if (const char* text = archive_error_string(a))
-        return QString::fromLocal8Bit(text);
-    return QStringLiteral("unknown error");
+    QString text = QStringLiteral("unknown error");
+    if (const char* own = archive_error_string(a))
+        text = QString::fromLocal8Bit(own);
+    // libarchive's own texts for failed system calls ("Write error") leave out why; add the
+    // system's reason ("No space left on device"), but not for the codes it uses for its own
+    // findings: EILSEQ for a bad archive, EINVAL for misuse (its ARCHIVE_ERRNO_* values).
+    const int code = archive_errno(a);
+    if (code > 0 && code != EILSEQ && code != EINVAL) {
+        const QString reason = platform::systemReason(code);
+        if (!text.contains(reason))
+            text += QStringLiteral(": ") + reason;
+    }
+    return text;
 }
 
 ReadArchive openForReading(const QString& nativePath) {

@@ -4,12 +4,15 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace benchkit {
 
@@ -143,6 +146,74 @@ double medianMs(int runs, const std::function<void()>& body) {
     for (int i = 0; i < runs; ++i)
         times.push_back(elapsedMs(body));
     return median(std::move(times));
+}
+
+EventLoopRun runInEventLoop(const std::function<void()>& click, const std::function<bool()>& done) {
+    constexpr qint64 kDonePollNs = 5'000'000;
+    EventLoopRun result;
+    QEventLoop loop;
+    QElapsedTimer clock;
+    qint64 lastTurnNs = 0;
+    qint64 lastPollNs = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, &loop, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        result.longestFreezeMs = std::max(result.longestFreezeMs, double(now - lastTurnNs) / 1e6);
+        lastTurnNs = now;
+        if (now - lastPollNs >= kDonePollNs) {
+            lastPollNs = now;
+            if (done())
+                loop.quit();
+        }
+        // What done() took is the benchmark's, not the window's.
+        lastTurnNs = clock.nsecsElapsed();
+    });
+    QTimer::singleShot(0, &loop, [&] {
+        clock.start();
+        click();
+        const qint64 now = clock.nsecsElapsed();
+        result.longestFreezeMs = std::max(result.longestFreezeMs, double(now) / 1e6);
+        lastTurnNs = now;
+        probe.start();
+    });
+    loop.exec();
+    probe.stop();
+    result.wallMs = double(clock.nsecsElapsed()) / 1e6;
+    return result;
+}
+
+int runningChildren(const QString& program) {
+    const QString wanted = QFileInfo(program).canonicalFilePath();
+    const QString parent = QString::number(::getpid());
+    int count = 0;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs);
+    for (const QString& pid : pids) {
+        const QString proc = QStringLiteral("/proc/") + pid;
+        // An ended child that is not reaped yet has no exe link and counts as ended.
+        if (QFileInfo(proc + QStringLiteral("/exe")).symLinkTarget() != wanted)
+            continue;
+        QFile status(proc + QStringLiteral("/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromLatin1(status.readAll());
+        if (text.contains(QStringLiteral("\nPPid:\t") + parent + QLatin1Char('\n')))
+            ++count;
+    }
+    return count;
+}
+
+void summaryRow(const QString& what, double ours, const QString& baseline, double baselineValue,
+                const QString& unit, const QString& goal) {
+    out() << QStringLiteral("row: %1 | ours %2 %3 | %4 %5 %3 | ratio %6 | goal %7\n")
+                 .arg(what)
+                 .arg(ours, 0, 'f', 1)
+                 .arg(unit, baseline)
+                 .arg(baselineValue, 0, 'f', 1)
+                 .arg(baselineValue > 0 ? ours / baselineValue : 0.0, 0, 'f', 2)
+                 .arg(goal);
+    out().flush();
 }
 
 } // namespace benchkit

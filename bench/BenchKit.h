@@ -61,4 +61,21 @@ double elapsedMs(const std::function<void()>& body);
 // The median wall time of `runs` timed runs, after one untimed run that warms the caches.
 double medianMs(int runs, const std::function<void()>& body);
 
+// Drives a window command as a click does: `click` runs from the event loop, which then
+// keeps turning until `done` holds (polled every few milliseconds). A probe timer measures
+// the longest time the loop did not turn, which is how long the window was frozen.
+struct EventLoopRun {
+    double wallMs = 0;          // from the click until `done`
+    double longestFreezeMs = 0; // the longest gap between two turns of the event loop
+};
+EventLoopRun runInEventLoop(const std::function<void()>& click, const std::function<bool()>& done);
+
+// How many child processes of this benchmark run `program` (a path; links resolved).
+int runningChildren(const QString& program);
+
+// One line of the summary that tools/bench.sh gathers from every benchmark:
+//   row: <what> | ours <v> <unit> | <baseline> <v> <unit> | ratio <r> | goal <goal>
+void summaryRow(const QString& what, double ours, const QString& baseline, double baselineValue,
+                const QString& unit, const QString& goal);
+
 } // namespace benchkit

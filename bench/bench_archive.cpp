@@ -1,7 +1,9 @@
 // Figures for Backup and Return on a large firmware with every catalogue item ticked, against
 // Debian's zip and unzip, in one run:
-//   Backup    the main window's handler with the real archiver, until every archiver has
-//             ended; and the staging alone, with a do-nothing program in the archiver's place;
+//   Backup    the main window's handler with the real archiver, clicked from the event loop,
+//             until every archiver has ended, with the longest time the window was frozen
+//             (the longest gap between two turns of the event loop); and the staging alone,
+//             with a do-nothing program in the archiver's place;
 //   add       our archiver against `zip -r -q -D -m -<level>` on copies of the same staged
 //             trees, one process per item, all started at once as Backup starts them;
 //   Return    the main window's handler (`x -o+` per item) against `unzip -o -q` of the same
@@ -10,9 +12,11 @@
 //             Delete leaves it.
 //
 //   bench_archive [--sisdel DIR] [--filler N] [--size-kib N] [--runs N] [--keep-work yes]
+//                 [--only add] [--archiver PATH]
 //
 // --keep-work leaves the temporary folder (firmware, staged trees, archives) in place, for
-// profiling the archiver by hand.
+// profiling the archiver by hand; --only add stops after the staging and the add figures;
+// --archiver runs another build of the archiver (to compare one before and after a change).
 // The firmware is written into a temporary folder by make-demo-firmware from the SISDel
 // lists: every catalogue item, all 110 language codes, N filler files, and every third listed
 // file name in another letter case. File contents are random bytes after a short header, so
@@ -23,6 +27,7 @@
 #include "ops/Backup.h"
 #include "ops/Restore.h"
 #include "platform/Paths.h"
+#include "support/AppForms.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
@@ -39,6 +44,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -67,6 +73,14 @@ qint64 bytesOf(const QStringList& files) {
     for (const QString& file : files)
         bytes += QFileInfo(file).size();
     return bytes;
+}
+
+// The processor time (user and system) of every ended child process so far.
+double childrenCpuMs() {
+    struct rusage usage;
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 // Settles the disk between timed parts, so one part's write-back is not charged to the next.
@@ -142,14 +156,17 @@ int main(int argc, char* argv[]) {
 
     int sizeKib = 16;
     bool keepWork = false;
+    bool addOnly = false;
+    QString archiver = QStringLiteral(ROMSWEEP_ARCHIVER);
     const benchkit::Options options = benchkit::parseOptions(
         3, {{"--size-kib", [&](const QString& value) { sizeKib = value.toInt(); }},
-            {"--keep-work", [&](const QString& value) { keepWork = value == QLatin1String("yes"); }}});
+            {"--keep-work", [&](const QString& value) { keepWork = value == QLatin1String("yes"); }},
+            {"--only", [&](const QString& value) { addOnly = value == QLatin1String("add"); }},
+            {"--archiver", [&](const QString& value) { archiver = QFileInfo(value).absoluteFilePath(); }}});
     const QString& sisdel = options.sisdel;
     const int runs = options.runs;
     const QString zip = requireProgram("zip");
     const QString unzip = requireProgram("unzip");
-    const QString archiver = QStringLiteral(ROMSWEEP_ARCHIVER);
     if (!QFileInfo(archiver).isExecutable())
         fail(QStringLiteral("no archiver at ") + archiver);
     const QString doNothing = QStandardPaths::findExecutable(QStringLiteral("true"));
@@ -184,13 +201,21 @@ int main(int argc, char* argv[]) {
 
     testkit::ScriptedDialogs dialogs;
     platform::setDialogs(&dialogs);
-    TForm1 form;
+    testkit::AppForms forms;
+    TForm1& form = *forms.form1;
     form.MsgNoPath = QStringLiteral("No path");
     form.MsgDone = QStringLiteral("Done!");
     form.MsgPackageNotFound = QStringLiteral("not found");
     for (const catalogue::CatalogueItem& item : catalogue::kCatalogue)
         form.setTicked(item.checkBox, true);
     form.Edit1->setText(master);
+    // A command has finished once it has shown its box and none of the programs it started
+    // runs any more, whether it waits for them itself or not.
+    auto finishedWith = [&](const QString& program) {
+        return [&dialogs, program] {
+            return !dialogs.shown().isEmpty() && benchkit::runningChildren(program) == 0;
+        };
+    };
     auto checkDialogs = [&](const char* what) {
         const QStringList errors = dialogs.texts(testkit::ScriptedDialogs::Kind::Error);
         if (!errors.isEmpty())
@@ -214,10 +239,8 @@ int main(int argc, char* argv[]) {
         settle();
         platform::setExecutableFolderForTesting(stagingExe);
         dialogs.reset();
-        stagingTimes.push_back(elapsedMs([&] {
-            form.Button4Click();
-            form.waitForCommand();
-        }));
+        stagingTimes.push_back(
+            benchkit::runInEventLoop([&] { form.Button4Click(); }, finishedWith(doNothing)).wallMs);
         checkDialogs("Backup (staging)");
     }
     if (!QDir().rename(stagingExe + QStringLiteral("/temp"), staged))
@@ -237,20 +260,18 @@ int main(int argc, char* argv[]) {
 
     // The whole Backup with the real archiver: staging, archivers started as each item is
     // staged, until the last one has ended.
-    std::vector<double> backupTimes, backupHandlerTimes;
+    std::vector<double> backupTimes, backupFreezeTimes;
     QStringList archives;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < runs && !addOnly; ++run) {
         removeTree(back);
         removeTree(realExe + QStringLiteral("/temp"));
         settle();
         platform::setExecutableFolderForTesting(realExe);
         dialogs.reset();
-        double handlerMs = 0;
-        backupTimes.push_back(elapsedMs([&] {
-            handlerMs = elapsedMs([&] { form.Button4Click(); });
-            form.waitForCommand();
-        }));
-        backupHandlerTimes.push_back(handlerMs);
+        const benchkit::EventLoopRun backup =
+            benchkit::runInEventLoop([&] { form.Button4Click(); }, finishedWith(archiver));
+        backupTimes.push_back(backup.wallMs);
+        backupFreezeTimes.push_back(backup.longestFreezeMs);
         checkDialogs("Backup");
         archives = QDir(back).entryList({QStringLiteral("*.rsis")}, QDir::Files, QDir::Name);
         if (archives.size() != items.size())
@@ -268,7 +289,7 @@ int main(int argc, char* argv[]) {
     // Archivers alone on copies of the staged trees: ours with Backup's command line, zip on
     // the same tree with the same deflate level, both deleting what they archived, one
     // process per item, every process started at once.
-    std::vector<double> addTimes, zipTimes;
+    std::vector<double> addTimes, zipTimes, addCpuTimes, zipCpuTimes;
     qint64 zipBytes = 0;
     for (int run = 0; run < runs; ++run) {
         const QString oursExe = at(QStringLiteral("add-ours"));
@@ -295,15 +316,34 @@ int main(int argc, char* argv[]) {
                  {0}});
         }
         settle();
+        double cpuBefore = childrenCpuMs();
         addTimes.push_back(runAllAtOnceMs(ours));
+        addCpuTimes.push_back(childrenCpuMs() - cpuBefore);
         settle();
+        cpuBefore = childrenCpuMs();
         zipTimes.push_back(runAllAtOnceMs(theirs));
+        zipCpuTimes.push_back(childrenCpuMs() - cpuBefore);
         zipBytes = bytesOf(zipArchives);
         if (treeOf(oursExe + QStringLiteral("/temp")).files != 0 ||
             treeOf(zipExe + QStringLiteral("/temp")).files != 0)
             fail(QStringLiteral("an archiver left staged files behind"));
         for (const QString& folder : {oursExe, zipExe, oursBack, zipBack})
             removeTree(folder);
+    }
+    auto addFigures = [&] {
+        ratioLine("add (romsweep-archiver a -dw)", median(addTimes), median(zipTimes), stagedTree.bytes,
+                  "zip -r -m");
+        // Processor time is steadier than wall time on a machine others use too.
+        ratioLine("add, processor time (user+sys)", median(addCpuTimes), median(zipCpuTimes),
+                  stagedTree.bytes, "zip -r -m");
+        benchkit::summaryRow(QStringLiteral("archiver add (46 at once)"), median(addTimes),
+                             QStringLiteral("zip -r -m -6"), median(zipTimes), QStringLiteral("ms"),
+                             QStringLiteral("<= 0.9"));
+    };
+    if (addOnly) {
+        out << "archives: zip's " << zipBytes << " bytes\n";
+        addFigures();
+        return 0;
     }
 
     // Return: every archive into a fresh copy of the firmware, through the handler and with
@@ -337,10 +377,8 @@ int main(int argc, char* argv[]) {
             platform::setExecutableFolderForTesting(realExe);
             form.Edit1->setText(ourCopy);
             dialogs.reset();
-            oursTimes.push_back(elapsedMs([&] {
-                form.Button1Click();
-                form.waitForCommand();
-            }));
+            oursTimes.push_back(
+                benchkit::runInEventLoop([&] { form.Button1Click(); }, finishedWith(archiver)).wallMs);
             checkDialogs("Return");
             const qint64 missing =
                 withoutBackedUp
@@ -366,15 +404,26 @@ int main(int argc, char* argv[]) {
     out << "archives: ours " << ourArchiveBytes << " bytes, zip's " << zipBytes << " bytes; " << items.size()
         << " processes started at once on each side (one per item, as Backup and Return start them)\n";
     const double backupMs = median(backupTimes);
+    const double backupFreezeMs = median(backupFreezeTimes);
     line("Backup (handler until all done)", backupMs, stagedTree.bytes,
-         QString::asprintf("   of it in the handler %9.1f ms", median(backupHandlerTimes)));
+         QString::asprintf("   window frozen at most %9.1f ms", backupFreezeMs));
     line("Backup staging alone", median(stagingTimes), stagedTree.bytes,
          QString::asprintf("   %lld files", static_cast<long long>(stagedTree.files)));
-    ratioLine("add (romsweep-archiver a -dw)", median(addTimes), median(zipTimes), stagedTree.bytes,
-              "zip -r -m");
+    addFigures();
     ratioLine("Return x -o+ (into a full copy)", median(returnTimes), median(unzipTimes), stagedTree.bytes,
               "unzip -o ");
     ratioLine("Return x -o+ (files deleted)", median(returnDeletedTimes), median(unzipDeletedTimes),
               stagedTree.bytes, "unzip -o ");
+    benchkit::summaryRow(QStringLiteral("Return into a full copy (46 archives at once)"), median(returnTimes),
+                         QStringLiteral("unzip -o"), median(unzipTimes), QStringLiteral("ms"),
+                         QStringLiteral("<= 1.2"));
+    benchkit::summaryRow(QStringLiteral("Return after Delete"), median(returnDeletedTimes),
+                         QStringLiteral("unzip -o"), median(unzipDeletedTimes), QStringLiteral("ms"),
+                         QStringLiteral("<= 1.0"));
+    // The window's limit is the baseline here: a ratio above 1 means it froze for longer.
+    benchkit::summaryRow(
+        QStringLiteral("Backup, longest freeze of the window (of %1 ms in all)").arg(backupMs, 0, 'f', 0),
+        backupFreezeMs, QStringLiteral("limit"), 100, QStringLiteral("ms"),
+        QStringLiteral("<= 1.0 (never frozen > 100 ms)"));
     return 0;
 }

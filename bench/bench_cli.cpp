@@ -18,8 +18,8 @@
 #include "catalogue/Catalogue.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
-#include "support/ScriptedDialogs.h"
 #include "platform/TextFile.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,6 +51,11 @@ void report(const char* what, const Figures& figures, qsizetype entries, const c
                              what, static_cast<long long>(entries), cli, window, baseline, bare, cli / window,
                              baseline, cli / bare);
     out.flush();
+    // The command line runs the window's operations, so beyond its process start it should
+    // cost what the window's handler costs.
+    benchkit::summaryRow(QStringLiteral("romsweep-cli ") + QLatin1String(what), cli,
+                         QStringLiteral("the window's handler"), window, QStringLiteral("ms"),
+                         QStringLiteral("~1 plus process start"));
 }
 
 // Runs a program in `folder`, `input` on its standard input; fails the benchmark unless it

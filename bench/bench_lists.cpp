@@ -1,8 +1,10 @@
 // Figures for the list side on a large firmware: the presence scan, Add (into the removal
 // list's model) and the collection walk of Calculate, each against a baseline that stats
-// every listed path once.
+// every listed path once; and the memory a removal list of 100,000 entries holds (the
+// window's Add of every item, repeated), against the bytes of its strings.
 //
-//   bench_lists [--sisdel DIR] [--firmware DIR] [--filler N] [--runs N] [--only scan|add|measure]
+//   bench_lists [--sisdel DIR] [--firmware DIR] [--filler N] [--runs N]
+//               [--only scan|add|measure|memory]
 //
 // Without --firmware a demo firmware is written into a temporary folder by make-demo-firmware
 // from the SISDel lists: every catalogue item, all 110 language codes, N filler files, and
@@ -13,16 +15,20 @@
 #include "commands/Scan.h"
 #include "lists/Collect.h"
 #include "platform/Paths.h"
+#include "support/AppForms.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListView>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -51,6 +57,12 @@ double statBaselineMs(int runs, const QStringList& nativePaths) {
             hits += ::stat(path.constData(), &info) == 0;
         found = hits;
     });
+}
+
+// The bytes the allocator has handed out and not had back.
+qint64 heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks) + qint64(info.hblkhd);
 }
 
 void report(const char* what, double ms, qsizetype entries, double baselineMs) {
@@ -123,6 +135,45 @@ int main(int argc, char* argv[]) {
             delete model;
         });
         report("Add (into the list)", addMs, added, statBaselineMs(runs, addedRows));
+    }
+
+    // Memory: the window's Add with every item ticked, repeated until the removal list holds
+    // 100,000 entries; what the heap grew by against the bytes of the strings themselves.
+    if (wanted("memory")) {
+        constexpr qsizetype kEntries = 100'000;
+        testkit::ScriptedDialogs dialogs;
+        platform::setDialogs(&dialogs);
+        testkit::AppForms forms;
+        TForm1& form = *forms.form1;
+        for (const catalogue::CatalogueItem& item : catalogue::kCatalogue)
+            form.setTicked(item.checkBox, true);
+        form.Edit1->setText(firmware);
+        const qint64 before = heapInUse();
+        int adds = 0;
+        while (form.ListBox1Lines->rowCount() < kEntries) {
+            dialogs.reset();
+            dialogs.answerOkCancel(true); // keep the settings wizard
+            dialogs.answerOkCancel(true); // keep the browser
+            const int rows = form.ListBox1Lines->rowCount();
+            form.SpeedButton5Click();
+            ++adds;
+            if (form.ListBox1Lines->rowCount() == rows)
+                benchkit::fail(QStringLiteral("Add put nothing into the removal list"));
+        }
+        const qint64 held = heapInUse() - before;
+        qint64 stringBytes = 0;
+        for (const QString& line : form.ListBox1Lines->lines())
+            stringBytes += line.size() * qint64(sizeof(QChar));
+        const qsizetype entries = form.ListBox1Lines->rowCount();
+        out << QString::asprintf("%-22s %8lld entries (%d Adds)   heap %10.1f MB   strings %10.1f MB   "
+                                 "ratio %5.2f\n",
+                                 "removal list memory", static_cast<long long>(entries), adds, held / 1e6,
+                                 stringBytes / 1e6, double(held) / double(stringBytes));
+        out.flush();
+        benchkit::summaryRow(QStringLiteral("memory of a removal list of %1 entries").arg(entries),
+                             held / 1e6, QStringLiteral("bytes of its strings"), stringBytes / 1e6,
+                             QStringLiteral("MB"), QStringLiteral("< 3"));
+        platform::setDialogs(nullptr);
     }
 
     // The collection walk of Calculate.

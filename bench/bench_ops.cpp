@@ -16,6 +16,7 @@
 #include "lists/Collect.h"
 #include "ops/RemoveFolder.h"
 #include "platform/FileSystem.h"
+#include "support/AppForms.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
@@ -62,7 +63,8 @@ int main(int argc, char* argv[]) {
 
     testkit::ScriptedDialogs dialogs;
     platform::setDialogs(&dialogs);
-    TForm1 form;
+    testkit::AppForms forms;
+    TForm1& form = *forms.form1;
     form.MsgDone = QStringLiteral("Done!");
     form.LblWillBeFreed = QStringLiteral("Will be freed:");
     for (const catalogue::CatalogueItem& item : catalogue::kCatalogue)
@@ -97,6 +99,9 @@ int main(int argc, char* argv[]) {
     }
     out << "Calculate shows \"" << form.Label4->text() << "\"\n";
     report("Calculate", median(calculate), form.Memo3.size(), median(statBaseline), "stat   ");
+    benchkit::summaryRow(QStringLiteral("Calculate"), median(calculate),
+                         QStringLiteral("plain stat of the real names"), median(statBaseline),
+                         QStringLiteral("ms"), QStringLiteral("<= 1.2"));
 
     // Delete: the removal list as Add makes it, then the handler; the baseline unlinks the same
     // files by their real names, resolved beforehand.
@@ -140,5 +145,7 @@ int main(int argc, char* argv[]) {
     out << "Delete went through " << listed << " lines and the fixed folders ("
         << (clean ? "Done" : "with failures") << "); the baseline unlinked " << unlinked << " files\n";
     report("Delete", median(deletion), listed, median(unlinkBaseline), "unlink ");
+    benchkit::summaryRow(QStringLiteral("Delete"), median(deletion), QStringLiteral("plain unlink"),
+                         median(unlinkBaseline), QStringLiteral("ms"), QStringLiteral("<= 1.2"));
     return 0;
 }

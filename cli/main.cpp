@@ -8,6 +8,7 @@
 #include "commands/Firmware.h"
 #include "commands/ItemNames.h"
 #include "commands/Locations.h"
+#include "commands/ProgramInfo.h"
 #include "commands/Scan.h"
 #include "commands/Selection.h"
 #include "ops/RemoveFolder.h"
@@ -112,7 +113,6 @@ int run(const cli::Arguments& args) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("romsweep-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(ROMSWEEP_VERSION));
     try {
         const cli::Request request = cli::parseArguments(QCoreApplication::arguments().mid(1));
         switch (request.kind) {
@@ -120,7 +120,11 @@ int main(int argc, char* argv[]) {
             std::fputs(cli::helpText(commands::programLocations()).toLocal8Bit().constData(), stdout);
             return 0;
         case cli::Request::Kind::Version:
-            std::fputs("romsweep-cli " ROMSWEEP_VERSION "\n", stdout);
+            std::fputs((commands::programTitle() + QStringLiteral(" (romsweep-cli)\n") +
+                        commands::buildDetails() + QLatin1Char('\n'))
+                           .toLocal8Bit()
+                           .constData(),
+                       stdout);
             return 0;
         case cli::Request::Kind::Run:
             return run(request.arguments);

@@ -56,10 +56,14 @@ const std::array<QString, 110>& LangCodes() {
     return table;
 }
 
-QStringList readListFile(const QString& listPath) {
+namespace {
+
+// The lines of a list file that carry a path: blank lines skipped, and a line with a ".."
+// component stops the command with an error naming the file and the line.
+QStringList checkedListLines(const QString& listPath) {
     const QStringList lines = platform::readTextLines(listPath);
-    QStringList entries;
-    entries.reserve(lines.size());
+    QStringList checked;
+    checked.reserve(lines.size());
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
         if (line.trimmed().isEmpty())
@@ -72,11 +76,43 @@ QStringList readListFile(const QString& listPath) {
                     .arg(i + 1)
                     .arg(line),
                 QStringLiteral("Cannot use list file"));
-        // Every line is firmware-relative: one without the leading separator gets it, so it
-        // cannot name a sibling of the firmware folder.
-        entries.append(isSeparator(line.at(0)) ? line : QLatin1Char('\\') + line);
+        checked.append(line);
     }
+    return checked;
+}
+
+// Every line is firmware-relative: one without the leading separator gets it, so it cannot
+// name a sibling of the firmware folder.
+QString firmwareRelative(const QString& line) {
+    return !line.isEmpty() && isSeparator(line.at(0)) ? line : QLatin1Char('\\') + line;
+}
+
+// Whether `line` names something below `folder`: the folder's text, then a separator.
+bool startsWithFolder(const QString& line, const QString& folder) {
+    if (folder.isEmpty())
+        return false;
+    const QString nativeLine = platform::toNative(line);
+    const QString nativeFolder = platform::toNative(folder);
+    if (!nativeLine.startsWith(nativeFolder, Qt::CaseInsensitive))
+        return false;
+    return nativeFolder.endsWith(QLatin1Char('/')) ||
+           (nativeLine.size() > nativeFolder.size() &&
+            nativeLine.at(nativeFolder.size()) == QLatin1Char('/'));
+}
+
+} // namespace
+
+QStringList readListFile(const QString& listPath) {
+    QStringList entries = checkedListLines(listPath);
+    for (QString& line : entries)
+        line = firmwareRelative(line);
     return entries;
+}
+
+QString openedListRow(const QString& firmwareFolder, const QString& line) {
+    if (startsWithFolder(line, firmwareFolder))
+        return platform::toNative(line);
+    return platform::toNative(firmwareFolder) + platform::toNative(firmwareRelative(line));
 }
 
 Collector::Collector(QString firmwareFolder, CollectTargets targets, QString listsFolder)
@@ -109,6 +145,13 @@ void Collector::AddListFile(const QString& listPath, CollectMode mode) {
     }
     for (const QString& line : lines)
         target.append(m_nativeFolder + platform::toNative(line));
+}
+
+void Collector::AddOpenedList(const QString& listPath) {
+    const QStringList lines = checkedListLines(listPath);
+    QStringList& target = targetFor(cmList);
+    for (const QString& line : lines)
+        target.append(openedListRow(m_firmwareFolder, line));
 }
 
 const QStringList& Collector::carriedLangCodes() {

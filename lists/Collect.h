@@ -28,6 +28,12 @@ QStringList readListFile(const QString& listPath);
 // The path of a list file the catalogue names ("SISDel\x.txt") below `listsFolder`.
 QString catalogueListPath(const QString& listsFolder, std::string_view catalogueList);
 
+// The removal-list row that Open makes of one line of a list file. A line that already
+// starts with `firmwareFolder` (letter case ignored, '\' and '/' alike), as the full paths
+// that Save writes do, is taken as it stands; any other line is firmware-relative and gets
+// the folder in front.
+QString openedListRow(const QString& firmwareFolder, const QString& line);
+
 // Where the entries of a walk go.
 struct CollectTargets {
     QStringList* memo3 = nullptr;    // cmMeasure and cmBackup
@@ -62,6 +68,9 @@ class Collector {
     Collector(QString firmwareFolder, CollectTargets targets, QString listsFolder = QStringLiteral("SISDel"));
 
     void AddListFile(const QString& listPath, CollectMode mode);
+    // Open of a removal list: the file's lines, checked as any list file, into the cmList
+    // target as openedListRow makes them.
+    void AddOpenedList(const QString& listPath);
     void AddLangFiles(const QString& listName, CollectMode mode);
     // Walks the catalogue in catalogue order and expands every ticked item.
     void CollectSelected(const catalogue::Selection& selection, CollectMode mode);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Romsweep and runs every benchmark; each prints its own figures.
+# Builds Romsweep and runs every benchmark; each prints its own figures, and the rows of the
+# speed table (ours, baseline, ratio, goal) are gathered into one summary at the end.
 # ROMSWEEP_BUILD_DIR picks the build folder (default build/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,8 +13,18 @@ benchmarks=(
   bench_ops
   bench_archive
   bench_cli
+  bench_startup
 )
+figures=$(mktemp)
+trap 'rm -f "$figures"' EXIT
 for name in "${benchmarks[@]}"; do
   echo "== $name"
-  "$build/bench/$name"
+  if [ ! -x "$build/bench/$name" ]; then
+    echo "not built (see the configure messages)" | tee -a "$figures"
+    continue
+  fi
+  "$build/bench/$name" | tee -a "$figures"
 done
+
+echo "== summary (ratio = ours / baseline)"
+grep '^row: ' "$figures" | sed 's/^row: //' | column -t -s '|'

@@ -9,6 +9,7 @@ packages=(
   fonts-wine fonts-wqy-microhei
   xvfb xauth xdotool
   zip unzip
+  libxcb1-dev bsdextrautils
 )
 missing=()
 for p in "${packages[@]}"; do

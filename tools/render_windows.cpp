@@ -1,8 +1,9 @@
-// Renders the main window (expanded and collapsed) and the path dialog to PNG files, offscreen,
-// in each interface language, so anyone can look at the windows without a display:
+// Renders the main window (expanded and collapsed), the path dialog and the "Done!" message box
+// to PNG files, offscreen, in each interface language, so anyone can look at the windows without a display:
 //   render-windows <output folder> [firmware folder] [--run <ready-to-run folder>]
 // The language files come from the ready-to-run folder (default: ../run beside this tool).
 #include "app/DesignStyle.h"
+#include "app/QtDialogs.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "platform/Paths.h"
@@ -15,10 +16,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 namespace {
 // Names every caption that is wider than its control, so a translation that clips shows up.
@@ -53,6 +56,7 @@ void save(QWidget& widget, const QString& file) {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Romsweep"));
     applyDesignLook();
     QStringList args = QApplication::arguments();
     QString run = QApplication::applicationDirPath() + QStringLiteral("/../run");
@@ -103,6 +107,20 @@ int main(int argc, char* argv[]) {
         reportClipped(form2, code);
         save(form2, QStringLiteral("%1/path-dialog-%2.png").arg(out, code));
         form2.hide();
+        // The box as the program shows it; a grab has no title bar, so its width is printed
+        // beside the width its title needs.
+        QtDialogs boxes;
+        boxes.setOwner(&form1);
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                save(*box, QStringLiteral("%1/message-done-%2.png").arg(out, code));
+                QTextStream(stdout) << "  box " << box->width() << " px wide, its title \""
+                                    << box->windowTitle() << "\" needs "
+                                    << messageBoxMinimumWidth(box->windowTitle()) << " px\n";
+                box->accept();
+            }
+        });
+        boxes.information(form1.MsgDone);
         platform::setExecutableFolderForTesting(QString());
     }
     return 0;

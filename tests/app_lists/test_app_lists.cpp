@@ -84,7 +84,7 @@ class TestAppLists : public QObject {
     void saveFailureKeepsTheList();
     void open_data();
     void open();
-    void openSavedListPutsTheFolderInFrontTwice();
+    void saveThenOpenGivesTheSameRows();
     void openFailures();
     void clear();
 
@@ -479,9 +479,13 @@ void TestAppLists::open() {
     QCOMPARE(form()->ListBox1Lines->lines(), after);
 }
 
-void TestAppLists::openSavedListPutsTheFolderInFrontTwice() {
-    form()->Edit1->setText("/data/fw");
-    form()->ListBox1Lines->appendLines({"/data/fw/sys/bin/demo.exe"});
+void TestAppLists::saveThenOpenGivesTheSameRows() {
+    const QString fw = m_scratch->file("fw");
+    form()->Edit1->setText(fw);
+    form()->setTicked(6, true); // Drawing
+    form()->SpeedButton5->click();
+    const QStringList rows = form()->ListBox1Lines->lines();
+    QCOMPARE(rows, fixedEntries(fw, "Drawing"));
     m_dialogs.answerFile(m_scratch->file("saved"), 0);
     form()->SpeedButton1->click();
     form()->SpeedButton3->click();
@@ -489,10 +493,7 @@ void TestAppLists::openSavedListPutsTheFolderInFrontTwice() {
 
     m_dialogs.answerFile(m_scratch->file("saved.txt"));
     form()->SpeedButton2->click();
-    m_dialogs.answerFile(m_scratch->file("saved.txt"));
-    form()->SpeedButton2->click();
-    QCOMPARE(form()->ListBox1Lines->lines(),
-             (QStringList{"/data/fw/data/fw/sys/bin/demo.exe", "/data/fw/data/fw/sys/bin/demo.exe"}));
+    QCOMPARE(form()->ListBox1Lines->lines(), rows);
     QCOMPARE(m_dialogs.texts(Kind::Error).size(), 0);
 }
 

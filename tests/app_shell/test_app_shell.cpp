@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/DesignStyle.h"
 #include "app/LineListModel.h"
+#include "app/QtDialogs.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "catalogue/Catalogue.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -29,6 +31,31 @@
 namespace {
 
 using Forms = testkit::AppForms;
+
+// Pixels of a grab whose colour is clearly red: the maroon text of an enabled control.
+int reddishPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.red() - c.green() > 40 && c.red() - c.blue() > 40;
+        }
+    return count;
+}
+
+// The names of the controls that Tab visits from the first one until it comes round again.
+QStringList tabCycle(QWidget* first) {
+    first->setFocus(Qt::TabFocusReason);
+    QStringList names;
+    for (int step = 0; step < 100; ++step) {
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || (step > 0 && focused == first))
+            break;
+        names.append(focused->objectName());
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    return names;
+}
 
 } // namespace
 
@@ -51,6 +78,12 @@ class TestAppShell : public QObject {
     void commandLineFolder();
     void folderFromCommandLineSkipsTheDialog();
     void closeRemovesStagingFolder();
+    void disabledOptionBoxLooksDisabled_data();
+    void disabledOptionBoxLooksDisabled();
+    void tabFollowsTheDesign_data();
+    void tabFollowsTheDesign();
+    void messageBoxIsWideEnoughForItsTitle_data();
+    void messageBoxIsWideEnoughForItsTitle();
 
   private:
     testkit::ScriptedDialogs m_dialogs;
@@ -395,6 +428,110 @@ void TestAppShell::closeRemovesStagingFolder() {
     }
     QVERIFY(!QDir(m_exeFolder.path() + QStringLiteral("/temp")).exists());
     QFile::remove(m_exeFolder.path() + QStringLiteral("/config.ini"));
+}
+
+void TestAppShell::disabledOptionBoxLooksDisabled_data() {
+    QTest::addColumn<int>("language");
+    QTest::newRow("Chinese") << 0;
+    QTest::newRow("English") << 1;
+}
+
+void TestAppShell::disabledOptionBoxLooksDisabled() {
+    QFETCH(int, language);
+    QDir().mkpath(m_exeFolder.filePath("lang"));
+    for (const char* name : {"ch.lng", "en.lng"})
+        QFile::copy(QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/lang/") + name,
+                    m_exeFolder.filePath(QStringLiteral("lang/") + name));
+    TForm1 form;
+    form.ComboBox1->setCurrentIndex(language);
+    form.Lang();
+    QCheckBox* option = form.CheckBox(catalogue::kOptionBox);
+    QVERIFY(!option->text().isEmpty());
+    QVERIFY(!option->isEnabled());
+    const QImage disabled = option->grab().toImage();
+    QCOMPARE(reddishPixels(disabled), 0);
+    form.setTicked(catalogue::kOviMapsBox, true);
+    QVERIFY(option->isEnabled());
+    QVERIFY(reddishPixels(option->grab().toImage()) > 10);
+    QDir(m_exeFolder.filePath("lang")).removeRecursively();
+}
+
+void TestAppShell::tabFollowsTheDesign_data() {
+    QTest::addColumn<bool>("expanded");
+    QTest::newRow("expanded") << true;
+    QTest::newRow("collapsed") << false;
+}
+
+void TestAppShell::tabFollowsTheDesign() {
+    QFETCH(bool, expanded);
+    Forms forms;
+    TForm1& form = *forms.form1;
+    if (form.PanelExpanded != expanded)
+        form.SpeedButton6Click();
+    form.setTicked(catalogue::kOviMapsBox, true); // the option box takes part when enabled
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+
+    // The catalogue column by column, top to bottom; the option box belongs to OVI Maps' column.
+    std::vector<catalogue::CatalogueItem> items(catalogue::kCatalogue.begin(), catalogue::kCatalogue.end());
+    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+        return std::pair(a.left, a.top) < std::pair(b.left, b.top);
+    });
+    QStringList expected;
+    for (const auto& item : items) {
+        expected.append(QStringLiteral("CheckBox%1").arg(item.checkBox));
+        if (item.checkBox == catalogue::kOviMapsBox)
+            expected.append(QStringLiteral("CheckBox38"));
+    }
+    expected << "CheckBox29"
+             << "Button2"
+             << "Button4"
+             << "Button1"
+             << "ComboBox1";
+    if (expanded)
+        expected << "SpeedButton2"
+                 << "SpeedButton1"
+                 << "SpeedButton3"
+                 << "ListBox1";
+    expected << "SpeedButton5"
+             << "Edit1"
+             << "Button3"
+             << "SpeedButton4"
+             << "SpeedButton6";
+    QCOMPARE(expected.first(), QStringLiteral("CheckBox6")); // Drawing, top left
+    QCOMPARE(tabCycle(form.CheckBox(6)), expected);
+}
+
+void TestAppShell::messageBoxIsWideEnoughForItsTitle_data() {
+    QTest::addColumn<QString>("title");
+    QTest::newRow("program name") << "Romsweep";
+    QTest::newRow("long title") << "Romsweep - a title much longer than the text of the box";
+}
+
+void TestAppShell::messageBoxIsWideEnoughForItsTitle() {
+    QFETCH(QString, title);
+    const QString previous = QApplication::applicationDisplayName();
+    QApplication::setApplicationDisplayName(title);
+    QtDialogs dialogs;
+    int width = 0;
+    QString shownTitle;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            width = box->width();
+            shownTitle = box->windowTitle();
+            box->accept();
+        }
+    });
+    dialogs.information(QStringLiteral("Done!"));
+    QApplication::setApplicationDisplayName(previous);
+    QCOMPARE(shownTitle, title);
+    QFont bold = QApplication::font("QMessageBox");
+    bold.setBold(true);
+    // Room for the whole title and at least three title-bar buttons of the box's own size.
+    QVERIFY2(width >= QFontMetrics(bold).horizontalAdvance(title) + 3 * 20,
+             qPrintable(QString::number(width)));
+    QVERIFY(width >= messageBoxMinimumWidth(title));
 }
 
 QTEST_MAIN(TestAppShell)

@@ -13,6 +13,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <memory>
+#include <sys/mount.h>
 
 namespace {
 
@@ -23,12 +24,12 @@ struct Run {
     QString errors;
 };
 
-Run runArchiver(const QStringList& arguments, const QString& folder) {
+Run runArchiver(const QStringList& arguments, const QString& folder, int timeoutMs = 120000) {
     QProcess process;
     process.setWorkingDirectory(folder);
     process.start(Archiver, arguments);
     Run run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
+    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit) {
         run.errors = QStringLiteral("archiver did not finish normally");
         return run;
     }
@@ -175,6 +176,33 @@ QStringList temporariesIn(const QString& folder, const QString& archiveName) {
                                   QDir::Files | QDir::Hidden);
 }
 
+// Everything in the backup folder, hidden files included: the archives and nothing else once
+// no archiver runs.
+QStringList backupFolderEntries(const QString& back) {
+    return QDir(back).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                QDir::Name);
+}
+
+// Starts the add of `staging` into back\<archiveName> (the current folder is the scratch
+// folder) and returns once its temporary archive has grown past 4 MiB, so every file that
+// sorts before the big one is already in it. False when the archiver ended first.
+bool addIsUnderway(QProcess& process, const QString& archiveName, const QString& staging) {
+    const QString back = QDir::current().filePath(QStringLiteral("back"));
+    process.setWorkingDirectory(QDir::currentPath());
+    process.start(Archiver,
+                  addArguments(QStringLiteral("back\\") + archiveName, staging + QStringLiteral("\\*")));
+    if (!process.waitForStarted())
+        return false;
+    for (;;) {
+        const QStringList temporaries = temporariesIn(back, archiveName);
+        if (!temporaries.isEmpty() &&
+            QFileInfo(back + QLatin1Char('/') + temporaries.first()).size() > 4 * 1024 * 1024)
+            return true;
+        if (process.waitForFinished(2))
+            return false;
+    }
+}
+
 } // namespace
 
 class TestArchiver : public QObject {
@@ -189,7 +217,12 @@ class TestArchiver : public QObject {
     void extractWritesIntoExistingFolders_data();
     void extractWritesIntoExistingFolders();
     void killedAddLeavesOldArchive();
+    void fullDiskLeavesOldArchive();
+    void wipeKeepsFilesChangedAfterArchiving_data();
+    void wipeKeepsFilesChangedAfterArchiving();
     void concurrentAddsKeepEveryEntry();
+    void addArrivingAsTheLockIsReleasedWaits();
+    void extractionWaitsForRunningAdd();
     void craftedArchiveStaysInside_data();
     void craftedArchiveStaysInside();
     void rejectedCommandLines_data();
@@ -248,6 +281,7 @@ void TestArchiver::backupThenRestoreRoundTrip() {
     QCOMPARE(restore.code, 0);
     QCOMPARE(restore.errors, QString());
     QCOMPARE(treeBelow(scratch.file(QStringLiteral("fw"))), staged);
+    QCOMPARE(backupFolderEntries(scratch.file(QStringLiteral("back"))), QStringList{"My Nokia.rsis"});
 }
 
 void TestArchiver::addSwitches_data() {
@@ -379,22 +413,8 @@ void TestArchiver::killedAddLeavesOldArchive() {
         size *= 2;
         testkit::writeFile(staging, QStringLiteral("sys/data.bin"), randomBytes(size));
         QProcess process;
-        process.setWorkingDirectory(scratch.path());
-        process.start(Archiver,
-                      addArguments(QStringLiteral("back\\big.rsis"), staging + QStringLiteral("\\*")));
-        QVERIFY(process.waitForStarted());
-        for (;;) {
-            const QStringList temporaries =
-                temporariesIn(scratch.file(QStringLiteral("back")), QStringLiteral("big.rsis"));
-            if (!temporaries.isEmpty() &&
-                QFileInfo(scratch.file(QStringLiteral("back/")) + temporaries.first()).size() >
-                    4 * 1024 * 1024) {
-                process.kill(); // SIGKILL: no chance to clean up
-                break;
-            }
-            if (process.waitForFinished(2))
-                break;
-        }
+        if (addIsUnderway(process, QStringLiteral("big.rsis"), staging))
+            process.kill(); // SIGKILL: no chance to clean up
         QVERIFY(process.waitForFinished());
         killedMidWrite = process.exitStatus() == QProcess::CrashExit;
         if (!killedMidWrite) {
@@ -416,6 +436,93 @@ void TestArchiver::killedAddLeavesOldArchive() {
     QVERIFY(contents.readable);
     QCOMPARE(contents.files.keys(), (QStringList{QStringLiteral("old.txt"), QStringLiteral("sys/data.bin")}));
     QCOMPARE(contents.files.value(QStringLiteral("sys/data.bin")).size(), size);
+}
+
+// A disk that fills up while the new archive is written: the system's reason, naming the
+// archive; the old archive, the staged files and no temporary are left.
+void TestArchiver::fullDiskLeavesOldArchive() {
+    testkit::ScratchFolder scratch;
+    const QString back = scratch.file(QStringLiteral("back"));
+    QVERIFY(QDir().mkpath(back));
+    if (::mount("romsweep-test", QFile::encodeName(back).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                "size=256k") != 0)
+        QSKIP("a small tmpfs cannot be mounted here (needs root rights)");
+    struct Unmount {
+        QByteArray path;
+        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(back)};
+
+    const QString staging = scratch.file(QStringLiteral("temp/item"));
+    testkit::writeFile(staging, QStringLiteral("old.txt"), "old");
+    QCOMPARE(runArchiver(addArguments(QStringLiteral("back\\item.rsis"), staging + QStringLiteral("\\*")),
+                         scratch.path())
+                 .code,
+             0);
+    const QByteArray oldArchive = testkit::readFile(scratch.file(QStringLiteral("back/item.rsis")));
+    QVERIFY(!oldArchive.isEmpty());
+
+    testkit::writeFile(staging, QStringLiteral("sys/big.bin"), randomBytes(1024 * 1024));
+    const Run run = runArchiver(
+        addArguments(QStringLiteral("back\\item.rsis"), staging + QStringLiteral("\\*")), scratch.path());
+    QCOMPARE(run.code, 2);
+    QVERIFY2(run.errors.startsWith(QStringLiteral("romsweep-archiver: back\\item.rsis: ")),
+             qPrintable(run.errors));
+    QVERIFY2(run.errors.contains(QStringLiteral("No space left on device")), qPrintable(run.errors));
+    QCOMPARE(testkit::readFile(scratch.file(QStringLiteral("back/item.rsis"))), oldArchive);
+    QCOMPARE(backupFolderEntries(back), QStringList{"item.rsis"});
+    QCOMPARE(testkit::filesBelow(staging), (QStringList{"sys/big.bin"}));
+}
+
+void TestArchiver::wipeKeepsFilesChangedAfterArchiving_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("same size, only the modification time differs") << QStringLiteral("rewrite");
+    QTest::newRow("grown") << QStringLiteral("append");
+    QTest::newRow("replaced by another file of the same size") << QStringLiteral("replace");
+}
+
+// -dw deletes a staged file only while it is the file that went into the archive: one changed
+// after it was archived (here while a big file after it is still being packed) is kept.
+void TestArchiver::wipeKeepsFilesChangedAfterArchiving() {
+    QFETCH(QString, change);
+    testkit::ScratchFolder scratch;
+    const QString staging = scratch.file(QStringLiteral("temp/item"));
+    const QString early = staging + QStringLiteral("/a.txt");
+    bool changedMidRun = false;
+    Run run;
+    qsizetype size = 24 * 1024 * 1024;
+    for (int attempt = 0; attempt < 5 && !changedMidRun; ++attempt) {
+        size *= 2;
+        QFile::remove(scratch.file(QStringLiteral("back/item.rsis")));
+        testkit::writeFile(staging, QStringLiteral("a.txt"), "before");
+        testkit::writeFile(staging, QStringLiteral("z.bin"), randomBytes(size));
+        const QDateTime archivedTime = QFileInfo(early).lastModified();
+        QProcess process;
+        const bool underway = addIsUnderway(process, QStringLiteral("item.rsis"), staging);
+        if (underway) {
+            QFile file(early);
+            if (change == QLatin1String("replace"))
+                QVERIFY(file.remove());
+            QVERIFY(file.open(change == QLatin1String("append") ? QIODevice::Append : QIODevice::WriteOnly));
+            QCOMPARE(file.write("after!"), 6);
+            // Set apart from the archived time even where the clock is coarse.
+            QVERIFY(file.setFileTime(archivedTime.addSecs(7), QFileDevice::FileModificationTime));
+        }
+        QVERIFY(process.waitForFinished(120000));
+        run.code = process.exitCode();
+        run.errors = QString::fromLocal8Bit(process.readAllStandardError());
+        changedMidRun = underway && run.errors.contains(QStringLiteral("changed after it was archived"));
+        if (underway && !changedMidRun)
+            QFAIL(qPrintable(QStringLiteral("the changed file was not kept: ") + run.errors));
+    }
+    QVERIFY2(changedMidRun, "the archiver always finished before the file could be changed");
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.errors.contains(early), qPrintable(run.errors));
+    QCOMPARE(testkit::readFile(early),
+             change == QLatin1String("append") ? QByteArray("beforeafter!") : QByteArray("after!"));
+    QCOMPARE(testkit::filesBelow(staging), QStringList{QStringLiteral("a.txt")}); // z.bin wiped
+    const Contents contents = readArchive(scratch.file(QStringLiteral("back/item.rsis")));
+    QCOMPARE(contents.files.value(QStringLiteral("a.txt")), QByteArray("before"));
+    QCOMPARE(contents.files.value(QStringLiteral("z.bin")).size(), size);
 }
 
 void TestArchiver::concurrentAddsKeepEveryEntry() {
@@ -450,6 +557,70 @@ void TestArchiver::concurrentAddsKeepEveryEntry() {
     const Contents contents = readArchive(scratch.file(QStringLiteral("back/same.rsis")));
     QVERIFY(contents.readable);
     QCOMPARE(contents.files.keys(), expected);
+    QCOMPARE(backupFolderEntries(scratch.file(QStringLiteral("back"))), QStringList{"same.rsis"});
+}
+
+// The lock file goes when its last holder leaves. An archiver that was waiting for the lock on
+// the removed file must not work beside one that arrived later and made a new lock file.
+void TestArchiver::addArrivingAsTheLockIsReleasedWaits() {
+    testkit::ScratchFolder scratch;
+    const qsizetype size = 32 * 1024 * 1024;
+    testkit::writeFile(scratch.file(QStringLiteral("temp/a")), QStringLiteral("a.txt"), "a");
+    testkit::writeFile(scratch.file(QStringLiteral("temp/a")), QStringLiteral("big-a.bin"),
+                       randomBytes(size));
+    testkit::writeFile(scratch.file(QStringLiteral("temp/b")), QStringLiteral("b.txt"), "b");
+    testkit::writeFile(scratch.file(QStringLiteral("temp/b")), QStringLiteral("big-b.bin"),
+                       randomBytes(size));
+    testkit::writeFile(scratch.file(QStringLiteral("temp/c")), QStringLiteral("c.txt"), "c");
+
+    QProcess first, waiting, late;
+    QVERIFY2(addIsUnderway(first, QStringLiteral("same.rsis"), scratch.file(QStringLiteral("temp/a"))),
+             "the first archiver ended before the second could queue behind it");
+    waiting.setWorkingDirectory(scratch.path());
+    waiting.start(Archiver, addArguments(QStringLiteral("back\\same.rsis"),
+                                         scratch.file(QStringLiteral("temp/b")) + QStringLiteral("\\*")));
+    QVERIFY(waiting.waitForStarted());
+    QVERIFY(first.waitForFinished(120000));
+    QCOMPARE(first.exitCode(), 0);
+    QVERIFY2(waiting.state() == QProcess::Running,
+             "the waiting archiver ended too soon to test the hand-over");
+    const Run lateRun =
+        runArchiver(addArguments(QStringLiteral("back\\same.rsis"),
+                                 scratch.file(QStringLiteral("temp/c")) + QStringLiteral("\\*")),
+                    scratch.path(), 600000); // it waits for the one before it
+    QCOMPARE(lateRun.code, 0);
+    QVERIFY(waiting.waitForFinished(600000));
+    QCOMPARE(waiting.exitCode(), 0);
+
+    const Contents contents = readArchive(scratch.file(QStringLiteral("back/same.rsis")));
+    QVERIFY(contents.readable);
+    QCOMPARE(contents.files.keys(), (QStringList{"a.txt", "b.txt", "big-a.bin", "big-b.bin", "c.txt"}));
+    QCOMPARE(backupFolderEntries(scratch.file(QStringLiteral("back"))), QStringList{"same.rsis"});
+}
+
+// Return started while Backup still writes an archive waits for it and restores the new files.
+void TestArchiver::extractionWaitsForRunningAdd() {
+    testkit::ScratchFolder scratch;
+    const QString staging = scratch.file(QStringLiteral("temp/item"));
+    testkit::writeFile(staging, QStringLiteral("a.txt"), "old");
+    QCOMPARE(runArchiver(addArguments(QStringLiteral("back\\item.rsis"), staging + QStringLiteral("\\*")),
+                         scratch.path())
+                 .code,
+             0);
+    testkit::writeFile(staging, QStringLiteral("a.txt"), "new");
+    testkit::writeFile(staging, QStringLiteral("z.bin"), randomBytes(64 * 1024 * 1024));
+    QProcess add;
+    QVERIFY2(addIsUnderway(add, QStringLiteral("item.rsis"), staging),
+             "the add ended before the extraction began");
+    const Run extraction =
+        runArchiver(extractArguments(QStringLiteral("back\\item.rsis"), scratch.file(QStringLiteral("fw"))),
+                    scratch.path());
+    QCOMPARE(extraction.code, 0);
+    QVERIFY(add.waitForFinished(120000));
+    QCOMPARE(add.exitCode(), 0);
+    QCOMPARE(testkit::readFile(scratch.file(QStringLiteral("fw/a.txt"))), QByteArray("new"));
+    QCOMPARE(QFileInfo(scratch.file(QStringLiteral("fw/z.bin"))).size(), 64 * 1024 * 1024);
+    QCOMPARE(backupFolderEntries(scratch.file(QStringLiteral("back"))), QStringList{"item.rsis"});
 }
 
 void TestArchiver::craftedArchiveStaysInside_data() {

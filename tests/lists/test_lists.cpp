@@ -67,6 +67,8 @@ class TestLists : public QObject {
     void lineLeavingTheFolderStopsTheCommand_data();
     void lineLeavingTheFolderStopsTheCommand();
     void harmlessDotsAreKept();
+    void openedListRow_data();
+    void openedListRow();
     void missingListStopsTheWalk();
     void listPresent_data();
     void listPresent();
@@ -344,6 +346,52 @@ void TestLists::harmlessDotsAreKept() {
     QStringList memo3;
     Collector(QString(), lists::memoTargets(&memo3)).AddListFile("SISDel\\x.txt", lists::cmBackup);
     QCOMPARE(memo3, (QStringList{"\\a..b\\c.dll", "\\...\\d", "\\.\\e.."}));
+}
+
+void TestLists::openedListRow_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("row");
+    QTest::newRow("relative line") << "/data/fw"
+                                   << "\\sys\\bin\\demo.exe"
+                                   << "/data/fw/sys/bin/demo.exe";
+    QTest::newRow("relative, no separator") << "/data/fw"
+                                            << "sys\\x.dll"
+                                            << "/data/fw/sys/x.dll";
+    QTest::newRow("saved full path") << "/data/fw"
+                                     << "/data/fw/sys/bin/demo.exe"
+                                     << "/data/fw/sys/bin/demo.exe";
+    QTest::newRow("other letter case") << "/data/fw"
+                                       << "/DATA/Fw/sys/x.dll"
+                                       << "/DATA/Fw/sys/x.dll";
+    QTest::newRow("non-ASCII, other case") << "/home/Юзер/fw"
+                                           << "/home/юзер/FW/x"
+                                           << "/home/юзер/FW/x";
+    QTest::newRow("backslashes") << "/data/fw"
+                                 << "\\data\\fw\\sys\\x.dll"
+                                 << "/data/fw/sys/x.dll";
+    QTest::newRow("folder with backslashes") << "C:\\fw"
+                                             << "C:/fw/sys/bin/demo.exe"
+                                             << "C:/fw/sys/bin/demo.exe";
+    QTest::newRow("folder with trailing separator") << "/data/fw/"
+                                                    << "/data/fw//sys/x"
+                                                    << "/data/fw//sys/x";
+    QTest::newRow("sibling with the same start") << "/data/fw"
+                                                 << "/data/fw2/x.dll"
+                                                 << "/data/fw/data/fw2/x.dll";
+    QTest::newRow("the folder itself") << "/data/fw"
+                                       << "/data/fw"
+                                       << "/data/fw/data/fw";
+    QTest::newRow("empty folder") << ""
+                                  << "x.dll"
+                                  << "/x.dll";
+}
+
+void TestLists::openedListRow() {
+    QFETCH(QString, folder);
+    QFETCH(QString, line);
+    QFETCH(QString, row);
+    QCOMPARE(lists::openedListRow(folder, line), row);
 }
 
 void TestLists::missingListStopsTheWalk() {
