@@ -1,7 +1,7 @@
 #include "app/Config.h"
 
+#include "commands/Locations.h"
 #include "platform/IniFile.h"
-#include "platform/Paths.h"
 
 namespace config {
 
@@ -13,7 +13,7 @@ const QString kLang = QStringLiteral("Lang");
 } // namespace
 
 QString filePath() {
-    return platform::executableFolder() + QStringLiteral("/config.ini");
+    return commands::programLocations().config;
 }
 
 Settings read(const QString& fwPathDefault) {

@@ -1,6 +1,6 @@
 #pragma once
-// config.ini beside the executable: the firmware folder, the collapsed state and the language
-// selection, read once at start-up and written once at close.
+// config.ini (beside the executable, or in the per-user config folder when installed): the firmware folder,
+// the collapsed state and the language selection, read once at start-up and written once at close.
 #include <QString>
 
 namespace config {
@@ -11,7 +11,7 @@ struct Settings {
     int languageIndex = 0;           // ComboBox1's entry: 0 "简体中文", 1 "English"
 };
 
-// <executable folder>/config.ini
+// Where this run keeps config.ini (commands::programLocations()).
 QString filePath();
 
 // Reads the three keys. Never fails: a missing file or key gives `fwPathDefault`, true and

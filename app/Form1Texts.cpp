@@ -1,6 +1,7 @@
 // Interface language of the main window.
 #include "app/Unit1.h"
 
+#include "commands/Locations.h"
 #include "texts/LanguageFile.h"
 
 #include <QCheckBox>
@@ -10,7 +11,8 @@
 #include <QToolButton>
 
 void TForm1::Lang() {
-    const QStringList values = texts::readMainWindowTexts(texts::languageFilePath(ComboBox1->currentIndex()));
+    const QStringList values = texts::readMainWindowTexts(
+        texts::languageFilePath(commands::programLocations().languages, ComboBox1->currentIndex()));
     QLabel* const labels[] = {nullptr, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8};
     QPushButton* const buttons[] = {nullptr, Button1, Button2, Button3, Button4};
     QToolButton* const speedButtons[] = {nullptr,      SpeedButton1, SpeedButton2,

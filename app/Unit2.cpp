@@ -2,6 +2,7 @@
 
 #include "app/Config.h"
 #include "app/Unit1.h"
+#include "commands/Locations.h"
 #include "platform/ErrorHandler.h"
 #include "texts/LanguageFile.h"
 
@@ -68,8 +69,8 @@ void TForm2::FormCreate() {
     m_form1->ComboBox1->setCurrentIndex(settings.languageIndex);
 
     // These texts stay in the start-up language for the whole run.
-    const QStringList dialogTexts =
-        texts::readPathDialogTexts(texts::languageFilePath(m_form1->ComboBox1->currentIndex()));
+    const QStringList dialogTexts = texts::readPathDialogTexts(
+        texts::languageFilePath(commands::programLocations().languages, m_form1->ComboBox1->currentIndex()));
     Label1->setText(dialogTexts.at(0));
     Label1->adjustSize();
     setWindowTitle(dialogTexts.at(1));

@@ -7,12 +7,19 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char* argv[]) {
     if (const std::optional<int> exitCode = answerWithoutWindow(argc, argv))
         return *exitCode;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Romsweep"));
+    // Desktops match the window to romsweep.desktop and its icon through this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("romsweep"));
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/romsweep-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     applyDesignLook();
 
     QtDialogs dialogs;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,11 +124,12 @@ QString entryHardlink(archive_entry* entry) {
 
 namespace {
 std::array<char, 8192> g_temporaryPath{};
+volatile sig_atomic_t g_temporaryFolder = AT_FDCWD;
 volatile sig_atomic_t g_temporaryActive = 0;
 
 extern "C" void removeTemporaryAndDie(int signalNumber) {
     if (g_temporaryActive)
-        ::unlink(g_temporaryPath.data());
+        ::unlinkat(g_temporaryFolder, g_temporaryPath.data(), 0);
     ::signal(signalNumber, SIG_DFL);
     ::raise(signalNumber);
 }
@@ -142,10 +144,15 @@ void installSignalCleanup() {
 }
 
 void setTemporaryForSignals(const QByteArray& path) {
+    setTemporaryForSignals(AT_FDCWD, path);
+}
+
+void setTemporaryForSignals(int folder, const QByteArray& name) {
     g_temporaryActive = 0;
-    if (size_t(path.size()) >= g_temporaryPath.size())
+    if (size_t(name.size()) >= g_temporaryPath.size())
         return;
-    std::memcpy(g_temporaryPath.data(), path.constData(), size_t(path.size()) + 1);
+    std::memcpy(g_temporaryPath.data(), name.constData(), size_t(name.size()) + 1);
+    g_temporaryFolder = folder;
     g_temporaryActive = 1;
 }
 
@@ -164,9 +171,14 @@ void EntryDeleter::operator()(archive_entry* e) const {
 }
 
 QString archiveError(archive* a) {
-    QString text = QStringLiteral("unknown error");
+    QString text;
     if (const char* own = archive_error_string(a))
         text = QString::fromLocal8Bit(own);
+    else if (const char* format = archive_format_name(a))
+        // Some readers stop without a reason (a 7-Zip signature followed by junk): say what is known.
+        text = QStringLiteral("the %1 data is damaged or cut short").arg(QString::fromUtf8(format));
+    else
+        text = QStringLiteral("the data is damaged or not an archive");
     // libarchive's own texts for failed system calls ("Write error") leave out why; add the
     // system's reason ("No space left on device"), but not for the codes it uses for its own
     // findings: EILSEQ for a bad archive, EINVAL for misuse (its ARCHIVE_ERRNO_* values).

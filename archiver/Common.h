@@ -83,6 +83,8 @@ using Entry = std::unique_ptr<archive_entry, EntryDeleter>;
 // the next run cleans up after it). One at a time; the path must be NUL-terminated.
 void installSignalCleanup();
 void setTemporaryForSignals(const QByteArray& path);
+// The same for a name in an open folder.
+void setTemporaryForSignals(int folder, const QByteArray& name);
 void clearTemporaryForSignals();
 
 // Opens any archive format libarchive reads, behind any compression filter.

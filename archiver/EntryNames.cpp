@@ -1,5 +1,7 @@
 #include "archiver/EntryNames.h"
 
+#include <QStringDecoder>
+
 namespace archiver {
 
 namespace {
@@ -15,12 +17,40 @@ QStringList components(const QString& stored) {
     return parts;
 }
 
-bool startsWithDriveLetter(const QString& name) {
-    return name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).isLetter() &&
-           name.at(0).unicode() < 128;
+bool isUtf8(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError();
 }
 
 } // namespace
+
+// In a name that is not UTF-8 a byte from 0x81 up starts a two-byte character, and its second
+// byte is never a separator.
+QByteArrayList storedComponents(const QByteArray& stored) {
+    const bool utf8 = isUtf8(stored);
+    QByteArrayList parts;
+    QByteArray part;
+    auto endPart = [&] {
+        if (!part.isEmpty() && part != ".")
+            parts.append(part);
+        part.clear();
+    };
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(stored.at(i));
+        if (byte == '/' || byte == '\\') {
+            endPart();
+        } else if (!utf8 && byte >= 0x81 && byte <= 0xFE && i + 1 < stored.size() &&
+                   static_cast<unsigned char>(stored.at(i + 1)) >= 0x40 && stored.at(i + 1) != 0x7F) {
+            part.append(stored.at(i)); // lead and trail byte of one character
+            part.append(stored.at(++i));
+        } else {
+            part.append(stored.at(i));
+        }
+    }
+    endPart();
+    return parts;
+}
 
 QString normalizedName(const QString& stored) {
     return components(stored).join(QLatin1Char('/'));
@@ -30,18 +60,19 @@ QString foldedName(const QString& stored) {
     return normalizedName(stored).toCaseFolded();
 }
 
-CheckedName checkStoredName(const QString& stored) {
+CheckedName checkStoredName(const QByteArray& stored) {
     CheckedName checked;
-    if (stored.startsWith(QLatin1Char('/')) || stored.startsWith(QLatin1Char('\\'))) {
+    if (stored.startsWith('/') || stored.startsWith('\\')) {
         checked.refusal = QStringLiteral("absolute name");
         return checked;
     }
-    if (startsWithDriveLetter(stored)) {
+    if (stored.size() >= 2 && stored.at(1) == ':' && QChar::isLetter(uchar(stored.at(0))) &&
+        uchar(stored.at(0)) < 128) {
         checked.refusal = QStringLiteral("name with a drive letter");
         return checked;
     }
-    const QStringList parts = components(stored);
-    if (parts.contains(QStringLiteral(".."))) {
+    const QByteArrayList parts = storedComponents(stored);
+    if (parts.contains(QByteArrayLiteral(".."))) {
         checked.refusal = QStringLiteral("name with a \"..\" component");
         return checked;
     }
@@ -51,6 +82,29 @@ CheckedName checkStoredName(const QString& stored) {
     }
     checked.parts = parts;
     return checked;
+}
+
+QByteArray foldedBytes(const QByteArray& name) {
+    if (isUtf8(name))
+        return QString::fromUtf8(name).toLower().toUtf8();
+    QByteArray folded = name;
+    for (char& byte : folded)
+        if (byte >= 'A' && byte <= 'Z')
+            byte = char(byte - 'A' + 'a');
+    return folded;
+}
+
+QString printableBytes(const QByteArray& name) {
+    if (isUtf8(name))
+        return QString::fromUtf8(name);
+    QString text;
+    for (const char byte : name) {
+        if (uchar(byte) < 0x80 && uchar(byte) >= 0x20)
+            text += QLatin1Char(byte);
+        else
+            text += QStringLiteral("\\x%1").arg(uint(uchar(byte)), 2, 16, QLatin1Char('0'));
+    }
+    return text;
 }
 
 } // namespace archiver

@@ -1,11 +1,11 @@
 #include "archiver/ExtractCommand.h"
 
 #include "archiver/ArchiveLock.h"
+#include "archiver/ArchiveReader.h"
+#include "archiver/Destination.h"
 #include "archiver/EntryNames.h"
-#include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
-#include <QHash>
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
@@ -17,25 +17,76 @@ namespace archiver {
 
 namespace {
 
-constexpr qsizetype BlockSize = 256 * 1024;
+QByteArray storedName(archive_entry* entry) {
+    if (const char* raw = archive_entry_pathname(entry))
+        return QByteArray(raw);
+    if (const char* utf8 = archive_entry_pathname_utf8(entry))
+        return QByteArray(utf8);
+    return {};
+}
 
-// Why one entry was not extracted. A refusal is the archive's doing (an unsafe name);
-// a failure is the destination's (a write error, a file where a folder is needed).
-struct Skip {
-    bool refused;
-    QString reason;
-};
+QByteArray storedLink(const char* raw, const char* utf8) {
+    return raw ? QByteArray(raw) : QByteArray(utf8);
+}
+
+// The bytes the entry fills in its file: its size, less the holes of a sparse entry.
+qint64 bytesToWrite(archive_entry* entry) {
+    if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) ||
+        archive_entry_hardlink_utf8(entry) || !archive_entry_size_is_set(entry))
+        return 0;
+    if (archive_entry_sparse_reset(entry) == 0)
+        return archive_entry_size(entry);
+    qint64 bytes = 0;
+    la_int64_t offset = 0;
+    la_int64_t length = 0;
+    while (archive_entry_sparse_next(entry, &offset, &length) == ARCHIVE_OK)
+        bytes += length;
+    return bytes;
+}
+
+// Reads every header once before anything is written: a file that is not an archive, or one
+// whose headers are damaged, is refused with nothing extracted. Returns the bytes the entries
+// fill, for the check of the space at the destination.
+qint64 survey(const QString& archivePath) {
+    ArchiveReader reader(archivePath);
+    qint64 entries = 0;
+    qint64 bytes = 0;
+    QByteArray last;
+    try {
+        while (archive_entry* entry = reader.next()) {
+            ++entries;
+            bytes += bytesToWrite(entry);
+            last = storedName(entry);
+        }
+    } catch (const Failure& failure) {
+        if (last.isEmpty())
+            throw;
+        throw Failure(failure.code(),
+                      QStringLiteral("nothing extracted: the archive cannot be read after the "
+                                     "entry \"%1\": %2")
+                          .arg(printableBytes(last), reader.error()));
+    }
+    if (entries == 0) {
+        const QString format = reader.formatName();
+        throw Failure(ExitFatal, format.isEmpty()
+                                     ? QStringLiteral("not an archive: no entry can be read from it")
+                                     : QStringLiteral("not an archive: no entry can be read from it "
+                                                      "(its start looks like %1)")
+                                           .arg(format));
+    }
+    return bytes;
+}
 
 class Extractor {
   public:
-    Extractor(archive* reader, QString destination, bool overwrite)
-        : m_reader(reader), m_destination(std::move(destination)), m_overwrite(overwrite),
-          m_buffer(BlockSize, Qt::Uninitialized) {}
+    Extractor(ArchiveReader& reader, Destination& destination, const Reporter& reporter, bool overwrite)
+        : m_reader(reader), m_destination(destination), m_reporter(reporter), m_overwrite(overwrite) {}
 
     // Extracts the current entry; throws Skip when it is passed over.
     void extract(archive_entry* entry) {
-        const QString name = entryPathname(entry);
-        const QString hardlink = entryHardlink(entry);
+        const QByteArray name = storedName(entry);
+        const QByteArray hardlink =
+            storedLink(archive_entry_hardlink(entry), archive_entry_hardlink_utf8(entry));
         const mode_t type = archive_entry_filetype(entry);
         const CheckedName checked = checkStoredName(name);
         if (!checked.refusal.isEmpty()) {
@@ -44,156 +95,83 @@ class Extractor {
                 return;
             throw Skip{true, checked.refusal};
         }
+        const QByteArrayList& parts = checked.parts;
         if (type == AE_IFDIR && hardlink.isEmpty()) {
-            folderFor(checked.parts, checked.parts.size());
+            m_destination.folder(parts, parts.size(), true);
             return;
         }
-        const QString parent = folderFor(checked.parts, checked.parts.size() - 1);
-        const QString target = placeFor(parent, checked.parts.last());
+        Destination::Folder* parent = m_destination.folder(parts, parts.size() - 1, true);
+        const Destination::Place place = m_destination.place(parent, parts.last());
+        if (!place.earlierEntry.isEmpty() && place.earlierEntry != name)
+            // Merging is right for a folder the phone reads without regard to letter case; it
+            // is said, since the later entry's content is the one kept.
+            m_reporter.line(QStringLiteral("entries \"%1\" and \"%2\" differ only in letter case: both are "
+                                           "written to \"%3\", the later one is kept")
+                                .arg(printableBytes(place.earlierEntry), printableBytes(name),
+                                     m_destination.pathOf(parent, place.name)));
         if (!hardlink.isEmpty())
-            writeHardlink(hardlink, parent, target);
+            writeHardlink(hardlink, place);
         else if (type == AE_IFREG)
-            writeFile(entry, parent, target);
+            writeFile(entry, place);
         else if (type == AE_IFLNK)
-            writeSymlink(entrySymlink(entry), parent, target);
+            writeSymlink(storedLink(archive_entry_symlink(entry), archive_entry_symlink_utf8(entry)), place);
         else
             throw Skip{true, QStringLiteral("special file")};
+        m_destination.wrote(place, name);
     }
 
   private:
-    // The real folder for the first `count` components, created where missing. Existing
-    // folders are found whatever their letter case; a link among them is followed only
-    // while it stays inside the destination.
-    QString folderFor(const QStringList& parts, qsizetype count) {
-        QString current = m_destination;
-        for (qsizetype i = 0; i < count; ++i) {
-            const QString wanted = joinPath(current, parts.at(i));
-            QString found = lookup(current, parts.at(i));
-            if (found.isEmpty()) {
-                if (::mkdir(encoded(wanted).constData(), 0777) != 0 && errno != EEXIST)
-                    throw Skip{false,
-                               QStringLiteral("cannot create folder \"%1\": %2").arg(wanted, systemReason())};
-                m_resolver.clear();
-                found = m_resolver.resolve(wanted);
-                if (found.isEmpty())
-                    throw Skip{false, QStringLiteral("cannot create folder \"%1\"").arg(wanted)};
-            }
-            struct stat info;
-            if (::lstat(encoded(found).constData(), &info) != 0)
-                throw Skip{false, QStringLiteral("cannot read \"%1\": %2").arg(found, systemReason())};
-            if (S_ISLNK(info.st_mode)) {
-                const QString real = canonical(found);
-                if (real.isEmpty() || !isWithin(real, m_destination))
-                    throw Skip{
-                        true,
-                        QStringLiteral("\"%1\" is a link that leads outside the destination").arg(found)};
-                found = real;
-                if (::stat(encoded(found).constData(), &info) != 0)
-                    throw Skip{false, QStringLiteral("cannot read \"%1\": %2").arg(found, systemReason())};
-            }
-            if (!S_ISDIR(info.st_mode))
-                throw Skip{false, QStringLiteral("\"%1\" is a file, not a folder").arg(found)};
-            current = found;
-        }
-        return current;
-    }
-
-    // The path to write a file of this name to: an existing namesake in any letter case
-    // is overwritten in place, so no second spelling appears.
-    QString placeFor(const QString& parent, const QString& name) {
-        const QString found = lookup(parent, name);
-        if (found.isEmpty())
-            return joinPath(parent, name);
-        return joinPath(parent, nameOf(found));
-    }
-
-    // The existing object `name` names in the real folder `parent`, letter case ignored: one
-    // this run placed there, or what the resolver finds.
-    QString lookup(const QString& parent, const QString& name) {
-        const auto folder = m_placed.constFind(parent);
-        if (folder != m_placed.constEnd()) {
-            const auto found = folder->constFind(name.toLower());
-            if (found != folder->constEnd())
-                return joinPath(parent, found.value());
-        }
-        return m_resolver.resolve(joinPath(parent, name));
-    }
-
-    // Whether the place may be written: an existing folder never, an existing file only
-    // with -o+. Returns false to keep what is there.
-    bool mayReplace(const QString& target) {
-        struct stat info;
-        if (::lstat(encoded(target).constData(), &info) != 0)
-            return true;
-        if (S_ISDIR(info.st_mode))
-            throw Skip{false, QStringLiteral("a folder \"%1\" is in the way").arg(target)};
-        return m_overwrite;
-    }
-
-    // New content goes to a temporary file that is renamed over the target, so an existing
-    // link at the target is replaced, never written through.
-    void placeTemporary(const QString& temporary, const QString& parent, const QString& target) {
-        struct stat before;
-        const bool existed = ::lstat(encoded(target).constData(), &before) == 0;
-        const bool renamed = ::rename(encoded(temporary).constData(), encoded(target).constData()) == 0;
-        const QString reason = renamed ? QString() : systemReason();
-        if (!renamed)
-            ::unlink(encoded(temporary).constData());
-        clearTemporaryForSignals();
-        if (!renamed) {
-            throw Skip{false, QStringLiteral("cannot write \"%1\": %2").arg(target, reason)};
-        }
-        // A new name is remembered rather than dropping every listing: listing a large folder
-        // again for each new file in it made extraction into a thinned firmware quadratic.
-        // A replaced regular file keeps its name and what the listings say stays true; anything
-        // else that was replaced (a link) may have been taken for a folder, so start afresh.
-        if (!existed)
-            m_placed[parent].insert(nameOf(target).toLower(), nameOf(target));
-        else if (!S_ISREG(before.st_mode))
-            m_resolver.clear();
-    }
-
-    QString temporaryName(const QString& parent) const {
-        return joinPath(parent, QStringLiteral(".romsweep-XXXXXX"));
-    }
-
-    void writeFile(archive_entry* entry, const QString& parent, const QString& target) {
-        if (!mayReplace(target))
-            return;
-        QByteArray pattern = encoded(temporaryName(parent));
-        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd < 0)
-            throw Skip{false, QStringLiteral("cannot write in \"%1\": %2").arg(parent, systemReason())};
-        const QString temporary = decoded(pattern.constData());
-        setTemporaryForSignals(pattern);
-        auto abandon = [&](const QString& reason) {
-            ::close(fd);
-            ::unlink(pattern.constData());
-            clearTemporaryForSignals();
-            throw Skip{false, reason};
-        };
-        for (;;) {
-            const la_ssize_t got = archive_read_data(m_reader, m_buffer.data(), size_t(m_buffer.size()));
-            if (got < 0)
-                abandon(QStringLiteral("cannot read the entry: ") + archiveError(m_reader));
-            if (got == 0)
-                break;
-            const char* data = m_buffer.constData();
-            la_ssize_t left = got;
-            while (left > 0) {
-                const ssize_t written = ::write(fd, data, size_t(left));
-                if (written < 0 && errno == EINTR)
-                    continue;
-                if (written < 0)
-                    abandon(QStringLiteral("cannot write \"%1\": %2").arg(target, systemReason()));
-                data += written;
-                left -= written;
-            }
-        }
+    void writeFile(archive_entry* entry, const Destination::Place& place) {
         mode_t perm = archive_entry_perm(entry) & 0777;
         if (perm == 0)
             perm = 0644;
-        ::fchmod(fd, perm & ~currentUmask());
+        const int fd = m_destination.openFile(place, perm, m_overwrite);
+        if (fd < 0)
+            return;
+        const QString shown = m_destination.pathOf(place.folder, place.name);
+        // A failed entry leaves no file that looks complete.
+        auto abandon = [&](const QString& reason) {
+            ::close(fd);
+            m_destination.remove(place);
+            throw Skip{false, reason + QStringLiteral("; the partial file was removed")};
+        };
+        qint64 end = 0;
+        for (;;) {
+            ArchiveReader::Block block;
+            const ArchiveReader::Status status = m_reader.read(&block);
+            if (status == ArchiveReader::Status::End)
+                break;
+            if (status != ArchiveReader::Status::Data)
+                abandon(QStringLiteral("cannot read the entry: ") + m_reader.error());
+            // At its offset: the gap a sparse entry leaves before it stays a hole.
+            const char* data = static_cast<const char*>(block.data);
+            size_t left = block.size;
+            qint64 at = block.offset;
+            while (left > 0) {
+                const ssize_t written = ::pwrite(fd, data, left, at);
+                if (written < 0 && errno == EINTR)
+                    continue;
+                if (written <= 0)
+                    abandon(QStringLiteral("cannot write \"%1\": %2").arg(shown, systemReason()));
+                data += written;
+                left -= size_t(written);
+                at += written;
+            }
+            end = std::max(end, at);
+        }
+        if (archive_entry_size_is_set(entry)) {
+            const qint64 declared = archive_entry_size(entry);
+            // A sparse entry may end in a hole: the file is extended to its size without data.
+            if (end < declared && archive_entry_sparse_count(entry) > 0) {
+                if (::ftruncate(fd, declared) != 0)
+                    abandon(QStringLiteral("cannot write \"%1\": %2").arg(shown, systemReason()));
+                end = declared;
+            }
+            if (end != declared)
+                abandon(QStringLiteral("the entry holds %1 bytes, but the archive declares %2")
+                            .arg(end)
+                            .arg(declared));
+        }
         if (archive_entry_mtime_is_set(entry)) {
             const struct timespec times[2] = {{0, UTIME_NOW},
                                               {archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)}};
@@ -201,88 +179,68 @@ class Extractor {
         }
         if (::close(fd) != 0) {
             const QString reason = systemReason();
-            ::unlink(pattern.constData());
-            clearTemporaryForSignals();
-            throw Skip{false, QStringLiteral("cannot write \"%1\": %2").arg(target, reason)};
+            m_destination.remove(place);
+            throw Skip{
+                false,
+                QStringLiteral("cannot write \"%1\": %2; the partial file was removed").arg(shown, reason)};
         }
-        placeTemporary(temporary, parent, target);
+        m_destination.finished();
     }
 
     // A link is made only when it points inside the destination: a relative target made of
-    // leading ".." steps and then plain names, which can be checked against the real folder
-    // it is made in without knowing what those names will turn out to be.
-    void writeSymlink(const QString& linkTarget, const QString& parent, const QString& target) {
-        QString path = linkTarget;
-        path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        if (path.isEmpty())
+    // leading ".." steps and then plain names, which can be checked against the folder it is
+    // made in without knowing what those names will turn out to be.
+    void writeSymlink(const QByteArray& linkTarget, const Destination::Place& place) {
+        const QString shownTarget = printableBytes(linkTarget);
+        if (linkTarget.isEmpty())
             throw Skip{true, QStringLiteral("link without a target")};
-        if (path.startsWith(QLatin1Char('/')) || (path.size() >= 2 && path.at(1) == QLatin1Char(':')))
-            throw Skip{true, QStringLiteral("link to \"%1\" outside the destination").arg(linkTarget)};
-        QString reached = parent;
+        if (linkTarget.startsWith('/') || linkTarget.startsWith('\\') ||
+            (linkTarget.size() >= 2 && linkTarget.at(1) == ':'))
+            throw Skip{true, QStringLiteral("link to \"%1\" outside the destination").arg(shownTarget)};
+        int up = 0;
         bool descending = false;
-        for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-            if (part == QLatin1String("."))
-                continue;
-            if (part == QLatin1String("..")) {
+        const QByteArrayList parts = storedComponents(linkTarget);
+        for (const QByteArray& part : parts) {
+            if (part == "..") {
                 if (descending)
-                    throw Skip{true, QStringLiteral("link to \"%1\": \"..\" after a name").arg(linkTarget)};
-                reached = folderOf(reached);
+                    throw Skip{true, QStringLiteral("link to \"%1\": \"..\" after a name").arg(shownTarget)};
+                ++up;
             } else {
                 descending = true;
-                reached = joinPath(reached, part);
             }
         }
-        if (!isWithin(reached, m_destination))
-            throw Skip{true, QStringLiteral("link to \"%1\" outside the destination").arg(linkTarget)};
-        if (!mayReplace(target))
-            return;
-        const QString temporary = uniqueTemporaryPath(parent);
-        if (::symlink(encoded(path).constData(), encoded(temporary).constData()) != 0)
-            throw Skip{false, QStringLiteral("cannot create link \"%1\": %2").arg(target, systemReason())};
-        placeTemporary(temporary, parent, target);
+        if (up > Destination::depthOf(place.folder))
+            throw Skip{true, QStringLiteral("link to \"%1\" outside the destination").arg(shownTarget)};
+        m_destination.makeSymlink(place, parts.join('/'), m_overwrite);
     }
 
     // A hard link names another entry of the archive; it is made only to a regular file
-    // that is already inside the destination.
-    void writeHardlink(const QString& linkName, const QString& parent, const QString& target) {
+    // inside the destination, one an earlier entry wrote or one that was there before.
+    void writeHardlink(const QByteArray& linkName, const Destination::Place& place) {
         const CheckedName checked = checkStoredName(linkName);
+        const QString shown = printableBytes(linkName);
         if (!checked.refusal.isEmpty())
-            throw Skip{true, QStringLiteral("hard link to \"%1\" outside the destination").arg(linkName)};
-        QString existing = m_resolver.resolve(joinPath(m_destination, checked.parts.join(QLatin1Char('/'))));
-        const QString real = existing.isEmpty() ? QString() : canonical(existing);
-        struct stat info;
-        if (real.isEmpty() || !isWithin(real, m_destination) ||
-            ::lstat(encoded(real).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-            throw Skip{
-                true,
-                QStringLiteral("hard link to \"%1\", which is not a file in the destination").arg(linkName)};
-        if (!mayReplace(target))
-            return;
-        const QString temporary = uniqueTemporaryPath(parent);
-        if (::link(encoded(real).constData(), encoded(temporary).constData()) != 0)
-            throw Skip{false, QStringLiteral("cannot create link \"%1\": %2").arg(target, systemReason())};
-        placeTemporary(temporary, parent, target);
+            throw Skip{true, QStringLiteral("hard link to \"%1\" outside the destination").arg(shown)};
+        const Skip notAFile{
+            true, QStringLiteral("hard link to \"%1\", which is not a file in the destination").arg(shown)};
+        Destination::Folder* folder = nullptr;
+        try {
+            folder = m_destination.folder(checked.parts, checked.parts.size() - 1, false);
+        } catch (const Skip&) {
+            throw notAFile;
+        }
+        if (!folder)
+            throw notAFile;
+        const Destination::Place existing = m_destination.place(folder, checked.parts.last());
+        if (!m_destination.isRegularFile(existing))
+            throw notAFile;
+        m_destination.makeHardlink(place, existing, m_overwrite);
     }
 
-    // A free name for a link; mkstemp reserves it, and the link takes its place.
-    QString uniqueTemporaryPath(const QString& parent) {
-        QByteArray pattern = encoded(temporaryName(parent));
-        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd < 0)
-            throw Skip{false, QStringLiteral("cannot write in \"%1\": %2").arg(parent, systemReason())};
-        ::close(fd);
-        ::unlink(pattern.constData());
-        return decoded(pattern.constData());
-    }
-
-    archive* m_reader;
-    QString m_destination;
+    ArchiveReader& m_reader;
+    Destination& m_destination;
+    const Reporter& m_reporter;
     bool m_overwrite;
-    QByteArray m_buffer;
-    platform::PathResolver m_resolver;
-    // Names this run created, by real folder -> lower-case name -> name: the resolver's
-    // listings may have been made before they existed.
-    QHash<QString, QHash<QString, QString>> m_placed;
 };
 
 QString destinationFolderOf(const QString& given) {
@@ -292,10 +250,8 @@ QString destinationFolderOf(const QString& given) {
     return native;
 }
 
-} // namespace
-
-int runExtract(const CommandLine& line, const Reporter& reporter) {
-    const QString archivePath = platform::toNative(line.archive);
+int extract(const QString& archivePath, const QString& destinationFolder, const Reporter& reporter,
+            bool overwrite) {
     struct stat info;
     if (::stat(encoded(archivePath).constData(), &info) != 0)
         throw Failure(ExitFatal, QStringLiteral("cannot open the archive: ") + systemReason());
@@ -305,48 +261,75 @@ int runExtract(const CommandLine& line, const Reporter& reporter) {
         throw Failure(ExitFatal, QStringLiteral("not an archive: the file is empty"));
 
     // Waits for an add on the same archive to finish, so the newest archive is extracted.
-    installSignalCleanup();
     ArchiveLock lock(archivePath, ArchiveLock::Mode::Shared);
-    ReadArchive reader = openForReading(archivePath);
+    const qint64 bytes = survey(archivePath);
 
-    // Created only once the archive is known to open.
-    const QString given = destinationFolderOf(line.target);
+    // Created only once the archive is known to be one.
+    const QString given = destinationFolderOf(destinationFolder);
     makeFolders(given);
-    const QString destination = canonical(given);
-    if (destination.isEmpty())
-        throw Failure(
-            ExitFatal,
-            QStringLiteral("cannot open the destination folder \"%1\": %2").arg(given, systemReason()));
-    Extractor extractor(reader.get(), destination, line.overwrite);
+    Destination destination(given);
+    const qint64 free = destination.freeBytes();
+    if (free >= 0 && bytes > free)
+        throw Failure(ExitFatal,
+                      QStringLiteral("not enough space in \"%1\": the archive unpacks to %2 bytes, "
+                                     "and %3 bytes are free")
+                          .arg(given)
+                          .arg(bytes)
+                          .arg(free));
 
+    ArchiveReader reader(archivePath);
+    Extractor extractor(reader, destination, reporter, overwrite);
     int refused = 0;
     int failed = 0;
-    archive_entry* entry = nullptr;
+    const auto summary = [&] {
+        if (refused + failed > 0)
+            reporter.line(QStringLiteral("%1 entries not extracted").arg(refused + failed));
+    };
     for (;;) {
-        const int result = archive_read_next_header(reader.get(), &entry);
-        if (result == ARCHIVE_EOF)
-            break;
-        if (result < ARCHIVE_WARN) {
-            if (refused + failed > 0)
-                reporter.line(QStringLiteral("%1 entries not extracted").arg(refused + failed));
-            throw Failure(ExitFatal, QStringLiteral("the archive is damaged, extraction stopped: ") +
-                                         archiveError(reader.get()));
+        archive_entry* entry = nullptr;
+        try {
+            entry = reader.next();
+        } catch (const Failure&) {
+            summary();
+            throw;
         }
-        const QString name = entryPathname(entry);
+        if (!entry)
+            break;
         try {
             extractor.extract(entry);
         } catch (const Skip& skip) {
             reporter.line(
                 QStringLiteral("%1 \"%2\": %3")
                     .arg(skip.refused ? QStringLiteral("refused entry") : QStringLiteral("cannot extract"),
-                         name, skip.reason));
+                         printableBytes(storedName(entry)), skip.reason));
             ++(skip.refused ? refused : failed);
+        }
+        if (!reader.usable()) {
+            summary();
+            throw Failure(ExitFatal,
+                          QStringLiteral("the archive is damaged, extraction stopped: ") + reader.error());
         }
     }
     if (refused + failed == 0)
         return ExitSuccess;
-    reporter.line(QStringLiteral("%1 entries not extracted").arg(refused + failed));
+    summary();
     return failed > 0 ? ExitFatal : ExitWarning;
+}
+
+} // namespace
+
+int runExtract(const CommandLine& line, const Reporter& reporter) {
+    return extract(platform::toNative(line.archive), line.target, reporter, line.overwrite);
+}
+
+int extractArchive(const QString& archivePath, const QString& destinationFolder, const Reporter& reporter,
+                   bool overwrite) {
+    try {
+        return extract(platform::toNative(archivePath), destinationFolder, reporter, overwrite);
+    } catch (const Failure& failure) {
+        reporter.line(failure.reason());
+        return failure.code();
+    }
 }
 
 } // namespace archiver

@@ -7,6 +7,8 @@
 
 #include <QStringList>
 #include <clocale>
+#include <cstring>
+#include <langinfo.h>
 #include <malloc.h>
 
 int main(int argc, char** argv) {
@@ -17,6 +19,11 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     std::setlocale(LC_ALL, "");
+    // Names are bytes on Linux, and the rest of Romsweep writes them in UTF-8: libarchive
+    // converts the names an archive declares as UTF-8 to the locale's encoding, which in a
+    // locale without UTF-8 would lose every character beyond ASCII.
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(archiver::decoded(argv[i]));

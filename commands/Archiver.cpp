@@ -2,6 +2,7 @@
 
 #include "platform/Paths.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -14,7 +15,12 @@ constexpr auto kArchiverProgram = "romsweep-archiver";
 QString archiverProgram(const Locations& where) {
     if (!where.archiver.isEmpty())
         return where.archiver;
-    return platform::executableFolder() + QLatin1Char('/') + QLatin1String(kArchiverProgram);
+    // Beside the executable in a ready-to-run folder; in <prefix>/libexec/romsweep when installed.
+    const QString beside = platform::executableFolder() + QLatin1Char('/') + QLatin1String(kArchiverProgram);
+    const QString installed =
+        QDir::cleanPath(platform::executableFolder() + QStringLiteral("/" ROMSWEEP_LIBEXEC_FROM_BIN "/") +
+                        QLatin1String(kArchiverProgram));
+    return QFileInfo::exists(beside) || !QFileInfo::exists(installed) ? beside : installed;
 }
 
 QString archivePath(const Locations& where, const QString& archiveName) {

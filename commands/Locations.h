@@ -17,8 +17,46 @@ struct Locations {
     QString archiver;  // the archiver program; empty: the one beside the executable
 };
 
-// The program's folders: list and backup folders through the current folder; staging,
-// language files, config.ini and the log beside the executable. Absolute native paths.
+// Two ways the program's files can lie on disk.
+// Portable: a folder the user unpacked or built; the executable's folder holds SISDel/ and is
+//   writable. Lists and backups are found through the current folder; staging, language files,
+//   config.ini and the log lie beside the executable.
+// Installed: the executable in <prefix>/bin, read-only data in <prefix>/share/romsweep (or in
+//   the executable's folder when that holds SISDel/ but cannot be written); everything the
+//   program writes lies in the user's XDG folders.
+enum class Layout { Portable, Installed };
+
+// What the choice of layout looks at, gathered from the running system.
+struct LayoutInputs {
+    QString executableFolder;
+    bool executableFolderHoldsLists = false; // <executable folder>/SISDel is a folder
+    bool executableFolderWritable = false;
+    bool sharedDataHoldsLists = false; // <executable folder>/../share/romsweep/SISDel is a folder
+    QString currentFolder;
+    QString home;
+    // The environment's values, empty when unset.
+    QString xdgConfigHome, xdgDataHome, xdgCacheHome;
+};
+
+struct LayoutChoice {
+    Layout layout = Layout::Portable;
+    Locations where; // staging stays empty when it has to be a private folder (below)
+    // Installed: the folder in which the run's private staging folder is made.
+    QString stagingParent;
+};
+
+// The installed data folder for an executable folder: <prefix>/share/romsweep.
+QString sharedDataFolder(const QString& executableFolder);
+
+// The pure choice. Portable when the executable's folder holds SISDel/ and is writable, and
+// also when no installed data is found at all (a build or test folder behaves as always).
+// XDG values that are not absolute paths are ignored, as the XDG rules ask.
+LayoutChoice chooseLayout(const LayoutInputs& inputs);
+
+// The program's folders for this run, absolute and native. In the installed layout the
+// missing per-user folders are created with the user's rights, and staging is a private
+// folder (mode 0700) made once per run under $XDG_CACHE_HOME/romsweep and removed when the
+// program ends.
 Locations programLocations();
 
 } // namespace commands

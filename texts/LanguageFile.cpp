@@ -2,13 +2,12 @@
 #include "platform/Strings.h"
 
 #include "platform/IniFile.h"
-#include "platform/Paths.h"
 
 namespace texts {
 
-QString languageFilePath(int languageIndex) {
+QString languageFilePath(const QString& folder, int languageIndex) {
     const QString code = languageIndex == 0 ? QStringLiteral("ch") : QStringLiteral("en");
-    return platform::executableFolder() + QStringLiteral("/lang/") + code + QStringLiteral(".lng");
+    return folder + QLatin1Char('/') + code + QStringLiteral(".lng");
 }
 
 QStringList readTexts(const QString& path, std::span<const TextRow> rows) {

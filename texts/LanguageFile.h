@@ -9,9 +9,9 @@
 
 namespace texts {
 
-// lang/ch.lng in the executable's folder for selector index 0 ("简体中文"), lang/en.lng for
-// any other index.
-QString languageFilePath(int languageIndex);
+// ch.lng in the language folder `folder` for selector index 0 ("简体中文"), en.lng for any
+// other index.
+QString languageFilePath(const QString& folder, int languageIndex);
 
 // The texts of `rows` in row order, read from the language file at `path`.
 QStringList readTexts(const QString& path, std::span<const TextRow> rows);

@@ -10,6 +10,8 @@ packages=(
   xvfb xauth xdotool
   zip unzip
   libxcb1-dev bsdextrautils
+  dpkg-dev lintian desktop-file-utils
+  tar python3
 )
 missing=()
 for p in "${packages[@]}"; do

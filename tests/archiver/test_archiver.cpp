@@ -12,8 +12,12 @@
 #include <QtTest>
 #include <archive.h>
 #include <archive_entry.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -201,9 +205,107 @@ bool addIsUnderway(QProcess& process, const QString& archiveName, const QString&
         if (process.waitForFinished(2))
             return false;
     }
+// An archive made by another tool: `script` runs under bash in `folder` (created here) and
+// writes `archive`.
+void makeWithTools(const QString& folder, const QString& script) {
+    QVERIFY(QDir().mkpath(folder));
+    QProcess shell;
+    shell.setWorkingDirectory(folder);
+    shell.start(QStringLiteral("bash"), {QStringLiteral("-euc"), script});
+    QVERIFY(shell.waitForFinished(120000));
+    QVERIFY2(shell.exitStatus() == QProcess::NormalExit && shell.exitCode() == 0,
+             shell.readAllStandardError().constData());
+}
+
+// A ZIP made by Python's zipfile with the names' bytes as given, without the UTF-8 flag, as
+// tools on other systems write them. `entries`: Python tuples (b'name', b'data').
+QString pythonZip(const QString& entries, const QString& afterwards = {}) {
+    return QStringLiteral("python3 - <<'PY'\n"
+                          "import zipfile\n"
+                          "class Raw(zipfile.ZipInfo):\n"
+                          "    def _encodeFilenameFlags(self):\n"
+                          "        return self.filename.encode('latin-1'), self.flag_bits\n"
+                          "with zipfile.ZipFile('archive', 'w') as z:\n"
+                          "    for name, data in [%1]:\n"
+                          "        z.writestr(Raw(name.decode('latin-1')), data)\n"
+                          "%2\n"
+                          "PY\n")
+        .arg(entries, afterwards);
+}
+
+// Names starting with '.' anywhere below `folder`: what a killed run could leave hidden.
+QStringList hiddenBelow(const QString& folder) {
+    QStringList hidden;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (it.next(), it.fileName().startsWith(QLatin1Char('.')))
+            hidden.append(QDir(folder).relativeFilePath(it.filePath()));
+    return hidden;
+}
+
+// Every file below `folder` by the bytes of its relative name ('/' between folders), sorted.
+QByteArrayList filesBelowByBytes(const QByteArray& folder, const QByteArray& prefix = {}) {
+    QByteArrayList files;
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return files;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        if (entry->d_type == DT_DIR)
+            files += filesBelowByBytes(folder + '/' + name, prefix + name + '/');
+        else
+            files.append(prefix + name);
+    }
+    ::closedir(dir);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A file an extraction should have written: its size, the bytes it starts with (the rest
+// zeros), and whether it must be mostly holes.
+struct ExpectedFile {
+    QByteArray path;
+    qint64 size = 0;
+    QByteArray start;
+    bool holes = false;
+};
+using ExpectedFiles = QList<ExpectedFile>;
+
+void verifyFiles(const QString& destination, const ExpectedFiles& files) {
+    QByteArrayList names;
+    for (const ExpectedFile& file : files) {
+        names.append(file.path);
+        const QByteArray path = QFile::encodeName(destination) + '/' + file.path;
+        struct stat info;
+        QVERIFY2(::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode), path.constData());
+        QCOMPARE(qint64(info.st_size), file.size);
+        if (file.holes)
+            QVERIFY2(qint64(info.st_blocks) * 512 <= std::max<qint64>(file.size / 4, 64 * 1024),
+                     path.constData());
+        if (file.size <= 16 * 1024 * 1024) {
+            // By its bytes: a name that is not UTF-8 has no QString form to open it by.
+            QByteArray data(file.size, '\0');
+            const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+            QVERIFY2(fd >= 0, path.constData());
+            const ssize_t got = ::read(fd, data.data(), size_t(data.size()));
+            ::close(fd);
+            QCOMPARE(qint64(got), file.size);
+            QCOMPARE(data.left(file.start.size()), file.start);
+            QVERIFY(data.mid(file.start.size()).count('\0') == data.size() - file.start.size());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    QCOMPARE(filesBelowByBytes(QFile::encodeName(destination)), names);
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(ExpectedFiles)
+
+namespace {} // namespace
 
 class TestArchiver : public QObject {
     Q_OBJECT
@@ -227,6 +329,13 @@ class TestArchiver : public QObject {
     void craftedArchiveStaysInside();
     void rejectedCommandLines_data();
     void rejectedCommandLines();
+    void extractionKeepsWhatTheArchiveHolds_data();
+    void extractionKeepsWhatTheArchiveHolds();
+    void unreadableArchivesFail_data();
+    void unreadableArchivesFail();
+    void killedExtractionLeavesNothingHidden();
+    void spaceIsCheckedFirst_data();
+    void spaceIsCheckedFirst();
 };
 
 void TestArchiver::backupThenRestoreRoundTrip() {
@@ -639,6 +748,10 @@ void TestArchiver::craftedArchiveStaysInside() {
     // Links the firmware folder already has, pointing out of it.
     QVERIFY(QFile::link(outside, destination + QStringLiteral("/Out")));
     QVERIFY(QFile::link(outside + QStringLiteral("/secret.txt"), destination + QStringLiteral("/victim")));
+    // A sibling whose name starts with the destination's: "dest2" is not inside "dest".
+    const QString sibling = scratch.file(QStringLiteral("outer/dest2"));
+    testkit::writeFile(sibling, QStringLiteral("kept.txt"), "kept");
+    QVERIFY(QFile::link(sibling, destination + QStringLiteral("/Sib")));
 
     const QString absolute = scratch.file(QStringLiteral("abs.txt"));
     QList<Crafted> entries = {
@@ -656,6 +769,10 @@ void TestArchiver::craftedArchiveStaysInside() {
         {QStringLiteral("out/through.txt"), "through existing link"},
         {QStringLiteral("victim"), "replaced"},
         {QStringLiteral("good/inner"), 'l', QStringLiteral("ok.txt")},
+        {QStringLiteral("sib/x.txt"), "into the sibling"},
+        // Stays inside as written, but "good" may turn out to be a link: ".." after a name is
+        // refused on its own.
+        {QStringLiteral("dotted"), 'l', QStringLiteral("good/../ok.txt")},
     };
     QStringList refused = {QStringLiteral("../x.txt"),
                            absolute,
@@ -665,7 +782,9 @@ void TestArchiver::craftedArchiveStaysInside() {
                            QStringLiteral("link"),
                            QStringLiteral("rel"),
                            QStringLiteral("sneaky"),
-                           QStringLiteral("out/through.txt")};
+                           QStringLiteral("out/through.txt"),
+                           QStringLiteral("sib/x.txt"),
+                           QStringLiteral("dotted")};
     if (format == QLatin1String("tar")) { // ZIP holds no hard links
         entries.append({QStringLiteral("hard"), 'h', QStringLiteral("../x.txt")});
         entries.append({QStringLiteral("hard2"), 'h', outside + QStringLiteral("/secret.txt")});
@@ -711,6 +830,7 @@ void TestArchiver::craftedArchiveStaysInside() {
     QVERIFY(!QFileInfo(destination + QStringLiteral("/link")).isSymLink());
     QVERIFY(!QFileInfo(destination + QStringLiteral("/rel")).isSymLink());
     QVERIFY(!QFileInfo::exists(destination + QStringLiteral("/sneaky")));
+    QVERIFY(!QFileInfo(destination + QStringLiteral("/dotted")).isSymLink());
     QCOMPARE(testkit::readFile(destination + QStringLiteral("/link/evil.txt")), QByteArray("through link"));
     QCOMPARE(testkit::readFile(destination + QStringLiteral("/rel/evil2.txt")), QByteArray("through link"));
     if (format == QLatin1String("tar"))
@@ -775,6 +895,202 @@ void TestArchiver::rejectedCommandLines() {
     QVERIFY(!QFileInfo::exists(scratch.file(QStringLiteral("fw"))));
     QCOMPARE(temporariesIn(scratch.file(QStringLiteral("back")), QStringLiteral("garbage.rsis")),
              QStringList());
+}
+
+void TestArchiver::extractionKeepsWhatTheArchiveHolds_data() {
+    QTest::addColumn<QString>("script"); // writes `archive`
+    QTest::addColumn<int>("code");
+    QTest::addColumn<ExpectedFiles>("files");
+    QTest::addColumn<QStringList>("said"); // texts stderr must hold; nothing else is said
+
+    const QByteArray head = QByteArray("head").repeated(1024);
+    QTest::newRow("sparse entries end in holes")
+        << QStringLiteral("printf 'head%.0s' {1..1024} > sp; truncate -s 1M sp; truncate -s 10G big;"
+                          "tar --sparse -cf archive sp big")
+        << 0 << ExpectedFiles{{"sp", 1024 * 1024, head, true}, {"big", 10LL << 30, {}, true}}
+        << QStringList();
+    QTest::newRow("names that are not UTF-8 keep their bytes")
+        << pythonZip(
+               QStringLiteral("(b'dir/\\x83\\x5c.txt', b'so'), (b'dir/\\x83\\x5e.txt', b'other'),"
+                              "(b'koi/\\xf0\\xd2\\xc9.txt', b'koi8'), (b'win\\\\sub\\\\a.txt', b'win')"))
+        << 0
+        << ExpectedFiles{{"dir/\x83\x5c.txt", 2, "so"},
+                         {"dir/\x83\x5e.txt", 5, "other"},
+                         {"koi/\xf0\xd2\xc9.txt", 4, "koi8"},
+                         {"win/sub/a.txt", 3, "win"}}
+        << QStringList();
+    QTest::newRow("names differing in letter case are merged, and said")
+        << pythonZip(QStringLiteral("(b'sys/bin/a.dll', b'first'), (b'SYS/BIN/A.DLL', b'second')")) << 0
+        << ExpectedFiles{{"sys/bin/a.dll", 6, "second"}}
+        << QStringList{QStringLiteral("\"sys/bin/a.dll\" and \"SYS/BIN/A.DLL\" differ only in letter case")};
+    QTest::newRow("an entry continued in the next volume fails")
+        << QStringLiteral(
+               "head -c 30000 /dev/urandom > cont.bin; tar -c -M -L 20 -f archive -f second cont.bin")
+        << 2 << ExpectedFiles{} << QStringList{QStringLiteral("\"cont.bin\""), QStringLiteral("Truncated")};
+    QTest::newRow("hard link to an entry written earlier")
+        << QStringLiteral(
+               "mkdir t; echo new > t/a; echo linked > t/f; ln t/f t/g; tar -cf archive -C t a f g")
+        << 0 << ExpectedFiles{{"a", 4, "new\n"}, {"f", 7, "linked\n"}, {"g", 7, "linked\n"}} << QStringList();
+    QTest::newRow("2000 folders deep")
+        << QStringLiteral("python3 - <<'PY'\n"
+                          "import io, tarfile\n"
+                          "with tarfile.open('archive', 'w', format=tarfile.PAX_FORMAT) as t:\n"
+                          "    for i in range(20):\n"
+                          "        info = tarfile.TarInfo('d/' * 2000 + 'f%d' % i); info.size = 5\n"
+                          "        t.addfile(info, io.BytesIO(b'deep%d' % (i % 10)))\n"
+                          "PY\n")
+        << 0 <<
+        [] {
+            ExpectedFiles files;
+            for (int i = 0; i < 20; ++i)
+                files.append({QByteArray("d/").repeated(2000) + "f" + QByteArray::number(i), 5,
+                              "deep" + QByteArray::number(i % 10)});
+            return files;
+        }()
+        << QStringList();
+}
+
+void TestArchiver::extractionKeepsWhatTheArchiveHolds() {
+    QFETCH(QString, script);
+    QFETCH(int, code);
+    QFETCH(ExpectedFiles, files);
+    QFETCH(QStringList, said);
+    testkit::ScratchFolder scratch;
+    const QString made = scratch.file(QStringLiteral("made"));
+    makeWithTools(made, script);
+    const QString destination = scratch.file(QStringLiteral("fw"));
+    testkit::writeFile(destination, QStringLiteral("other.txt"), "there before"); // listed first
+    // Names that are not UTF-8 have no QString form that QTemporaryDir could remove them by.
+    const auto removeByBytes = qScopeGuard([&] {
+        QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), destination});
+    });
+
+    const Run run =
+        runArchiver(extractArguments(made + QStringLiteral("/archive"), destination), scratch.path());
+    QCOMPARE(run.code, code);
+    for (const QString& text : std::as_const(said))
+        QVERIFY2(run.errors.contains(text), qPrintable(text + QStringLiteral(" not in: ") + run.errors));
+    if (code == 0)
+        QCOMPARE(run.errors.count(QLatin1Char('\n')), said.size());
+    else
+        QVERIFY2(run.errors.contains(made + QStringLiteral("/archive: ")), qPrintable(run.errors));
+    files.append({"other.txt", 12, "there before"});
+    verifyFiles(destination, files);
+    QCOMPARE(hiddenBelow(destination), QStringList());
+}
+
+void TestArchiver::unreadableArchivesFail_data() {
+    QTest::addColumn<QString>("script"); // writes `archive`
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("1,000 zero bytes")
+        << QStringLiteral("head -c 1000 /dev/zero > archive") << QStringLiteral("not an archive");
+    QTest::newRow("RAR5 signature alone")
+        << QStringLiteral("printf 'Rar!\\x1a\\x07\\x01\\x00' > archive") << QStringLiteral("not an archive");
+    QTest::newRow("RAR5 signature and more")
+        << QStringLiteral("printf 'Rar!\\x1a\\x07\\x01\\x00' > archive; printf 'junk%.0s' {1..80} >> archive")
+        << QStringLiteral("cannot read the archive: Header CRC error");
+    QTest::newRow("7-Zip signature and junk")
+        << QStringLiteral("printf '7z\\xbc\\xaf\\x27\\x1c' > archive; printf 'junk%.0s' {1..100} >> archive")
+        << QStringLiteral("the 7-Zip data is damaged or cut short");
+    QTest::newRow("ZIP whose name length disagrees with its name")
+        << pythonZip(QStringLiteral("(b'sys/bin/a.dll', b'hello' * 10)"),
+                     QStringLiteral("data = bytearray(open('archive', 'rb').read()); data[26] += 5\n"
+                                    "open('archive', 'wb').write(data)"))
+        << QStringLiteral("cannot read the entry: ZIP bad CRC");
+}
+
+void TestArchiver::unreadableArchivesFail() {
+    QFETCH(QString, script);
+    QFETCH(QString, reason);
+    testkit::ScratchFolder scratch;
+    makeWithTools(scratch.file(QStringLiteral("back")), script);
+    const QString destination = scratch.file(QStringLiteral("fw"));
+
+    const Run run =
+        runArchiver(extractArguments(QStringLiteral("back\\archive"), destination), scratch.path());
+    QCOMPARE(run.code, 2);
+    QVERIFY2(run.errors.startsWith(QStringLiteral("romsweep-archiver: back\\archive: ")),
+             qPrintable(run.errors));
+    QVERIFY2(run.errors.contains(reason), qPrintable(reason + QStringLiteral(" not in: ") + run.errors));
+    QVERIFY2(!run.errors.contains(QStringLiteral("unknown error")), qPrintable(run.errors));
+    QCOMPARE(testkit::filesBelow(destination), QStringList());
+    QCOMPARE(hiddenBelow(destination), QStringList());
+}
+
+void TestArchiver::killedExtractionLeavesNothingHidden() {
+    testkit::ScratchFolder scratch;
+    const QString destination = scratch.file(QStringLiteral("fw"));
+    // Left by an earlier extraction killed mid-write: removed from the folders written in.
+    testkit::writeFile(destination, QStringLiteral("sys/.romsweep-Ab12Cd"), "old partial");
+    testkit::writeFile(destination, QStringLiteral(".romsweep-Zz99Yy"), "old partial");
+    testkit::writeFile(destination, QStringLiteral("untouched/.romsweep-Qq11Ww"), "not written in");
+
+    bool killedMidWrite = false;
+    qsizetype size = 32 * 1024 * 1024;
+    const QString big = destination + QStringLiteral("/sys/data.bin");
+    for (int attempt = 0; attempt < 5 && !killedMidWrite; ++attempt) {
+        size *= 2;
+        writeArchive(
+            scratch.file(QStringLiteral("back/big.rsis")), QStringLiteral("tar"),
+            {{QStringLiteral("top.txt"), "top"}, {QStringLiteral("sys/data.bin"), randomBytes(size)}});
+        QProcess process;
+        process.setWorkingDirectory(scratch.path());
+        process.start(Archiver, extractArguments(QStringLiteral("back\\big.rsis"), destination));
+        QVERIFY(process.waitForStarted());
+        while (!process.waitForFinished(1)) {
+            if (QFileInfo(big).size() > 4 * 1024 * 1024) {
+                process.kill(); // SIGKILL: no chance to clean up
+                break;
+            }
+        }
+        QVERIFY(process.waitForFinished());
+        killedMidWrite = process.exitStatus() == QProcess::CrashExit;
+    }
+    QVERIFY2(killedMidWrite, "the archiver always finished before it could be killed");
+    QCOMPARE(hiddenBelow(destination), QStringList{QStringLiteral("untouched/.romsweep-Qq11Ww")});
+
+    const Run again =
+        runArchiver(extractArguments(QStringLiteral("back\\big.rsis"), destination), scratch.path());
+    QCOMPARE(again.code, 0);
+    QCOMPARE(QFileInfo(big).size(), size);
+    QCOMPARE(testkit::readFile(big), randomBytes(size));
+    QCOMPARE(hiddenBelow(destination), QStringList{QStringLiteral("untouched/.romsweep-Qq11Ww")});
+}
+
+void TestArchiver::spaceIsCheckedFirst_data() {
+    QTest::addColumn<QString>("script"); // writes `archive`
+    QTest::addColumn<int>("code");
+    QTest::addColumn<ExpectedFiles>("files");
+
+    QTest::newRow("2 MB of data into 1 MiB free")
+        << QStringLiteral(
+               "head -c 100 /dev/zero > small; head -c 2000000 /dev/urandom > big; tar -cf archive small big")
+        << 2 << ExpectedFiles{};
+    QTest::newRow("a 10 GiB sparse entry into 1 MiB free: holes take no space")
+        << QStringLiteral("truncate -s 10G big; tar --sparse -cf archive big") << 0
+        << ExpectedFiles{{"big", 10LL << 30, {}, true}};
+}
+
+void TestArchiver::spaceIsCheckedFirst() {
+    QFETCH(QString, script);
+    QFETCH(int, code);
+    QFETCH(ExpectedFiles, files);
+    testkit::ScratchFolder scratch;
+    const QString made = scratch.file(QStringLiteral("made"));
+    makeWithTools(made, script);
+    const QString small = scratch.file(QStringLiteral("small"));
+    QVERIFY(QDir().mkpath(small));
+    if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=1m") != 0)
+        QSKIP("cannot mount a small tmpfs here");
+    const auto unmount = qScopeGuard([&] { ::umount2(QFile::encodeName(small).constData(), MNT_DETACH); });
+
+    const Run run = runArchiver(extractArguments(made + QStringLiteral("/archive"), small), scratch.path());
+    QCOMPARE(run.code, code);
+    if (code != 0)
+        QVERIFY2(run.errors.contains(QStringLiteral("not enough space in \"%1\"").arg(small)),
+                 qPrintable(run.errors));
+    verifyFiles(small, files);
 }
 
 QTEST_GUILESS_MAIN(TestArchiver)

@@ -15,6 +15,8 @@ void writeFile(const QString& folder, const QString& relative, const QByteArray&
 QByteArray readFile(const QString& path);
 // Every regular file below `folder`, relative with '/', sorted.
 QStringList filesBelow(const QString& folder);
+// The permission bits of a file or folder (e.g. 0700); 0 when it does not exist.
+unsigned fileMode(const QString& path);
 
 // The fixed folders that Delete removes, in removal order, as they lie on disk: spelled with
 // other letter case than the program's literals where those use capitals.

@@ -528,12 +528,10 @@ void TestTexts::tablesMatchTheDesign() {
 }
 
 void TestTexts::languageFileFollowsSelection() {
-    QTemporaryDir dir;
-    platform::setExecutableFolderForTesting(dir.path());
-    QCOMPARE(texts::languageFilePath(0), dir.path() + QStringLiteral("/lang/ch.lng"));
-    QCOMPARE(texts::languageFilePath(1), dir.path() + QStringLiteral("/lang/en.lng"));
-    QCOMPARE(texts::languageFilePath(-1), dir.path() + QStringLiteral("/lang/en.lng"));
-    platform::setExecutableFolderForTesting(QString());
+    const QString folder = QStringLiteral("/usr/share/romsweep/lang");
+    QCOMPARE(texts::languageFilePath(folder, 0), folder + QStringLiteral("/ch.lng"));
+    QCOMPARE(texts::languageFilePath(folder, 1), folder + QStringLiteral("/en.lng"));
+    QCOMPARE(texts::languageFilePath(folder, -1), folder + QStringLiteral("/en.lng"));
 }
 
 void TestTexts::loaderReadsFullPartialAndMissingFiles() {

@@ -1,0 +1,426 @@
+#include "archiver/Destination.h"
+
+#include "archiver/Common.h"
+#include "archiver/EntryNames.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace archiver {
+
+// One name of a folder's listing, found by its folded form.
+struct Destination::Name {
+    QByteArray actual;
+    unsigned char type = DT_UNKNOWN;
+    QByteArray writtenBy; // the entry of this run that wrote it
+};
+
+struct Destination::Folder {
+    Folder* parent = nullptr;
+    QByteArray name; // as it lies on disk
+    int depth = 0;
+    int fd = -1;
+    bool listed = false;
+    quint64 lastUse = 0;
+    QHash<QByteArray, Name> names;  // folded name -> the first name listed that folds to it
+    QHash<QByteArray, Name> others; // further names that fold alike, by their own spelling
+    QHash<QByteArray, std::shared_ptr<Folder>> children; // by folded name
+};
+
+namespace {
+
+constexpr int kMostOpenFolders = 1024;
+
+// A hidden temporary that an earlier extraction, killed before it could remove it, left behind.
+bool isLeftover(const char* name) {
+    constexpr char prefix[] = ".romsweep-";
+    if (std::strncmp(name, prefix, sizeof prefix - 1) != 0 || std::strlen(name) != sizeof prefix - 1 + 6)
+        return false;
+    return std::all_of(name + sizeof prefix - 1, name + sizeof prefix - 1 + 6,
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+int openFolderLimit() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 16;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < rlim_t(kMostOpenFolders) + 64 &&
+        (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > limit.rlim_cur)) {
+        limit.rlim_cur = limit.rlim_max == RLIM_INFINITY
+                             ? rlim_t(kMostOpenFolders) + 64
+                             : std::min<rlim_t>(limit.rlim_max, kMostOpenFolders + 64);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return kMostOpenFolders;
+    return std::clamp(int(limit.rlim_cur) - 64, 16, kMostOpenFolders);
+}
+
+QString reasonFor(int error) {
+    errno = error;
+    return systemReason();
+}
+
+} // namespace
+
+Destination::Destination(const QString& path) : m_path(path), m_root(std::make_unique<Folder>()) {
+    m_root->fd = ::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (m_root->fd < 0)
+        throw Failure(
+            ExitFatal,
+            QStringLiteral("cannot open the destination folder \"%1\": %2").arg(path, systemReason()));
+    m_openLimit = openFolderLimit();
+    installSignalCleanup();
+}
+
+Destination::~Destination() {
+    finished();
+    for (Folder* folder : m_open)
+        ::close(folder->fd);
+    ::close(m_root->fd);
+}
+
+int Destination::depthOf(const Folder* folder) {
+    return folder->depth;
+}
+
+void Destination::ensureOpen(Folder* folder) {
+    folder->lastUse = ++m_clock;
+    if (folder->fd >= 0)
+        return;
+    ensureOpen(folder->parent);
+    folder->fd = ::openat(folder->parent->fd, folder->name.constData(),
+                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder->fd < 0)
+        throw Skip{false,
+                   QStringLiteral("cannot open folder \"%1\": %2").arg(pathOf(folder), systemReason())};
+    track(folder);
+}
+
+void Destination::track(Folder* folder) {
+    m_open.push_back(folder);
+    if (int(m_open.size()) <= m_openLimit)
+        return;
+    // The folder used longest ago gives up its descriptor; it is opened again from its parent
+    // when needed.
+    auto oldest = std::min_element(m_open.begin(), m_open.end(), [&](Folder* a, Folder* b) {
+        return (a == folder ? ~quint64(0) : a->lastUse) < (b == folder ? ~quint64(0) : b->lastUse);
+    });
+    ::close((*oldest)->fd);
+    (*oldest)->fd = -1;
+    m_open.erase(oldest);
+}
+
+Destination::Name& Destination::remember(Folder* folder, const QByteArray& name, unsigned char type) {
+    const QByteArray folded = foldedBytes(name);
+    auto found = folder->names.find(folded);
+    if (found == folder->names.end())
+        return *folder->names.insert(folded, Name{name, type, {}});
+    if (found->actual == name) {
+        found->type = type;
+        return *found;
+    }
+    Name& other = folder->others[name];
+    other.actual = name;
+    other.type = type;
+    return other;
+}
+
+void Destination::list(Folder* folder) {
+    if (folder->listed)
+        return;
+    ensureOpen(folder);
+    const int copy = ::fcntl(folder->fd, F_DUPFD_CLOEXEC, 0);
+    DIR* dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
+    if (!dir) {
+        if (copy >= 0)
+            ::close(copy);
+        throw Skip{false,
+                   QStringLiteral("cannot list folder \"%1\": %2").arg(pathOf(folder), systemReason())};
+    }
+    ::rewinddir(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        unsigned char type = entry->d_type;
+        if (isLeftover(entry->d_name)) {
+            struct stat info;
+            if (type == DT_UNKNOWN && ::fstatat(folder->fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+                type = IFTODT(info.st_mode);
+            if ((type == DT_REG || type == DT_LNK) && ::unlinkat(folder->fd, entry->d_name, 0) == 0)
+                continue;
+        }
+        remember(folder, QByteArray(entry->d_name), type);
+    }
+    ::closedir(dir);
+    folder->listed = true;
+}
+
+Destination::Name* Destination::lookup(Folder* folder, const QByteArray& name) {
+    list(folder);
+    auto found = folder->names.find(foldedBytes(name));
+    if (found == folder->names.end())
+        return nullptr;
+    if (found->actual != name && !folder->others.isEmpty()) {
+        // The exact spelling wins where the folder holds several that fold alike.
+        auto exact = folder->others.find(name);
+        if (exact != folder->others.end())
+            return &*exact;
+    }
+    return &*found;
+}
+
+Destination::Folder* Destination::child(Folder* folder, const QByteArray& part, bool create) {
+    const QByteArray folded = foldedBytes(part);
+    if (auto known = folder->children.constFind(folded); known != folder->children.constEnd())
+        return known->get();
+    const Name* existing = lookup(folder, part);
+    bool made = false;
+    if (!existing) {
+        if (!create)
+            return nullptr;
+        ensureOpen(folder);
+        if (::mkdirat(folder->fd, part.constData(), 0777) == 0)
+            made = true;
+        else if (errno != EEXIST)
+            throw Skip{
+                false,
+                QStringLiteral("cannot create folder \"%1\": %2").arg(pathOf(folder, part), systemReason())};
+        existing = &remember(folder, part, DT_DIR);
+    }
+    const QByteArray actual = existing->actual;
+    ensureOpen(folder);
+    const int fd = ::openat(folder->fd, actual.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat info;
+        const bool known = ::fstatat(folder->fd, actual.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+        if (known && S_ISLNK(info.st_mode))
+            throw Skip{true, QStringLiteral("\"%1\" is a link, and extraction does not follow links")
+                                 .arg(pathOf(folder, actual))};
+        if (known && !S_ISDIR(info.st_mode))
+            throw Skip{false, QStringLiteral("\"%1\" is a file, not a folder").arg(pathOf(folder, actual))};
+        throw Skip{
+            false,
+            QStringLiteral("cannot open folder \"%1\": %2").arg(pathOf(folder, actual), reasonFor(error))};
+    }
+    auto made_ = std::make_shared<Folder>();
+    made_->parent = folder;
+    made_->name = actual;
+    made_->depth = folder->depth + 1;
+    made_->fd = fd;
+    made_->listed = made; // a folder this run created holds nothing yet
+    Folder* result = made_.get();
+    folder->children.insert(folded, std::move(made_));
+    result->lastUse = ++m_clock;
+    track(result);
+    return result;
+}
+
+Destination::Folder* Destination::folder(const QByteArrayList& parts, qsizetype count, bool create) {
+    if (count <= 0)
+        return m_root.get();
+    QByteArray key;
+    for (qsizetype i = 0; i < count; ++i) {
+        key += parts.at(i);
+        key += '/';
+    }
+    if (Folder* known = m_byStoredPath.value(key))
+        return known;
+    Folder* current = m_root.get();
+    for (qsizetype i = 0; i < count && current; ++i)
+        current = child(current, parts.at(i), create);
+    if (current)
+        m_byStoredPath.insert(key, current);
+    return current;
+}
+
+Destination::Place Destination::place(Folder* folder, const QByteArray& name) {
+    Place place;
+    place.folder = folder;
+    place.name = name;
+    if (const Name* existing = lookup(folder, name)) {
+        place.name = existing->actual;
+        place.exists = true;
+        place.type = existing->type;
+        place.earlierEntry = existing->writtenBy;
+    }
+    return place;
+}
+
+void Destination::wrote(const Place& place, const QByteArray& entry) {
+    if (Name* name = lookup(place.folder, place.name); name && name->actual == place.name)
+        name->writtenBy = entry;
+}
+
+void Destination::removeName(const Place& place) {
+    if (::unlinkat(place.folder->fd, place.name.constData(), 0) == 0 || errno == ENOENT)
+        return;
+    if (errno == EISDIR)
+        throw Skip{false,
+                   QStringLiteral("a folder \"%1\" is in the way").arg(pathOf(place.folder, place.name))};
+    throw Skip{
+        false,
+        QStringLiteral("cannot replace \"%1\": %2").arg(pathOf(place.folder, place.name), systemReason())};
+}
+
+int Destination::openFile(const Place& place, mode_t mode, bool overwrite) {
+    Folder* folder = place.folder;
+    ensureOpen(folder);
+    const QByteArray& name = place.name;
+    bool exists = place.exists;
+    unsigned char type = place.type;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (exists) {
+            if (type == DT_DIR)
+                throw Skip{false, QStringLiteral("a folder \"%1\" is in the way").arg(pathOf(folder, name))};
+            if (!overwrite)
+                return -1;
+            if (type == DT_REG || type == DT_UNKNOWN) {
+                const int fd = ::openat(folder->fd, name.constData(),
+                                        O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+                if (fd < 0 && errno == EISDIR)
+                    throw Skip{false,
+                               QStringLiteral("a folder \"%1\" is in the way").arg(pathOf(folder, name))};
+                struct stat info;
+                // Truncated only when nothing else shares its content: a second hard link would
+                // be written through, perhaps outside the destination.
+                if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1) {
+                    if ((info.st_size > 0 && ::ftruncate(fd, 0) != 0) ||
+                        ((info.st_mode & 07777) != (mode & ~currentUmask()) &&
+                         ::fchmod(fd, mode & ~currentUmask()) != 0)) {
+                        const QString reason = systemReason();
+                        ::close(fd);
+                        throw Skip{
+                            false,
+                            QStringLiteral("cannot write \"%1\": %2").arg(pathOf(folder, name), reason)};
+                    }
+                    writing(folder, name);
+                    return fd;
+                }
+                if (fd >= 0)
+                    ::close(fd);
+            }
+            removeName(place);
+        }
+        const int fd = ::openat(folder->fd, name.constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            writing(folder, name);
+            return fd;
+        }
+        if (errno != EEXIST)
+            break;
+        // Made by someone else since the listing: take it as it is found now.
+        exists = true;
+        type = DT_UNKNOWN;
+    }
+    throw Skip{false, QStringLiteral("cannot create \"%1\": %2").arg(pathOf(folder, name), systemReason())};
+}
+
+void Destination::writing(Folder* folder, const QByteArray& name) {
+    remember(folder, name, DT_REG);
+    setTemporaryForSignals(folder->fd, name);
+}
+
+void Destination::finished() {
+    clearTemporaryForSignals();
+}
+
+void Destination::remove(const Place& place) {
+    finished();
+    ensureOpen(place.folder);
+    ::unlinkat(place.folder->fd, place.name.constData(), 0);
+    const QByteArray folded = foldedBytes(place.name);
+    auto found = place.folder->names.find(folded);
+    if (found != place.folder->names.end() && found->actual == place.name)
+        place.folder->names.erase(found);
+    place.folder->others.remove(place.name);
+}
+
+// Makes way for a link: false when an existing name is kept (no overwrite).
+bool Destination::clearForLink(const Place& place, bool overwrite) {
+    ensureOpen(place.folder);
+    if (!place.exists)
+        return true;
+    if (place.type == DT_DIR)
+        throw Skip{false,
+                   QStringLiteral("a folder \"%1\" is in the way").arg(pathOf(place.folder, place.name))};
+    if (!overwrite)
+        return false;
+    removeName(place);
+    return true;
+}
+
+void Destination::linkFailed(const Place& place) const {
+    throw Skip{false, QStringLiteral("cannot create link \"%1\": %2")
+                          .arg(pathOf(place.folder, place.name), systemReason())};
+}
+
+void Destination::makeSymlink(const Place& place, const QByteArray& target, bool overwrite) {
+    if (!clearForLink(place, overwrite))
+        return;
+    int made = ::symlinkat(target.constData(), place.folder->fd, place.name.constData());
+    if (made != 0 && errno == EEXIST) { // made by someone else since the listing
+        removeName(place);
+        made = ::symlinkat(target.constData(), place.folder->fd, place.name.constData());
+    }
+    if (made != 0)
+        linkFailed(place);
+    remember(place.folder, place.name, DT_LNK);
+}
+
+bool Destination::isRegularFile(const Place& place) {
+    if (!place.exists)
+        return false;
+    ensureOpen(place.folder);
+    struct stat info;
+    return ::fstatat(place.folder->fd, place.name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(info.st_mode);
+}
+
+void Destination::makeHardlink(const Place& place, const Place& existing, bool overwrite) {
+    ensureOpen(existing.folder);
+    ensureOpen(place.folder);
+    struct stat from, to;
+    if (place.exists &&
+        ::fstatat(existing.folder->fd, existing.name.constData(), &from, AT_SYMLINK_NOFOLLOW) == 0 &&
+        ::fstatat(place.folder->fd, place.name.constData(), &to, AT_SYMLINK_NOFOLLOW) == 0 &&
+        from.st_dev == to.st_dev && from.st_ino == to.st_ino)
+        return; // linked already
+    if (!clearForLink(place, overwrite))
+        return;
+    // Flags 0: a link is never followed to find what to link to.
+    if (::linkat(existing.folder->fd, existing.name.constData(), place.folder->fd, place.name.constData(),
+                 0) != 0)
+        linkFailed(place);
+    remember(place.folder, place.name, DT_REG);
+}
+
+QString Destination::pathOf(const Folder* folder, const QByteArray& name) const {
+    QStringList parts;
+    if (!name.isEmpty())
+        parts.prepend(printableBytes(name));
+    for (const Folder* at = folder; at && at->parent; at = at->parent)
+        parts.prepend(printableBytes(at->name));
+    parts.prepend(m_path);
+    return parts.join(QLatin1Char('/'));
+}
+
+qint64 Destination::freeBytes() const {
+    struct statvfs info;
+    if (::fstatvfs(m_root->fd, &info) != 0)
+        return -1;
+    return qint64(info.f_bavail) * qint64(info.f_frsize);
+}
+
+} // namespace archiver
