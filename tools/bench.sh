@@ -12,6 +12,7 @@ benchmarks=(
   bench_lists
   bench_ops
   bench_archive
+  bench_cli
   bench_startup
 )
 figures=$(mktemp)

@@ -65,6 +65,22 @@ QStringList archiveNames(const QString& archive) {
     return names;
 }
 
+QStringList ProcessResult::lines() const {
+    return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+ProcessResult runProcess(QProcess& process, const QString& program, const QStringList& arguments,
+                         int timeoutMs) {
+    process.start(program, arguments);
+    ProcessResult result;
+    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.exitCode = process.exitCode();
+    result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    result.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return result;
+}
+
 ScratchFolder::ScratchFolder() : m_previous(QDir::currentPath()) {
     QDir::setCurrent(m_dir.path());
 }
