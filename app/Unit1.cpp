@@ -6,11 +6,13 @@
 #include "app/LineListModel.h"
 #include "app/Unit2.h"
 #include "catalogue/Catalogue.h"
+#include "commands/ItemSizes.h"
 #include "ops/RemoveFolder.h"
 #include "platform/ErrorHandler.h"
 #include "platform/Paths.h"
 #include "platform/ProgramLauncher.h"
 #include "platform/Strings.h"
+#include "texts/TextTables.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -183,10 +185,8 @@ void TForm1::buildCatalogueBoxes() {
         m_checkBoxes.at(item.checkBox) = box;
     }
     // Four boxes show the item's full Russian name on hover, in every interface language.
-    CheckBox(20)->setToolTip(QStringLiteral("Голосовые команды"));
-    CheckBox(19)->setToolTip(QStringLiteral("Чтение сообщений"));
-    CheckBox(18)->setToolTip(QStringLiteral("Активные заметки"));
-    CheckBox(37)->setToolTip(QStringLiteral("Электронная почта"));
+    for (const texts::FixedHint& hint : texts::kFixedCheckBoxHints)
+        CheckBox(hint.checkBox)->setToolTip(commands::checkBoxToolTip(hint.checkBox, {}));
 
     auto* selectAll = named(new QCheckBox(this), "CheckBox29");
     selectAll->setText(QStringLiteral("Выбрать все"));

@@ -68,7 +68,7 @@ class TForm1 : public QWidget, public catalogue::Selection {
     bool PanelExpanded = true;
     QStringList Memo3; // work list of estimate and backup
     QString MsgNoPath, MsgPackageNotFound, MsgDone, MsgListEmpty, MsgDeleteSetWiz, MsgDeleteBrowser,
-        LblWillBeFreed, MsgSpecifyDirectory;
+        LblWillBeFreed, MsgSpecifyDirectory, HintItemFiles, HintItemOneFile, MsgLogNotWritten;
 
     QFrame *Bevel1, *Bevel2, *Bevel3, *Bevel4, *Bevel5, *Bevel6, *Bevel7, *Bevel8, *Bevel9, *Bevel10;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8;

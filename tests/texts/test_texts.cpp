@@ -27,9 +27,10 @@ QByteArray utf16le(const QString& text) {
 
 // The receiver of a row as a readable name, so the table can be checked against a plain list.
 QString receiverName(const texts::TextRow& row) {
-    static const char* const interfaceNames[] = {"MsgNoPath",      "MsgPackageNotFound", "MsgDone",
-                                                 "MsgListEmpty",   "MsgDeleteSetWiz",    "MsgDeleteBrowser",
-                                                 "LblWillBeFreed", "MsgSpecifyDirectory"};
+    static const char* const interfaceNames[] = {"MsgNoPath",       "MsgPackageNotFound",  "MsgDone",
+                                                 "MsgListEmpty",    "MsgDeleteSetWiz",     "MsgDeleteBrowser",
+                                                 "LblWillBeFreed",  "MsgSpecifyDirectory", "HintItemFiles",
+                                                 "HintItemOneFile", "MsgLogNotWritten"};
     switch (row.receiver) {
     case texts::Receiver::CheckBoxCaption:
         return QStringLiteral("CheckBox%1").arg(row.number);
@@ -56,7 +57,7 @@ struct ExpectedRow {
     const char* receiver;
 };
 
-// The 70 texts of the main window in reading order, written out in full.
+// The texts of the main window in reading order, written out in full.
 const ExpectedRow kExpectedMainRows[] = {
     {"AppCheck", "Drawing", "Drawing", "CheckBox6"},
     {"AppCheck", "FileBrowser", "FileBrowser", "CheckBox2"},
@@ -131,6 +132,9 @@ const ExpectedRow kExpectedMainRows[] = {
      "When you delete a \"Nokia Browser\" will not work \"OVI Maps\" and \"E-Mail\". Still add to the list?",
      "MsgDeleteBrowser"},
     {"Lbl", "Will be freed", "Will be freed:", "LblWillBeFreed"},
+    {"Hint", "Item size", "%1 files, %2 MB", "HintItemFiles"},
+    {"Hint", "Item size one file", "%1 file, %2 MB", "HintItemOneFile"},
+    {"Msg", "Msg_Log_not_written", "This command could not be recorded in the log:", "MsgLogNotWritten"},
 };
 
 const ExpectedRow kExpectedDialogRows[] = {
@@ -522,8 +526,8 @@ void TestTexts::loaderReadsFullPartialAndMissingFiles() {
     }
     writeFile(dir.path(), QStringLiteral("full.lng"), utf16le(full));
     const QStringList fromFull = texts::readMainWindowTexts(dir.filePath(QStringLiteral("full.lng")));
-    QCOMPARE(fromFull.size(), 70);
-    for (qsizetype i = 0; i < 70; ++i)
+    QCOMPARE(fromFull.size(), qsizetype(texts::kMainWindowTexts.size()));
+    for (qsizetype i = 0; i < fromFull.size(); ++i)
         QCOMPARE(fromFull.at(i),
                  QString(QLatin1Char('<') + platform::toQString(texts::kMainWindowTexts[std::size_t(i)].key) +
                          QLatin1Char('>')));

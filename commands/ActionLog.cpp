@@ -1,0 +1,131 @@
+#include "commands/ActionLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace commands {
+
+namespace {
+
+struct Fd {
+    int fd;
+    ~Fd() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// A path may hold any character but NUL and '/'; a newline in one must not start a new line.
+QString escaped(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else if (c == QLatin1Char('\r'))
+            out += QStringLiteral("\\r");
+        else if (c == QLatin1Char('\t'))
+            out += QStringLiteral("\\t");
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString stamp(const QDateTime& when) {
+    const int offset = when.offsetFromUtc() / 60;
+    const int hours = qAbs(offset) / 60, minutes = qAbs(offset) % 60;
+    return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + (offset < 0 ? u'-' : u'+') +
+           QStringLiteral("%1:%2").arg(hours, 2, 10, QLatin1Char('0')).arg(minutes, 2, 10, QLatin1Char('0'));
+}
+
+platform::FileError logFailure(const QString& path, const QString& reason) {
+    return platform::FileError(path, reason, QStringLiteral("Cannot write the log"));
+}
+
+bool writeAll(int fd, const QByteArray& text) {
+    for (qsizetype done = 0; done < text.size();) {
+        const ssize_t put = ::write(fd, text.constData() + done, size_t(text.size() - done));
+        if (put < 0 && errno != EINTR)
+            return false;
+        if (put > 0)
+            done += put;
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray formatRecord(const LogRecord& record, const QDateTime& when) {
+    const QString head = stamp(when) + QLatin1Char(' ') + record.command + QLatin1Char(' ');
+    QString text = head + QStringLiteral("firmware: ") + escaped(record.firmware) + QLatin1Char('\n');
+    for (const QString& item : record.items)
+        text += head + QStringLiteral("item: ") + escaped(item) + QLatin1Char('\n');
+    text += head + QStringLiteral("counts: ") + record.counts + QLatin1Char('\n');
+    for (const auto& [kind, line] : record.lines)
+        text += head + kind + QStringLiteral(": ") + escaped(line) + QLatin1Char('\n');
+    text += QLatin1Char('\n');
+    return text.toUtf8();
+}
+
+std::optional<platform::FileError> appendToLog(const QString& logPath, const QByteArray& text, qint64 limit) {
+    QDir().mkpath(QFileInfo(logPath).absolutePath()); // a failure shows in open() below
+    const QByteArray name = QFile::encodeName(logPath);
+    const QByteArray old = QFile::encodeName(logPath + QStringLiteral(".1"));
+    std::optional<platform::FileError> rotation;
+    // Another process (the window beside the command line) may rotate the log between our open
+    // and our lock; then the file we hold is the old one and we open again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        // Non-blocking, so a FIFO in the log's place is refused instead of waiting for a reader.
+        Fd log{::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                      0644)};
+        if (log.fd < 0)
+            return logFailure(logPath, platform::systemReason(errno));
+        struct stat opened {};
+        if (::fstat(log.fd, &opened) < 0)
+            return logFailure(logPath, platform::systemReason(errno));
+        if (!S_ISREG(opened.st_mode))
+            return logFailure(logPath, QStringLiteral("not a regular file"));
+        ::fcntl(log.fd, F_SETFL, O_WRONLY | O_APPEND);
+        while (::flock(log.fd, LOCK_EX) < 0) {
+            if (errno != EINTR)
+                return logFailure(logPath, platform::systemReason(errno));
+        }
+        struct stat named {};
+        if (::fstat(log.fd, &opened) < 0)
+            return logFailure(logPath, platform::systemReason(errno));
+        if (::stat(name.constData(), &named) < 0 || named.st_ino != opened.st_ino ||
+            named.st_dev != opened.st_dev)
+            continue; // rotated meanwhile
+        if (opened.st_size > 0 && opened.st_size + text.size() > limit && !rotation) {
+            if (::rename(name.constData(), old.constData()) == 0)
+                continue; // write into a fresh log
+            // The record still goes into the long log; the caller hears why it was not rotated.
+            rotation = platform::FileError(logPath + QStringLiteral(".1"), platform::systemReason(errno),
+                                           QStringLiteral("Cannot rotate the log to"));
+        }
+        if (!writeAll(log.fd, text) || (::fdatasync(log.fd) < 0 && errno != EINVAL)) {
+            const int error = errno;
+            ::ftruncate(log.fd, opened.st_size); // leave no half record behind
+            return logFailure(logPath, platform::systemReason(error));
+        }
+        if (::close(std::exchange(log.fd, -1)) < 0)
+            return logFailure(logPath, platform::systemReason(errno));
+        return rotation;
+    }
+    return logFailure(logPath, QStringLiteral("the log kept being replaced while it was written"));
+}
+
+std::optional<platform::FileError> writeRecord(const QString& logPath, const LogRecord& record) {
+    return appendToLog(logPath, formatRecord(record, QDateTime::currentDateTime()));
+}
+
+} // namespace commands
