@@ -1,37 +1,81 @@
-// Backup and Return of the main window.
+// Backup and Return of the main window, and the watch over them while their archivers work.
 #include "app/Unit1.h"
 
-#include "lists/Collect.h"
-#include "ops/Backup.h"
-#include "ops/Restore.h"
+#include "commands/Backup.h"
+#include "commands/Restore.h"
 #include "platform/Dialogs.h"
-#include "platform/ProgramLauncher.h"
 
-#include <QLineEdit>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+const QString kTitle = QStringLiteral("Romsweep 2.1");
+}
+
+void TForm1::watchCommand(commands::CommandRun* run, const QString& name, std::function<void()> show) {
+    m_running = run;
+    // Another Backup, Return or Delete now would meet this one's staging or archives.
+    for (QWidget* control : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button4),
+                             static_cast<QWidget*>(SpeedButton4)})
+        control->setEnabled(false);
+    connect(run, &commands::CommandRun::progress, this, [this, name](int done, int total) {
+        if (!m_closeWhenIdle)
+            setWindowTitle(kTitle +
+                           QStringLiteral(" - %1 %2%").arg(name).arg(total > 0 ? done * 100 / total : 0));
+    });
+    connect(run, &commands::CommandRun::finished, this, [this, run, show = std::move(show)] {
+        m_running = nullptr;
+        for (QWidget* control : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button4),
+                                 static_cast<QWidget*>(SpeedButton4)})
+            control->setEnabled(true);
+        if (!m_closeWhenIdle)
+            setWindowTitle(kTitle);
+        show();
+        run->deleteLater();
+        if (m_closeWhenIdle)
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    });
+}
+
+void TForm1::waitForCommand() {
+    while (m_running)
+        m_running->wait();
+}
 
 void TForm1::Button4Click() {
-    const QString firmware = Edit1->text();
-    if (firmware.isEmpty()) {
-        platform::dialogs().error(MsgNoPath);
+    if (!firmwareFolderUsable())
         return;
-    }
     Memo3.clear();
-    lists::Collector* collector = nullptr;
-    lists::Collector walk(firmware, {&Memo3, nullptr, [&](const QString& archiveName) {
-                                         ops::BackupItem(archiveName, Memo3, firmware, collector->resolver(),
-                                                         *Archivers);
-                                     }});
-    collector = &walk;
-    walk.CollectSelected(*this, lists::cmBackup);
-    platform::dialogs().information(MsgDone);
+    auto* run = new commands::BackupRun(locations(), commands::ItemSet::copyOf(*this), this);
+    watchCommand(run, Button4->text(), [this, run] {
+        const commands::BackupReport& report = run->report();
+        if (report.failure)
+            platform::dialogs().error(report.failure->message());
+        const QString failures = commands::describeBackupFailures(report);
+        if (!failures.isEmpty())
+            platform::dialogs().error(failures);
+        if (report.ok())
+            platform::dialogs().information(MsgDone);
+    });
+    run->start();
 }
 
 void TForm1::Button1Click() {
-    const QString firmware = Edit1->text();
-    if (firmware.isEmpty()) {
-        platform::dialogs().error(MsgNoPath);
+    if (!firmwareFolderUsable())
         return;
-    }
-    ops::RestoreSelected(*this, firmware, MsgPackageNotFound, platform::dialogs(), *Archivers);
-    platform::dialogs().information(MsgDone);
+    auto* run = new commands::RestoreRun(locations(), commands::ItemSet::copyOf(*this), this);
+    watchCommand(run, Button1->text(), [this, run] {
+        const commands::RestoreReport& report = run->report();
+        // One box per missing archive, in the order Return visits them.
+        for (const commands::RestoreItemReport& item : report.items)
+            if (item.outcome == commands::RestoreOutcome::Missing)
+                platform::dialogs().error(item.archiveName + QStringLiteral(".rsis - ") + MsgPackageNotFound);
+        const QString failures = commands::describeRestoreFailures(report);
+        if (failures.isEmpty())
+            platform::dialogs().information(MsgDone);
+        else
+            platform::dialogs().error(failures);
+    });
+    run->start();
 }

@@ -3,7 +3,8 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "catalogue/Catalogue.h"
-#include "catalogue/PresenceScan.h"
+#include "commands/Collect.h"
+#include "commands/Scan.h"
 #include "lists/Collect.h"
 #include "platform/Dialogs.h"
 #include "platform/TextFile.h"
@@ -45,8 +46,13 @@ void TForm1::CheckBox29Click() {
 }
 
 void TForm1::CheckApps() {
-    QStringList scratch;
-    catalogue::ScanPresence(*this, Edit1->text(), m_form2 ? m_form2->Memo1 : scratch);
+    // Each box takes its new state in scan order; a list that cannot be read leaves its item
+    // and the later ones as they were.
+    const commands::ScanReport report = commands::scanPresence(locations());
+    for (const commands::ItemPresence& presence : report.tested)
+        setTicked(catalogue::kCatalogue[presence.item].checkBox, presence.present);
+    if (report.failure)
+        throw *report.failure;
 }
 
 // Save: writes the removal list as it stands, full paths, in the system code page.
@@ -83,6 +89,8 @@ void TForm1::SpeedButton5Click() {
         setTicked(catalogue::kSettingsWizardBox, false);
     if (isTicked(catalogue::kNokiaBrowserBox) && !platform::dialogs().errorOkCancel(MsgDeleteBrowser))
         setTicked(catalogue::kNokiaBrowserBox, false);
-    expandIntoList(*ListBox1Lines, Edit1->text(),
-                   [&](lists::Collector& collector) { collector.CollectSelected(*this, lists::cmList); });
+    const commands::CollectReport report = commands::collectSelected(locations(), *this);
+    ListBox1Lines->appendLines(report.paths());
+    if (report.failure)
+        throw *report.failure;
 }

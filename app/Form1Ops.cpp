@@ -1,29 +1,50 @@
-// Delete and Calculate of the main window.
+// Delete and Calculate of the main window, and the guard on the firmware folder.
 #include "app/LineListModel.h"
 #include "app/Unit1.h"
-#include "lists/Collect.h"
-#include "lists/Estimate.h"
-#include "ops/Delete.h"
+#include "commands/Collect.h"
+#include "commands/Delete.h"
+#include "commands/Firmware.h"
 #include "platform/Dialogs.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 
-void TForm1::Button2Click() {
+commands::Locations TForm1::locations() const {
+    commands::Locations where = commands::programLocations();
+    where.firmware = Edit1->text();
+    return where;
+}
+
+bool TForm1::firmwareFolderUsable() {
     const QString firmware = Edit1->text();
-    if (firmware.isEmpty()) {
+    switch (commands::checkFirmwareFolder(firmware)) {
+    case commands::FirmwareCheck::Usable:
+        return true;
+    case commands::FirmwareCheck::Empty:
         platform::dialogs().error(MsgNoPath);
-        return;
+        return false;
+    case commands::FirmwareCheck::Missing:
+        platform::dialogs().error(MsgFirmwareMissing.arg(firmware));
+        return false;
+    case commands::FirmwareCheck::NotAFolder:
+        platform::dialogs().error(MsgFirmwareNotFolder.arg(firmware));
+        return false;
     }
-    Memo3.clear();
+    return false;
+}
+
+void TForm1::Button2Click() {
+    if (!firmwareFolderUsable())
+        return;
     // The estimate measures the selection, not the removal list. A list file that cannot be
-    // read ends the command here, before Label4 changes.
-    lists::Collector collector(firmware, {&Memo3, nullptr, {}});
-    collector.CollectSelected(*this, lists::cmMeasure);
-    const double total = lists::totalSize(Memo3, collector.resolver());
-    const QString megabytes = lists::formatMegabytes(total / 1024 / 1024, QLocale::system().decimalPoint());
-    Label4->setText(LblWillBeFreed + QLatin1Char(' ') + megabytes + QStringLiteral(" MB"));
+    // read ends the command before Label4 changes.
+    const commands::MeasureReport report = commands::measureSelected(locations(), *this);
+    Memo3 = report.entries;
+    if (report.failure)
+        throw *report.failure;
+    Label4->setText(LblWillBeFreed + QLatin1Char(' ') + report.megabytes(QLocale::system().decimalPoint()) +
+                    QStringLiteral(" MB"));
     Label4->adjustSize();
 }
 
@@ -33,14 +54,11 @@ void TForm1::SpeedButton4Click() {
         platform::dialogs().error(MsgListEmpty);
         return;
     }
-    const QString firmware = Edit1->text();
-    if (firmware.isEmpty()) {
-        platform::dialogs().error(MsgNoPath);
+    if (!firmwareFolderUsable())
         return;
-    }
-    const ops::DeleteReport report = ops::DeleteListed(ListBox1Lines->lines(), firmware, *this);
+    const commands::DeleteReport report = commands::deleteListed(locations(), ListBox1Lines->lines(), *this);
     if (report.clean())
         platform::dialogs().information(MsgDone);
     else
-        platform::dialogs().error(ops::describeFailures(report, MsgDone, firmware));
+        platform::dialogs().error(ops::describeFailures(report, MsgDone, Edit1->text()));
 }

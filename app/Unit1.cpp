@@ -6,11 +6,10 @@
 #include "app/LineListModel.h"
 #include "app/Unit2.h"
 #include "catalogue/Catalogue.h"
+#include "commands/CommandRun.h"
 #include "commands/ItemSizes.h"
 #include "ops/RemoveFolder.h"
 #include "platform/ErrorHandler.h"
-#include "platform/Paths.h"
-#include "platform/ProgramLauncher.h"
 #include "platform/Strings.h"
 #include "texts/TextTables.h"
 
@@ -102,12 +101,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
     setFixedSize(kClientWidth, kExpandedHeight);
-    Archivers = new platform::ProgramLauncher(this);
-    connect(Archivers, &platform::ProgramLauncher::programFailed, this,
-            [](const QString& archive, const QString& message) {
-                platform::dialogs().error(
-                    QStringLiteral("The archiver failed on %1.\n%2").arg(archive, message));
-            });
     buildControls();
     buildCatalogueBoxes();
     bindEvents();
@@ -322,16 +315,13 @@ QString TForm1::OpenFolderDlg() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    if (Archivers->running() > 0) {
-        // Removing temp now would cut a backup short: wait for the archivers, saying so, then
-        // close. The window stays responsive so their reports can show.
+    if (m_running) {
+        // Removing temp now would cut a backup short: wait for the command, saying so, then
+        // close. The window stays responsive so its report can show.
         event->ignore();
-        setWindowTitle(QStringLiteral("Romsweep 2.1 - waiting for %1 archiver(s) to finish...")
-                           .arg(Archivers->running()));
+        setWindowTitle(QStringLiteral("Romsweep 2.1 - waiting for the archivers to finish..."));
         setEnabled(false);
-        if (!m_closeWhenIdle)
-            m_closeWhenIdle = connect(Archivers, &platform::ProgramLauncher::allFinished, this,
-                                      &QWidget::close, Qt::QueuedConnection);
+        m_closeWhenIdle = true;
         return;
     }
     if (!m_closed) {
@@ -344,5 +334,5 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::FormClose() {
     // A config.ini that cannot be written is reported, and closing goes on.
     platform::runHandler([this] { config::write(Edit1->text(), PanelExpanded, ComboBox1->currentIndex()); });
-    ops::RemoveFolder(platform::executableFolder() + QStringLiteral("/temp"));
+    ops::RemoveFolder(locations().staging);
 }

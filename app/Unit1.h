@@ -1,7 +1,11 @@
 #pragma once
 // The main window: the catalogue of check boxes, the right-hand panel, the removal list and
-// the firmware path row. Handlers only sequence calls into the core.
+// the firmware path row. Handlers check their guards, call one command of the core and show
+// its report. TForm1 is split by concern over the Form1*.cpp files.
 #include "catalogue/Selection.h"
+#include "commands/Locations.h"
+
+#include <functional>
 
 #include <QStringList>
 #include <QWidget>
@@ -16,8 +20,8 @@ class QListView;
 class QPushButton;
 class QToolButton;
 class LineListModel;
-namespace platform {
-class ProgramLauncher;
+namespace commands {
+class CommandRun;
 }
 class TForm2;
 
@@ -68,7 +72,8 @@ class TForm1 : public QWidget, public catalogue::Selection {
     bool PanelExpanded = true;
     QStringList Memo3; // work list of estimate and backup
     QString MsgNoPath, MsgPackageNotFound, MsgDone, MsgListEmpty, MsgDeleteSetWiz, MsgDeleteBrowser,
-        LblWillBeFreed, MsgSpecifyDirectory, HintItemFiles, HintItemOneFile, MsgLogNotWritten;
+        LblWillBeFreed, MsgSpecifyDirectory, MsgFirmwareMissing, MsgFirmwareNotFolder, HintItemFiles,
+        HintItemOneFile, MsgLogNotWritten;
 
     QFrame *Bevel1, *Bevel2, *Bevel3, *Bevel4, *Bevel5, *Bevel6, *Bevel7, *Bevel8, *Bevel9, *Bevel10;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8;
@@ -78,8 +83,13 @@ class TForm1 : public QWidget, public catalogue::Selection {
     QComboBox* ComboBox1;
     QListView* ListBox1;
     LineListModel* ListBox1Lines;
-    // The archivers started by Backup and Return; close waits for them.
-    platform::ProgramLauncher* Archivers;
+
+    // Where things are for a command now: the program's folders and the path field's text.
+    commands::Locations locations() const;
+    // A Backup or Return whose archivers are still at work, or null. Close waits for it.
+    commands::CommandRun* runningCommand() const { return m_running; }
+    // Runs events until no Backup or Return is at work any more (its boxes shown).
+    void waitForCommand();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -89,9 +99,16 @@ class TForm1 : public QWidget, public catalogue::Selection {
     void buildCatalogueBoxes();
     void bindEvents();
     void applyPanelState();
+    // The firmware-folder guard of Calculate, Backup, Delete and Return: false, after one
+    // error box, when the path field is empty or names no existing folder.
+    bool firmwareFolderUsable();
+    // Watches a started Backup or Return: its progress in the title, the commands that would
+    // meet it disabled, and `show` called with the report once it has finished.
+    void watchCommand(commands::CommandRun* run, const QString& name, std::function<void()> show);
 
     std::array<QCheckBox*, 51> m_checkBoxes{};
     TForm2* m_form2 = nullptr;
     bool m_closed = false;
-    QMetaObject::Connection m_closeWhenIdle;
+    bool m_closeWhenIdle = false;
+    commands::CommandRun* m_running = nullptr;
 };

@@ -23,8 +23,7 @@
 #include "ops/Backup.h"
 #include "ops/Restore.h"
 #include "platform/Paths.h"
-#include "platform/ProgramLauncher.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -183,7 +182,7 @@ int main(int argc, char* argv[]) {
     QDir::setCurrent(current);
     const QString back = current + QStringLiteral("/back");
 
-    platform::ScriptedDialogs dialogs;
+    testkit::ScriptedDialogs dialogs;
     platform::setDialogs(&dialogs);
     TForm1 form;
     form.MsgNoPath = QStringLiteral("No path");
@@ -193,11 +192,11 @@ int main(int argc, char* argv[]) {
         form.setTicked(item.checkBox, true);
     form.Edit1->setText(master);
     auto checkDialogs = [&](const char* what) {
-        const QStringList errors = dialogs.texts(platform::ScriptedDialogs::Kind::Error);
+        const QStringList errors = dialogs.texts(testkit::ScriptedDialogs::Kind::Error);
         if (!errors.isEmpty())
             fail(QStringLiteral("%1 showed errors: %2")
                      .arg(QString::fromLatin1(what), errors.join(QStringLiteral("; "))));
-        if (dialogs.texts(platform::ScriptedDialogs::Kind::Information) != QStringList{form.MsgDone})
+        if (dialogs.texts(testkit::ScriptedDialogs::Kind::Information) != QStringList{form.MsgDone})
             fail(QStringLiteral("%1 did not end with \"%2\"").arg(QString::fromLatin1(what), form.MsgDone));
     };
 
@@ -217,7 +216,7 @@ int main(int argc, char* argv[]) {
         dialogs.reset();
         stagingTimes.push_back(elapsedMs([&] {
             form.Button4Click();
-            form.Archivers->waitForAll();
+            form.waitForCommand();
         }));
         checkDialogs("Backup (staging)");
     }
@@ -249,7 +248,7 @@ int main(int argc, char* argv[]) {
         double handlerMs = 0;
         backupTimes.push_back(elapsedMs([&] {
             handlerMs = elapsedMs([&] { form.Button4Click(); });
-            form.Archivers->waitForAll();
+            form.waitForCommand();
         }));
         backupHandlerTimes.push_back(handlerMs);
         checkDialogs("Backup");
@@ -311,10 +310,10 @@ int main(int argc, char* argv[]) {
     // unzip, visiting the restore table in the same order. Once into a full copy, once into
     // one without the backed-up files.
     std::vector<Job> unzipJobs;
-    for (const ops::RestoreRow& row : ops::kRestoreTable) {
-        const QString name = sv(row.archiveName);
+    for (int box : ops::kRestoreOrder) {
+        const QString name = sv(catalogue::kCatalogue[*catalogue::indexOfBox(box)].archiveName);
         const QString archive = back + QLatin1Char('/') + name + QStringLiteral(".rsis");
-        if (form.isTicked(row.checkBox) && QFileInfo::exists(archive))
+        if (form.isTicked(box) && QFileInfo::exists(archive))
             unzipJobs.push_back(
                 {unzip,
                  {QStringLiteral("-o"), QStringLiteral("-q"), archive, QStringLiteral("-d"), QString()},
@@ -340,7 +339,7 @@ int main(int argc, char* argv[]) {
             dialogs.reset();
             oursTimes.push_back(elapsedMs([&] {
                 form.Button1Click();
-                form.Archivers->waitForAll();
+                form.waitForCommand();
             }));
             checkDialogs("Return");
             const qint64 missing =

@@ -10,7 +10,7 @@
 #include "BenchKit.h"
 #include "app/LineListModel.h"
 #include "catalogue/Catalogue.h"
-#include "catalogue/PresenceScan.h"
+#include "commands/Scan.h"
 #include "lists/Collect.h"
 #include "platform/Paths.h"
 
@@ -95,18 +95,13 @@ int main(int argc, char* argv[]) {
     for (const catalogue::CatalogueItem& item : catalogue::kCatalogue)
         for (const QString& line : lists::readListFile(sv(item.fixedList)))
             scanPaths.append(platform::toNative(firmware + line));
-    struct CountingSelection : catalogue::Selection {
-        int ticked = 0;
-        bool isTicked(int) const override { return false; }
-        void setTicked(int, bool on) override { ticked += on; }
-    } scanResult;
-    QStringList scratch;
     if (wanted("scan")) {
-        const double scanMs = medianMs(runs, [&] {
-            scanResult.ticked = 0;
-            catalogue::ScanPresence(scanResult, firmware, scratch);
-        });
-        out << "presence scan ticked " << scanResult.ticked << " of 46 items\n";
+        commands::Locations where;
+        where.firmware = firmware;
+        where.lists = sisdel;
+        int ticked = 0;
+        const double scanMs = medianMs(runs, [&] { ticked = commands::scanPresence(where).found().size(); });
+        out << "presence scan ticked " << ticked << " of 46 items\n";
         report("presence scan", scanMs, scanPaths.size(), statBaselineMs(runs, scanPaths));
     }
 

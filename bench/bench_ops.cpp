@@ -16,7 +16,7 @@
 #include "lists/Collect.h"
 #include "ops/RemoveFolder.h"
 #include "platform/FileSystem.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,7 +60,7 @@ int main(int argc, char* argv[]) {
     // The lists are found through the current folder, as in the program.
     QDir::setCurrent(QFileInfo(sisdel).absolutePath());
 
-    platform::ScriptedDialogs dialogs;
+    testkit::ScriptedDialogs dialogs;
     platform::setDialogs(&dialogs);
     TForm1 form;
     form.MsgDone = QStringLiteral("Done!");
@@ -114,7 +114,7 @@ int main(int argc, char* argv[]) {
         dialogs.reset();
         deletion.push_back(elapsedMs([&] { form.SpeedButton4Click(); }));
         clean =
-            clean && dialogs.texts(platform::ScriptedDialogs::Kind::Information) == QStringList{form.MsgDone};
+            clean && dialogs.texts(testkit::ScriptedDialogs::Kind::Information) == QStringList{form.MsgDone};
         ops::RemoveFolder(copy);
 
         const QString baselineCopy =

@@ -14,6 +14,7 @@ struct Locations {
     QString languages; // the language files (lang)
     QString config;    // config.ini
     QString log;       // the action log, beside config.ini
+    QString archiver;  // the archiver program; empty: the one beside the executable
 };
 
 // The program's folders: list and backup folders through the current folder; staging,

@@ -79,9 +79,18 @@ QStringList readListFile(const QString& listPath) {
     return entries;
 }
 
-Collector::Collector(QString firmwareFolder, CollectTargets targets)
-    : m_firmwareFolder(std::move(firmwareFolder)), m_nativeFolder(platform::toNative(m_firmwareFolder)),
-      m_targets(std::move(targets)) {}
+Collector::Collector(QString firmwareFolder, CollectTargets targets, QString listsFolder)
+    : m_firmwareFolder(std::move(firmwareFolder)), m_listsFolder(platform::toNative(listsFolder)),
+      m_nativeFolder(platform::toNative(m_firmwareFolder)), m_targets(std::move(targets)) {}
+
+QString catalogueListPath(const QString& listsFolder, std::string_view catalogueList) {
+    // The catalogue writes its list paths below "SISDel\"; the lists folder takes its place.
+    constexpr std::string_view kListsPrefix = "SISDel\\";
+    if (catalogueList.starts_with(kListsPrefix))
+        catalogueList.remove_prefix(kListsPrefix.size());
+    return platform::toNative(listsFolder) + QLatin1Char('/') +
+           platform::toNative(platform::toQString(catalogueList));
+}
 
 QStringList& Collector::targetFor(CollectMode mode) {
     QStringList* target = mode == cmList ? m_targets.listBox1 : m_targets.memo3;
@@ -120,7 +129,7 @@ void Collector::AddLangFiles(const QString& listName, CollectMode mode) {
     // serves every code.
     if (!codes.isEmpty()) {
         const QStringList lines =
-            readListFile(QStringLiteral("SISDel\\lang\\") + listName + QStringLiteral(".txt"));
+            readListFile(m_listsFolder + QStringLiteral("/lang/") + listName + QStringLiteral(".txt"));
         QStringList& target = targetFor(mode);
         const QString prefix = mode == cmBackup ? QString() : m_nativeFolder;
         QStringList stems;
@@ -140,11 +149,13 @@ void Collector::CollectSelected(const catalogue::Selection& selection, CollectMo
     for (const catalogue::CatalogueItem& item : catalogue::kCatalogue) {
         if (!selection.isTicked(item.checkBox))
             continue;
-        AddListFile(platform::toQString(item.fixedList), mode);
+        AddListFile(catalogueListPath(m_listsFolder, item.fixedList), mode);
         if (catalogue::hasLangList(item))
             AddLangFiles(platform::toQString(item.langList), mode);
         else if (mode == cmBackup && m_targets.backupItem)
             m_targets.backupItem(platform::toQString(item.archiveName));
+        if (m_targets.itemCollected)
+            m_targets.itemCollected(std::size_t(&item - catalogue::kCatalogue.data()));
     }
 }
 

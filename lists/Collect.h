@@ -25,12 +25,18 @@ extern const std::array<QString, 110>& LangCodes();
 // (and the line number).
 QStringList readListFile(const QString& listPath);
 
+// The path of a list file the catalogue names ("SISDel\x.txt") below `listsFolder`.
+QString catalogueListPath(const QString& listsFolder, std::string_view catalogueList);
+
 // Where the entries of a walk go.
 struct CollectTargets {
     QStringList* memo3 = nullptr;    // cmMeasure and cmBackup
     QStringList* listBox1 = nullptr; // cmList: the caller inserts these rows in one block
     // cmBackup: stage and archive the batch in *memo3 under this archive name, then empty it.
     std::function<void(const QString& archiveName)> backupItem;
+    // Every mode: the walk has expanded the ticked item kCatalogue[index] (after backupItem),
+    // so a caller can tell which entries came from which item.
+    std::function<void(std::size_t index)> itemCollected;
 };
 
 // The targets of a cmList walk: the rows for the removal list.
@@ -50,8 +56,10 @@ inline CollectTargets memoTargets(QStringList* memo3,
 
 class Collector {
   public:
-    // `firmwareFolder` is the text of the path field at the moment the command runs.
-    Collector(QString firmwareFolder, CollectTargets targets);
+    // `firmwareFolder` is the text of the path field at the moment the command runs;
+    // `listsFolder` is where the list files lie (the catalogue's "SISDel\..." paths are taken
+    // below it).
+    Collector(QString firmwareFolder, CollectTargets targets, QString listsFolder = QStringLiteral("SISDel"));
 
     void AddListFile(const QString& listPath, CollectMode mode);
     void AddLangFiles(const QString& listName, CollectMode mode);
@@ -68,6 +76,7 @@ class Collector {
     QStringList& targetFor(CollectMode mode);
 
     QString m_firmwareFolder;
+    QString m_listsFolder;
     QString m_nativeFolder; // the firmware folder in the file system's form
     CollectTargets m_targets;
     platform::PathResolver m_resolver;

@@ -5,10 +5,16 @@
 
 namespace lists {
 
-qint64 FileSizeOf(const QString& path, platform::PathResolver& resolver) {
+std::optional<qint64> existingFileSize(const QString& path, platform::PathResolver& resolver) {
     // One lstat of the file, found in any letter case; a link is not what deleting frees.
     const auto status = resolver.status(path);
-    return status && status->isFile && !status->isLink ? status->size : 0;
+    if (status && status->isFile && !status->isLink)
+        return status->size;
+    return std::nullopt;
+}
+
+qint64 FileSizeOf(const QString& path, platform::PathResolver& resolver) {
+    return existingFileSize(path, resolver).value_or(0);
 }
 
 qint64 FileSizeOf(const QString& path) {

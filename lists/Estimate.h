@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <optional>
 
 namespace lists {
 
@@ -13,6 +14,8 @@ namespace lists {
 // contents are not counted. Files of 2 GiB and more count in full.
 qint64 FileSizeOf(const QString& path, platform::PathResolver& resolver);
 qint64 FileSizeOf(const QString& path);
+// The same size, or nothing when `path` names no regular file.
+std::optional<qint64> existingFileSize(const QString& path, platform::PathResolver& resolver);
 
 // The sum of FileSizeOf over `paths`, each entry once, in a double: a path named twice counts
 // twice.

@@ -1,47 +1,33 @@
 #include "ops/Backup.h"
 
 #include "platform/FileCopy.h"
+#include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
-#include "platform/ProgramLauncher.h"
 
-#include <QDir>
+#include <QDirIterator>
+#include <filesystem>
+#include <system_error>
 
 namespace ops {
 
-QString archivePath(const QString& archiveName) {
-    return QStringLiteral("back\\") + archiveName + QStringLiteral(".rsis");
-}
-
 namespace {
-constexpr int kArchiverNothingToAdd = 10;
 
-QString stagingPattern(const QString& archiveName, const QString& exeFolder) {
-    return exeFolder + QStringLiteral("\\temp\\") + archiveName + QStringLiteral("\\*");
+// Creates a folder with every missing parent; the system's reason when that fails.
+QString makeFolders(const QString& path) {
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path.toStdString()), error);
+    return error ? QString::fromLocal8Bit(error.message().c_str()) : QString();
 }
+
 } // namespace
 
-QStringList addArguments(const QString& archiveName, const QString& exeFolder) {
-    return {QStringLiteral("a"),
-            QStringLiteral("-o+"),
-            QStringLiteral("-ep1"),
-            QStringLiteral("-r"),
-            QStringLiteral("-dw"),
-            archivePath(archiveName),
-            stagingPattern(archiveName, exeFolder)};
-}
-
-QString addParameterText(const QString& archiveName, const QString& exeFolder) {
-    return QStringLiteral("a -o+ -ep1 -r -dw \"") + archivePath(archiveName) + QStringLiteral("\" \"") +
-           stagingPattern(archiveName, exeFolder) + QLatin1Char('"');
-}
-
-void BackupItem(const QString& archiveName, QStringList& batch, const QString& firmwareFolder,
-                platform::PathResolver& resolver, platform::ProgramLauncher& launcher) {
-    const QString exeFolder = platform::executableFolder();
-    const QString staging = exeFolder + QStringLiteral("/temp/") + archiveName;
+StagedBatch stageBatch(const QStringList& batch, const QString& firmwareFolder, const QString& stagingFolder,
+                       platform::PathResolver& resolver) {
+    StagedBatch result;
+    const QString staging = platform::toNative(stagingFolder);
     const QString firmwareOnDisk = resolver.resolve(firmwareFolder);
-    for (const QString& entry : std::as_const(batch)) {
+    for (const QString& entry : batch) {
         const QString source = resolver.resolve(firmwareFolder + entry);
         // Staged under the name the firmware really uses, so Return brings back the file with
         // the letter case it had, not the list's spelling.
@@ -51,17 +37,44 @@ void BackupItem(const QString& archiveName, QStringList& batch, const QString& f
             relative = source.mid(firmwareOnDisk.size());
         const qsizetype lastSlash = relative.lastIndexOf(QLatin1Char('/'));
         const QString folderPart = lastSlash <= 0 ? QStringLiteral("/") : relative.left(lastSlash);
-        QDir().mkpath(staging + folderPart);
-        const QString target = staging + relative;
-        // An existing staged copy is kept: the earlier copy is the one archived.
-        if (!source.isEmpty())
-            platform::copyFileNoReplace(source, target);
+        const QString folderError = makeFolders(staging + folderPart);
+        const auto status = source.isEmpty() ? std::nullopt : resolver.status(source);
+        if (!status || !status->isFile)
+            continue; // the firmware lacks it: nothing to keep
+        ++result.existing;
+        if (!folderError.isEmpty()) {
+            result.missed.append({entry, folderError});
+            continue;
+        }
+        int error = 0;
+        if (platform::copyFileNoReplace(source, staging + relative, &error) || error == EEXIST)
+            ++result.staged;
+        else
+            result.missed.append({entry, platform::systemReason(error)});
     }
-    // The archiver ends with code 10 when the firmware held none of the item's files: there is
-    // nothing to keep, which is no failure.
-    launcher.start(QStringLiteral("WinRAR.exe"), addArguments(archiveName, exeFolder),
-                   archivePath(archiveName), {0, kArchiverNothingToAdd});
-    batch.clear();
+    return result;
+}
+
+QStringList filesBelowFolder(const QString& firmwareFolder, const QString& relativeFolder,
+                             platform::PathResolver& resolver) {
+    const QString firmwareOnDisk = resolver.resolve(firmwareFolder);
+    const QString folder = resolver.resolve(firmwareFolder + relativeFolder);
+    if (firmwareOnDisk.isEmpty() || folder.isEmpty() || !folder.startsWith(firmwareOnDisk + QLatin1Char('/')))
+        return {};
+    const auto status = resolver.status(folder);
+    if (!status || status->isLink || !status->isDirectory)
+        return {}; // a link is never followed out of the firmware
+
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QString relative = it.next().mid(firmwareOnDisk.size());
+        relative.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        files.append(relative);
+    }
+    files.sort();
+    return files;
 }
 
 } // namespace ops

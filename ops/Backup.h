@@ -1,30 +1,40 @@
 #pragma once
-// Backup: each ticked item's files are staged under temp/<name>/ beside the executable,
-// keeping their firmware-relative paths, and handed to the archiver, one archive per item.
+// Backup staging: an item's files are copied out of the firmware into a staging folder of
+// their own, keeping their firmware-relative paths, for the archiver to pack.
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace platform {
 class PathResolver;
-class ProgramLauncher;
-} // namespace platform
+}
 
 namespace ops {
 
-// The archive of an item: back\<name>.rsis, relative to the current folder.
-QString archivePath(const QString& archiveName);
+// A file of the firmware that could not be staged, and why.
+struct MissedFile {
+    QString path;   // firmware-relative, as the batch named it
+    QString reason; // the system's reason
+};
 
-// The archiver's add command for an item, as the argument list the program is started with,
-// and as the Windows parameter text it stands for (shown in reports).
-QStringList addArguments(const QString& archiveName, const QString& exeFolder);
-QString addParameterText(const QString& archiveName, const QString& exeFolder);
+struct StagedBatch {
+    int existing = 0; // entries naming a file the firmware holds
+    int staged = 0;   // of those, the files now in the staging folder
+    QList<MissedFile> missed;
+};
 
-// Stages every entry of `batch` (firmware-relative, starting with '\') under
-// <exeFolder>/temp/<archiveName>/, copying from `firmwareFolder` under the letter case the
-// firmware really uses, without replacing a staged file that already exists; entries the
-// firmware lacks leave only their folder behind. Then
-// starts the archiver and empties `batch`.
-void BackupItem(const QString& archiveName, QStringList& batch, const QString& firmwareFolder,
-                platform::PathResolver& resolver, platform::ProgramLauncher& launcher);
+// Stages every entry of `batch` (firmware-relative, starting with '\') below `stagingFolder`,
+// copying from `firmwareFolder` under the letter case the firmware really uses, without
+// replacing a staged file that already exists (the earlier copy is the one archived). Entries
+// the firmware lacks leave only their folder behind; files it holds that cannot be copied (no
+// staging folder, unreadable, disk full) are reported with the reason.
+StagedBatch stageBatch(const QStringList& batch, const QString& firmwareFolder, const QString& stagingFolder,
+                       platform::PathResolver& resolver);
+
+// Every file below the firmware folder `relativeFolder` (firmware-relative, any letter case),
+// firmware-relative with '\' in its real spelling, sorted; links are not followed. Empty when
+// the folder is missing.
+QStringList filesBelowFolder(const QString& firmwareFolder, const QString& relativeFolder,
+                             platform::PathResolver& resolver);
 
 } // namespace ops

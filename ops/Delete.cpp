@@ -83,8 +83,10 @@ class Deleter {
                 report.outside.append(line);
                 return;
             }
-            if (::unlink(QFile::encodeName(joinPath(realParent, name)).constData()) == 0)
+            if (::unlink(QFile::encodeName(joinPath(realParent, name)).constData()) == 0) {
+                report.deleted.append(line);
                 return;
+            }
             if (errno != ENOENT) { // a folder named as a file, no permission
                 report.notDeleted.append(line);
                 return;
@@ -95,7 +97,11 @@ class Deleter {
         const QString target = locate(absolute, &outside);
         if (outside)
             report.outside.append(line);
-        else if (!target.isEmpty() && ::unlink(QFile::encodeName(target).constData()) != 0 && errno != ENOENT)
+        else if (target.isEmpty())
+            return;
+        else if (::unlink(QFile::encodeName(target).constData()) == 0)
+            report.deleted.append(line);
+        else if (errno != ENOENT)
             report.notDeleted.append(line);
     }
 
@@ -168,6 +174,19 @@ void appendGroup(QString& text, const QStringList& paths, const QString& heading
 
 } // namespace
 
+bool removedWith(const FixedFolder& folder, const catalogue::Selection& selection) {
+    return selection.isTicked(folder.checkBox) &&
+           (folder.alsoCheckBox == 0 || selection.isTicked(folder.alsoCheckBox));
+}
+
+bool backedUpWith(const FixedFolder& folder, int checkBox, const catalogue::Selection& selection) {
+    if (!selection.isTicked(folder.checkBox))
+        return false;
+    if (folder.alsoCheckBox != 0 && selection.isTicked(folder.alsoCheckBox))
+        return checkBox == folder.alsoCheckBox;
+    return checkBox == folder.checkBox;
+}
+
 DeleteReport DeleteListed(const QStringList& lines, const QString& firmwareFolder,
                           const catalogue::Selection& selection) {
     DeleteReport report;
@@ -175,8 +194,7 @@ DeleteReport DeleteListed(const QStringList& lines, const QString& firmwareFolde
     for (const QString& line : lines)
         deleter.deleteLine(line, report);
     for (const FixedFolder& folder : kFixedFolders) {
-        if (selection.isTicked(folder.checkBox) &&
-            (folder.alsoCheckBox == 0 || selection.isTicked(folder.alsoCheckBox)))
+        if (removedWith(folder, selection))
             deleter.removeFixedFolder(folder, report);
     }
     return report;

@@ -1,6 +1,7 @@
 #pragma once
 // Delete: the files named by the removal list, then the fixed folders of Adobe Reader, Quick
 // Office and Help, which no list file names.
+#include "catalogue/Catalogue.h"
 #include "catalogue/Selection.h"
 
 #include <QString>
@@ -16,19 +17,30 @@ struct FixedFolder {
     int alsoCheckBox;          // ... and, when not 0, this one too
 };
 
+// Whether Delete removes `folder` with the boxes ticked in `selection` now.
+bool removedWith(const FixedFolder& folder, const catalogue::Selection& selection);
+// Whether Backup packs `folder` into the archive of the item with `checkBox`, so Return brings
+// back what Delete removes: a folder goes with its item; the folder Adobe Reader and Quick
+// Office share goes with Quick Office when both are ticked, with Adobe Reader when only it is.
+bool backedUpWith(const FixedFolder& folder, int checkBox, const catalogue::Selection& selection);
+
 // In the order they are removed.
+// clang-format off
 inline constexpr std::array<FixedFolder, 8> kFixedFolders{{
-    {"\\data\\system\\quickoffice\\licenses\\AdobeIvalo", 7, 0},
-    {"\\data\\system\\quickoffice\\licenses\\AdobeTheodore", 7, 0},
-    {"\\data\\system\\quickoffice\\licenses\\AdobeSaga", 7, 0},
-    {"\\data\\system\\quickoffice\\licenses\\Quickoffice62Pro", 8, 0},
-    {"\\private\\200002c3", 8, 0},
-    {"\\system\\data\\quickoffice", 7, 8},
-    {"\\Resource\\xhtml", 17, 0},
-    {"\\Resource\\applicationhelps", 17, 0},
+    {"\\data\\system\\quickoffice\\licenses\\AdobeIvalo",       catalogue::kAdobeReaderBox, 0},
+    {"\\data\\system\\quickoffice\\licenses\\AdobeTheodore",    catalogue::kAdobeReaderBox, 0},
+    {"\\data\\system\\quickoffice\\licenses\\AdobeSaga",        catalogue::kAdobeReaderBox, 0},
+    {"\\data\\system\\quickoffice\\licenses\\Quickoffice62Pro", catalogue::kQuickOfficeBox, 0},
+    {"\\private\\200002c3",                                  catalogue::kQuickOfficeBox, 0},
+    {"\\system\\data\\quickoffice",                          catalogue::kAdobeReaderBox, catalogue::kQuickOfficeBox},
+    {"\\Resource\\xhtml",                                    catalogue::kHelpBox,        0},
+    {"\\Resource\\applicationhelps",                         catalogue::kHelpBox,        0},
 }};
+// clang-format on
 
 struct DeleteReport {
+    // Entries whose file was deleted, in list order.
+    QStringList deleted;
     // Entries that exist but could not be deleted (a folder named as a file, no permission),
     // and fixed folders that exist but could not be removed; in the order met.
     QStringList notDeleted;

@@ -1,54 +1,36 @@
 #pragma once
-// Return: for each ticked row of the restore table, extract the item's archive into the
-// firmware folder, or say that the archive is missing.
-#include "catalogue/Selection.h"
+// The order in which Return visits the items, by their boxes; each item's archive is the one
+// the catalogue names for it, the archive Backup writes.
+#include "catalogue/Catalogue.h"
 
-#include <QString>
-#include <QStringList>
 #include <array>
-#include <string_view>
-
-namespace platform {
-class Dialogs;
-class ProgramLauncher;
-} // namespace platform
 
 namespace ops {
 
-struct RestoreRow {
-    int checkBox;
-    std::string_view archiveName;
-};
-
-// The order in which Return visits the items. The last row, Help, restores the archive that
-// Backup writes for it.
+// The last one, Help, restores the archive that Backup writes for it.
 // clang-format off
-inline constexpr std::array<RestoreRow, 46> kRestoreTable{{
-    {2, "filebrowser"}, {18, "activenotes"}, {14, "Chat"}, {6, "Drawing"}, {5, "musicshop"},
-    {4, "podcasting"}, {21, "OVI Sync"}, {15, "Notes"}, {3, "settingwizard"}, {32, "Radio"},
-    {33, "dictionary"}, {34, "Calc"}, {11, "search"}, {36, "browser"}, {37, "email"},
-    {35, "voicerecorder"}, {20, "VOICECOMMANDS"}, {40, "SlideUnlock"}, {41, "Accessery"},
-    {25, "Operator Menu"}, {1, "zip_manager"}, {8, "quickoffice"}, {7, "adobereader"},
-    {26, "Welcome2"}, {16, "My Nokia"}, {13, "about"}, {39, "OviContact"}, {42, "Switch"},
-    {49, "Speeddial"}, {19, "TTS + Message Reader"}, {43, "OnlineSupport"}, {9, "NokiaMaps"},
-    {12, "ovi_store"}, {22, "share online_sbaeo"}, {45, "ImageEditor"}, {48, "Conversation"},
-    {23, "Converter"}, {44, "ImagePrint"}, {46, "VideoCall"}, {30, "ApplicationUpdate"},
-    {10, "Pink"}, {50, "Blue"}, {24, "Light"}, {27, "Dark"}, {28, "White"},
-    {17, "help"},
+inline constexpr std::array<int, 46> kRestoreOrder{{
+     2, 18, 14,  6,  5,  4, 21, 15,  3, 32, 33, 34, 11, 36, 37, 35, 20, 40, 41, 25,  1,  8,  7,
+    26, 16, 13, 39, 42, 49, 19, 43,  9, 12, 22, 45, 48, 23, 44, 46, 30, 10, 50, 24, 27, 28, 17,
 }};
 // clang-format on
 
-QStringList extractArguments(const QString& archiveName, const QString& firmwareFolder);
-QString extractParameterText(const QString& archiveName, const QString& firmwareFolder);
-
-// Starts the extraction of back\<name>.rsis into `firmwareFolder`, or shows
-// "<name>.rsis - " + `packageNotFound` in an error box when no such file exists.
-void RestoreItem(const QString& archiveName, const QString& firmwareFolder, const QString& packageNotFound,
-                 platform::Dialogs& dialogs, platform::ProgramLauncher& launcher);
-
-// Walks the restore table and restores every ticked row.
-void RestoreSelected(const catalogue::Selection& selection, const QString& firmwareFolder,
-                     const QString& packageNotFound, platform::Dialogs& dialogs,
-                     platform::ProgramLauncher& launcher);
+namespace detail {
+// Every catalogue item is restored once.
+constexpr bool everyItemOnce() {
+    std::array<int, catalogue::kCatalogue.size()> seen{};
+    for (int box : kRestoreOrder) {
+        const auto index = catalogue::indexOfBox(box);
+        if (!index)
+            return false;
+        ++seen[*index];
+    }
+    for (int count : seen)
+        if (count != 1)
+            return false;
+    return true;
+}
+static_assert(everyItemOnce());
+} // namespace detail
 
 } // namespace ops

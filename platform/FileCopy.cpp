@@ -54,20 +54,30 @@ bool copyContents(int from, int to, off_t size) {
 
 } // namespace
 
-bool copyFileNoReplace(const QString& source, const QString& target) {
+bool copyFileNoReplace(const QString& source, const QString& target, int* error) {
+    const auto fail = [error](int reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
     const QByteArray from = QFile::encodeName(source);
     const QByteArray to = QFile::encodeName(target);
     Fd in{::open(from.constData(), O_RDONLY | O_CLOEXEC)};
     struct stat info;
-    if (in.fd < 0 || ::fstat(in.fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
+    if (in.fd < 0 || ::fstat(in.fd, &info) != 0)
+        return fail(errno);
+    if (!S_ISREG(info.st_mode))
+        return fail(EISDIR);
     Fd out{::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777)};
     if (out.fd < 0)
-        return false;
+        return fail(errno);
     if (!copyContents(in.fd, out.fd, info.st_size)) {
+        const int reason = errno;
         ::unlink(to.constData());
-        return false;
+        return fail(reason);
     }
+    if (error)
+        *error = 0;
     return true;
 }
 

@@ -6,7 +6,7 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "platform/Paths.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -64,7 +64,7 @@ int main(int argc, char* argv[]) {
     const QString firmware = args.value(2);
     QDir().mkpath(out);
 
-    platform::ScriptedDialogs dialogs;
+    testkit::ScriptedDialogs dialogs;
     platform::setDialogs(&dialogs);
 
     const char* languages[] = {"ch", "en"};

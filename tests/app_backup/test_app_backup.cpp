@@ -5,18 +5,20 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "catalogue/Catalogue.h"
-#include "ops/Backup.h"
+#include "commands/Archiver.h"
+#include "commands/CommandRun.h"
 #include "ops/Restore.h"
 #include "platform/Paths.h"
-#include "platform/ProgramLauncher.h"
-#include "platform/ScriptedDialogs.h"
 #include "platform/Strings.h"
 #include "support/AppForms.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestKit.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -24,7 +26,7 @@
 #include <QtTest>
 #include <memory>
 
-using Kind = platform::ScriptedDialogs::Kind;
+using Kind = testkit::ScriptedDialogs::Kind;
 
 namespace {
 
@@ -36,8 +38,10 @@ struct Forms : testkit::AppForms {
         form1->MsgDeleteSetWiz = QStringLiteral("wizard?");
         form1->MsgDeleteBrowser = QStringLiteral("browser?");
         form1->MsgListEmpty = QStringLiteral("empty list");
+        form1->MsgFirmwareMissing = QStringLiteral("missing: %1");
+        form1->MsgFirmwareNotFolder = QStringLiteral("no folder: %1");
     }
-    ~Forms() { form1->Archivers->waitForAll(); }
+    ~Forms() { form1->waitForCommand(); }
     void tick(std::initializer_list<int> boxes) {
         for (int box : boxes)
             form1->CheckBox(box)->setChecked(true);
@@ -78,6 +82,8 @@ class TestAppBackup : public QObject {
     void cleanup();
     void commandLinesKeepNamesWhole();
     void emptyPathStagesNothing();
+    void firmwareThatIsNoFolderShowsOneBox_data();
+    void firmwareThatIsNoFolderShowsOneBox();
     void nothingTickedStartsNoArchiver();
     void eachItemGetsItsOwnArchive();
     void lightIsArchivedFromTheDarkList();
@@ -91,7 +97,7 @@ class TestAppBackup : public QObject {
 
   private:
     void makeFirmware(const QStringList& options = {});
-    platform::ScriptedDialogs m_dialogs;
+    testkit::ScriptedDialogs m_dialogs;
     std::unique_ptr<QTemporaryDir> m_exe;
     std::unique_ptr<testkit::ScratchFolder> m_cwd;
     QString m_firmware;
@@ -132,17 +138,15 @@ void TestAppBackup::makeFirmware(const QStringList& options) {
 }
 
 void TestAppBackup::commandLinesKeepNamesWhole() {
-    const QString exe = QStringLiteral("/opt/rom sweep");
-    QCOMPARE(
-        ops::addParameterText(QStringLiteral("My Nokia"), exe),
-        QStringLiteral("a -o+ -ep1 -r -dw \"back\\My Nokia.rsis\" \"/opt/rom sweep\\temp\\My Nokia\\*\""));
-    QCOMPARE(ops::addArguments(QStringLiteral("My Nokia"), exe),
-             (QStringList{"a", "-o+", "-ep1", "-r", "-dw", "back\\My Nokia.rsis",
-                          "/opt/rom sweep\\temp\\My Nokia\\*"}));
-    QCOMPARE(ops::extractParameterText(QStringLiteral("OVI Sync"), QStringLiteral("/home/u/my fw")),
-             QStringLiteral("x -o+ \"back\\OVI Sync.rsis\" \"/home/u/my fw\""));
-    QCOMPARE(ops::extractArguments(QStringLiteral("OVI Sync"), QStringLiteral("/home/u/my fw")),
-             (QStringList{"x", "-o+", "back\\OVI Sync.rsis", "/home/u/my fw"}));
+    commands::Locations where;
+    where.firmware = QStringLiteral("/home/u/my fw");
+    where.backups = QStringLiteral("/home/u/rom sweep/back");
+    where.staging = QStringLiteral("/opt/rom sweep/temp");
+    QCOMPARE(commands::addArguments(where, QStringLiteral("My Nokia")),
+             (QStringList{"a", "-o+", "-ep1", "-r", "-dw", "/home/u/rom sweep/back/My Nokia.rsis",
+                          "/opt/rom sweep/temp/My Nokia/*"}));
+    QCOMPARE(commands::extractArguments(where, QStringLiteral("OVI Sync")),
+             (QStringList{"x", "-o+", "/home/u/rom sweep/back/OVI Sync.rsis", "/home/u/my fw"}));
 }
 
 void TestAppBackup::emptyPathStagesNothing() {
@@ -151,8 +155,41 @@ void TestAppBackup::emptyPathStagesNothing() {
     QTest::mouseClick(forms.form1->Button4, Qt::LeftButton);
     QCOMPARE(m_dialogs.texts(Kind::Error), QStringList{QStringLiteral("no path")});
     QCOMPARE(m_dialogs.shown().size(), 1);
-    QCOMPARE(forms.form1->Archivers->running(), 0);
+    QVERIFY(!forms.form1->runningCommand());
     QVERIFY(!QDir(m_exe->path() + QStringLiteral("/temp")).exists());
+}
+
+void TestAppBackup::firmwareThatIsNoFolderShowsOneBox_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("plainFile");
+    for (const char* button : {"Button2", "Button4", "SpeedButton4", "Button1"}) {
+        QTest::addRow("%s, missing", button) << QString::fromLatin1(button) << false;
+        QTest::addRow("%s, plain file", button) << QString::fromLatin1(button) << true;
+    }
+}
+
+void TestAppBackup::firmwareThatIsNoFolderShowsOneBox() {
+    QFETCH(QString, button);
+    QFETCH(bool, plainFile);
+    if (plainFile)
+        testkit::writeFile(m_cwd->path(), QStringLiteral("my firmware"), "not a folder");
+    testkit::writeFile(m_cwd->path(), QStringLiteral("back/filebrowser.rsis"), "an archive");
+    const QStringList before = testkit::filesBelow(m_cwd->path());
+    Forms forms;
+    forms.form1->Edit1->setText(m_firmware);
+    forms.form1->ListBox1Lines->appendLines({m_firmware + QStringLiteral("/sys/bin/x.dll")});
+    forms.tick({2, 7, 8, 17});
+    const QString label = forms.form1->Label4->text();
+    QTest::mouseClick(forms.form1->findChild<QWidget*>(button), Qt::LeftButton);
+    forms.form1->waitForCommand();
+    QCOMPARE(m_dialogs.shown().size(), 1);
+    QCOMPARE(
+        m_dialogs.texts(Kind::Error),
+        QStringList{(plainFile ? QStringLiteral("no folder: ") : QStringLiteral("missing: ")) + m_firmware});
+    QCOMPARE(testkit::filesBelow(m_cwd->path()), before);
+    QCOMPARE(QFileInfo(m_firmware).isDir(), false);
+    QVERIFY(!QDir(m_exe->path() + QStringLiteral("/temp")).exists());
+    QCOMPARE(forms.form1->Label4->text(), label);
 }
 
 void TestAppBackup::nothingTickedStartsNoArchiver() {
@@ -160,8 +197,8 @@ void TestAppBackup::nothingTickedStartsNoArchiver() {
     Forms forms;
     forms.form1->Edit1->setText(m_firmware);
     QTest::mouseClick(forms.form1->Button4, Qt::LeftButton);
+    forms.form1->waitForCommand();
     QCOMPARE(m_dialogs.texts(Kind::Information), QStringList{QStringLiteral("done")});
-    QCOMPARE(forms.form1->Archivers->running(), 0);
     QVERIFY(!QDir(QStringLiteral("back")).exists());
 }
 
@@ -171,8 +208,10 @@ void TestAppBackup::eachItemGetsItsOwnArchive() {
     forms.form1->Edit1->setText(m_firmware);
     forms.tick({2, 1}); // FileBrowser and ZIP Manager; Search stays unticked
     QTest::mouseClick(forms.form1->Button4, Qt::LeftButton);
+    // "Done!" only once the archivers have ended.
+    QCOMPARE(m_dialogs.texts(Kind::Information), QStringList());
+    forms.form1->waitForCommand();
     QCOMPARE(m_dialogs.texts(Kind::Information), QStringList{QStringLiteral("done")});
-    forms.form1->Archivers->waitForAll();
     QCOMPARE(m_dialogs.texts(Kind::Error), QStringList());
     QCOMPARE(archiveNames(QStringLiteral("back/filebrowser.rsis")),
              listEntries(QStringLiteral("SISDel/filebrowser.txt")));
@@ -193,7 +232,7 @@ void TestAppBackup::lightIsArchivedFromTheDarkList() {
     forms.form1->Edit1->setText(m_firmware);
     forms.tick({24}); // "Light"
     QTest::mouseClick(forms.form1->Button4, Qt::LeftButton);
-    forms.form1->Archivers->waitForAll();
+    forms.form1->waitForCommand();
     QCOMPARE(QDir(QStringLiteral("back")).entryList({QStringLiteral("*.rsis")}),
              QStringList{QStringLiteral("Light.rsis")});
     QCOMPARE(archiveNames(QStringLiteral("back/Light.rsis")),
@@ -206,13 +245,14 @@ void TestAppBackup::itemWithoutFilesIsNoFailure() {
     forms.form1->Edit1->setText(m_firmware);
     forms.tick({16}); // "My Nokia": none of its files in this firmware
     QTest::mouseClick(forms.form1->Button4, Qt::LeftButton);
+    forms.form1->waitForCommand();
     QVERIFY(QDir(m_exe->path() + QStringLiteral("/temp/My Nokia")).exists());
-    forms.form1->Archivers->waitForAll();
     QCOMPARE(m_dialogs.texts(Kind::Error), QStringList());
     QCOMPARE(m_dialogs.texts(Kind::Information), QStringList{QStringLiteral("done")});
 }
 
 void TestAppBackup::restoreVisitsItsOwnOrderAndNamesMissingArchives() {
+    QVERIFY(QDir().mkpath(m_firmware));
     Forms forms;
     forms.form1->Edit1->setText(m_firmware);
     forms.tick({1, 21, 2}); // ZIP Manager, Ovi Sync, FileBrowser: no archives at all
@@ -237,18 +277,17 @@ void TestAppBackup::helpIsRestoredToo() {
     forms.form1->Edit1->setText(m_firmware);
     forms.tick({17});
     QTest::mouseClick(forms.form1->Button4, Qt::LeftButton);
-    forms.form1->Archivers->waitForAll();
+    forms.form1->waitForCommand();
     const QString one =
         m_firmware + QLatin1Char('/') + listEntries(QStringLiteral("SISDel/help.app")).first();
     const QByteArray before = testkit::readFile(one);
     QVERIFY(QFile::remove(one));
     m_dialogs.reset();
     QTest::mouseClick(forms.form1->Button1, Qt::LeftButton);
-    forms.form1->Archivers->waitForAll();
+    forms.form1->waitForCommand();
     QCOMPARE(m_dialogs.texts(Kind::Error), QStringList());
     QCOMPARE(testkit::readFile(one), before);
-    QVERIFY(std::any_of(ops::kRestoreTable.begin(), ops::kRestoreTable.end(),
-                        [](const ops::RestoreRow& r) { return r.checkBox == 17; }));
+    QVERIFY(std::find(ops::kRestoreOrder.begin(), ops::kRestoreOrder.end(), 17) != ops::kRestoreOrder.end());
 }
 
 void TestAppBackup::missingArchiverIsReported() {
@@ -258,6 +297,7 @@ void TestAppBackup::missingArchiverIsReported() {
     forms.form1->Edit1->setText(m_firmware);
     forms.tick({2});
     QTest::mouseClick(forms.form1->Button4, Qt::LeftButton);
+    forms.form1->waitForCommand();
     const QStringList errors = m_dialogs.texts(Kind::Error);
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().contains(m_exe->path() + QStringLiteral("/romsweep-archiver")),
@@ -272,9 +312,11 @@ void TestAppBackup::failingArchiverIsReported() {
     forms.form1->Edit1->setText(m_firmware);
     forms.tick({2});
     QTest::mouseClick(forms.form1->Button4, Qt::LeftButton);
-    QCOMPARE(m_dialogs.texts(Kind::Information), QStringList{QStringLiteral("done")});
-    QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.texts(Kind::Error).size(), 1, 30000);
-    QVERIFY2(m_dialogs.texts(Kind::Error).first().contains(QStringLiteral("back\\filebrowser.rsis")),
+    forms.form1->waitForCommand();
+    // One box for the failed archive, and no "Done!" after it.
+    QCOMPARE(m_dialogs.texts(Kind::Information), QStringList());
+    QCOMPARE(m_dialogs.texts(Kind::Error).size(), 1);
+    QVERIFY2(m_dialogs.texts(Kind::Error).first().contains(QStringLiteral("back/filebrowser.rsis")),
              qPrintable(m_dialogs.texts(Kind::Error).first()));
 }
 
@@ -286,7 +328,7 @@ void TestAppBackup::closeWaitsForArchivers() {
     forms.form1->Edit1->setText(m_firmware);
     forms.form1->CheckBox(catalogue::kSelectAllBox)->setChecked(true);
     QTest::mouseClick(forms.form1->Button4, Qt::LeftButton);
-    QVERIFY(forms.form1->Archivers->running() > 0);
+    QVERIFY(forms.form1->runningCommand());
     QVERIFY(!forms.form1->close());
     QVERIFY(forms.form1->isVisible());
     QVERIFY(forms.form1->windowTitle().contains(QStringLiteral("waiting")));
@@ -311,7 +353,7 @@ void TestAppBackup::backupDeleteReturnRestoresEveryFile() {
     form.Edit1->setText(m_firmware);
     form.CheckBox(catalogue::kSelectAllBox)->setChecked(true);
     QTest::mouseClick(form.Button4, Qt::LeftButton);
-    form.Archivers->waitForAll();
+    form.waitForCommand();
     QCOMPARE(m_dialogs.texts(Kind::Error), QStringList());
 
     m_dialogs.answerOkCancel(true);
@@ -323,22 +365,12 @@ void TestAppBackup::backupDeleteReturnRestoresEveryFile() {
     QVERIFY(afterDelete.size() < everything.size() / 2);
 
     QTest::mouseClick(form.Button1, Qt::LeftButton);
-    form.Archivers->waitForAll();
+    form.waitForCommand();
     QCOMPARE(m_dialogs.texts(Kind::Error), QStringList());
-    // Every file that Delete took is back, byte for byte, where it was; only the fixed
-    // folders, which no list names and no archive holds, stay removed.
+    // Every file that Delete took is back, byte for byte, where it was, the fixed folders of
+    // Adobe Reader, Quick Office and Help included.
     const QStringList afterReturn = testkit::filesBelow(m_firmware);
     for (const QString& file : everything) {
-        const bool fixedFolder =
-            file.startsWith(QStringLiteral("data/system/quickoffice/"), Qt::CaseInsensitive) ||
-            file.startsWith(QStringLiteral("private/200002c3/"), Qt::CaseInsensitive) ||
-            file.startsWith(QStringLiteral("system/data/quickoffice/"), Qt::CaseInsensitive) ||
-            file.startsWith(QStringLiteral("resource/xhtml/"), Qt::CaseInsensitive) ||
-            file.startsWith(QStringLiteral("resource/applicationhelps/"), Qt::CaseInsensitive);
-        if (fixedFolder) {
-            QVERIFY2(!afterReturn.contains(file), qPrintable(file));
-            continue;
-        }
         QVERIFY2(afterReturn.contains(file), qPrintable(file));
         QCOMPARE(testkit::readFile(m_firmware + QLatin1Char('/') + file), before.value(file));
     }

@@ -6,9 +6,9 @@
 #include "app/Unit2.h"
 #include "catalogue/Catalogue.h"
 #include "platform/Paths.h"
-#include "platform/ScriptedDialogs.h"
 #include "platform/Strings.h"
 #include "support/AppForms.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestKit.h"
 
 #include <QApplication>
@@ -25,7 +25,7 @@
 #include <QtTest>
 #include <memory>
 
-using Kind = platform::ScriptedDialogs::Kind;
+using Kind = testkit::ScriptedDialogs::Kind;
 
 namespace {
 
@@ -88,7 +88,7 @@ class TestAppLists : public QObject {
     void clear();
 
   private:
-    platform::ScriptedDialogs m_dialogs;
+    testkit::ScriptedDialogs m_dialogs;
     QTemporaryDir m_exeFolder;
     std::unique_ptr<testkit::ScratchFolder> m_scratch;
     std::unique_ptr<Forms> m_forms;

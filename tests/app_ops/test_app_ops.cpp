@@ -4,7 +4,7 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "platform/Paths.h"
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestKit.h"
 
 #include <QCheckBox>
@@ -18,7 +18,7 @@
 #include <QtTest>
 #include <memory>
 
-using Kind = platform::ScriptedDialogs::Kind;
+using Kind = testkit::ScriptedDialogs::Kind;
 
 namespace {
 
@@ -69,7 +69,7 @@ class TestAppOps : public QObject {
     void clickDelete() { m_form1->SpeedButton4->click(); }
     void clickCalculate() { m_form1->Button2->click(); }
 
-    platform::ScriptedDialogs m_dialogs;
+    testkit::ScriptedDialogs m_dialogs;
     QTemporaryDir m_exeFolder;
     std::unique_ptr<testkit::ScratchFolder> m_scratch;
     std::unique_ptr<TForm1> m_form1;

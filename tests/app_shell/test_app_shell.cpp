@@ -7,9 +7,9 @@
 #include "app/Unit2.h"
 #include "catalogue/Catalogue.h"
 #include "platform/Paths.h"
-#include "platform/ScriptedDialogs.h"
 #include "platform/Strings.h"
 #include "support/AppForms.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestKit.h"
 
 #include <QApplication>
@@ -53,7 +53,7 @@ class TestAppShell : public QObject {
     void closeRemovesStagingFolder();
 
   private:
-    platform::ScriptedDialogs m_dialogs;
+    testkit::ScriptedDialogs m_dialogs;
     QTemporaryDir m_exeFolder;
 };
 

@@ -6,9 +6,9 @@
 #include "catalogue/Catalogue.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
-#include "platform/ScriptedDialogs.h"
 #include "platform/Strings.h"
 #include "support/AppForms.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestKit.h"
 #include "texts/LanguageFile.h"
 #include "texts/TextTables.h"
@@ -24,7 +24,7 @@
 #include <QtTest>
 #include <memory>
 
-using Kind = platform::ScriptedDialogs::Kind;
+using Kind = testkit::ScriptedDialogs::Kind;
 
 namespace {
 
@@ -91,7 +91,7 @@ class TestAppTexts : public QObject {
             .readString(QStringLiteral("RSW-config"), key, QStringLiteral("<missing>"));
     }
 
-    platform::ScriptedDialogs m_dialogs;
+    testkit::ScriptedDialogs m_dialogs;
     std::unique_ptr<QTemporaryDir> m_exe;
     std::unique_ptr<testkit::ScratchFolder> m_current; // holds SISDel for the presence scan
 };
@@ -240,10 +240,11 @@ void TestAppTexts::langFullFileSetsEveryText() {
     TForm1& f = *forms.form1;
     f.ComboBox1->setCurrentIndex(1);
     f.Lang();
-    const QString* interfaceTexts[] = {&f.MsgNoPath,       &f.MsgPackageNotFound,  &f.MsgDone,
-                                       &f.MsgListEmpty,    &f.MsgDeleteSetWiz,     &f.MsgDeleteBrowser,
-                                       &f.LblWillBeFreed,  &f.MsgSpecifyDirectory, &f.HintItemFiles,
-                                       &f.HintItemOneFile, &f.MsgLogNotWritten};
+    const QString* interfaceTexts[] = {
+        &f.MsgNoPath,          &f.MsgPackageNotFound,   &f.MsgDone,        &f.MsgListEmpty,
+        &f.MsgDeleteSetWiz,    &f.MsgDeleteBrowser,     &f.LblWillBeFreed, &f.MsgSpecifyDirectory,
+        &f.MsgFirmwareMissing, &f.MsgFirmwareNotFolder, &f.HintItemFiles,  &f.HintItemOneFile,
+        &f.MsgLogNotWritten};
     for (const texts::TextRow& row : texts::kMainWindowTexts) {
         const QString expected = QStringLiteral("en:") + platform::toQString(row.key);
         QString actual;

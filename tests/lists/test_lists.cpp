@@ -1,8 +1,8 @@
 // List files and their expansion: line rules and marks, language codes, the entry form of
 // each mode, the catalogue walk, bad lines, and the presence test of one list.
 #include "catalogue/Catalogue.h"
-#include "catalogue/PresenceScan.h"
 #include "lists/Collect.h"
+#include "lists/PresenceScan.h"
 #include "platform/FileError.h"
 #include "platform/Strings.h"
 #include "support/TestKit.h"
@@ -334,7 +334,7 @@ void TestLists::lineLeavingTheFolderStopsTheCommand() {
     QStringList memo1;
     platform::PathResolver resolver;
     QVERIFY_THROWS_EXCEPTION(platform::FileError,
-                             catalogue::ListPresent("SISDel\\musicshop.txt", fw, resolver, memo1));
+                             lists::ListPresent("SISDel\\musicshop.txt", fw, resolver, memo1));
     QVERIFY(memo1.isEmpty());
 }
 
@@ -401,7 +401,7 @@ void TestLists::listPresent() {
         QDir().mkpath(scratch.file("fw/" + folder));
     QStringList memo1{"left over"};
     platform::PathResolver resolver;
-    QCOMPARE(catalogue::ListPresent("SISDel\\a.txt", scratch.file("fw"), resolver, memo1), present);
+    QCOMPARE(lists::ListPresent("SISDel\\a.txt", scratch.file("fw"), resolver, memo1), present);
     QVERIFY(memo1.isEmpty());
 }
 

@@ -3,8 +3,8 @@
 #include "platform/FileCopy.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
-#include "platform/ScriptedDialogs.h"
 #include "platform/TextFile.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestKit.h"
 
 #include <QDir>
@@ -312,7 +312,7 @@ void TestPlatform::insideFolderFoldsDots() {
 }
 
 void TestPlatform::handlerExceptionShowsOneBoxAndReturns() {
-    platform::ScriptedDialogs dialogs;
+    testkit::ScriptedDialogs dialogs;
     platform::setDialogs(&dialogs);
     int after = 0;
     const bool completed = platform::runHandler([&] {
@@ -322,7 +322,7 @@ void TestPlatform::handlerExceptionShowsOneBoxAndReturns() {
     });
     QVERIFY(!completed);
     QCOMPARE(after, 0);
-    QCOMPARE(dialogs.texts(platform::ScriptedDialogs::Kind::Error),
+    QCOMPARE(dialogs.texts(testkit::ScriptedDialogs::Kind::Error),
              QStringList{QStringLiteral("Cannot open file \"/x/SISDel/a.txt\". No such file or directory")});
     QVERIFY(platform::runHandler([&] { ++after; }));
     QCOMPARE(after, 1);

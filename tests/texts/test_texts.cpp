@@ -27,10 +27,11 @@ QByteArray utf16le(const QString& text) {
 
 // The receiver of a row as a readable name, so the table can be checked against a plain list.
 QString receiverName(const texts::TextRow& row) {
-    static const char* const interfaceNames[] = {"MsgNoPath",       "MsgPackageNotFound",  "MsgDone",
-                                                 "MsgListEmpty",    "MsgDeleteSetWiz",     "MsgDeleteBrowser",
-                                                 "LblWillBeFreed",  "MsgSpecifyDirectory", "HintItemFiles",
-                                                 "HintItemOneFile", "MsgLogNotWritten"};
+    static const char* const interfaceNames[] = {
+        "MsgNoPath",          "MsgPackageNotFound",   "MsgDone",        "MsgListEmpty",
+        "MsgDeleteSetWiz",    "MsgDeleteBrowser",     "LblWillBeFreed", "MsgSpecifyDirectory",
+        "MsgFirmwareMissing", "MsgFirmwareNotFolder", "HintItemFiles",  "HintItemOneFile",
+        "MsgLogNotWritten"};
     switch (row.receiver) {
     case texts::Receiver::CheckBoxCaption:
         return QStringLiteral("CheckBox%1").arg(row.number);
@@ -132,6 +133,8 @@ const ExpectedRow kExpectedMainRows[] = {
      "When you delete a \"Nokia Browser\" will not work \"OVI Maps\" and \"E-Mail\". Still add to the list?",
      "MsgDeleteBrowser"},
     {"Lbl", "Will be freed", "Will be freed:", "LblWillBeFreed"},
+    {"Msg", "Msg_Firmware_missing", "The firmware folder \"%1\" does not exist.", "MsgFirmwareMissing"},
+    {"Msg", "Msg_Firmware_not_folder", "The firmware folder \"%1\" is not a folder.", "MsgFirmwareNotFolder"},
     {"Hint", "Item size", "%1 files, %2 MB", "HintItemFiles"},
     {"Hint", "Item size one file", "%1 file, %2 MB", "HintItemOneFile"},
     {"Msg", "Msg_Log_not_written", "This command could not be recorded in the log:", "MsgLogNotWritten"},

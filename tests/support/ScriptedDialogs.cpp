@@ -1,6 +1,6 @@
-#include "platform/ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 
-namespace platform {
+namespace testkit {
 
 QStringList ScriptedDialogs::texts(Kind kind) const {
     QStringList result;
@@ -62,4 +62,4 @@ QString ScriptedDialogs::pickFolder(const QString& title) {
     return m_folders.dequeue();
 }
 
-} // namespace platform
+} // namespace testkit

@@ -1,13 +1,11 @@
 #pragma once
-// The presence scan: ticks every catalogue item of which the firmware holds at least one
-// file named in the item's fixed list, and unticks every other.
-#include "catalogue/Selection.h"
+// The test behind the presence scan: does the firmware hold any file a list names?
 #include "platform/FileSystem.h"
 
 #include <QString>
 #include <QStringList>
 
-namespace catalogue {
+namespace lists {
 
 // True when the firmware holds at least one file that the list at `listPath` names (the
 // firmware folder text followed by the line). The lines are tested in file order and the
@@ -17,9 +15,4 @@ namespace catalogue {
 bool ListPresent(const QString& listPath, const QString& firmwareFolder, platform::PathResolver& resolver,
                  QStringList& scratch);
 
-// Visits the catalogue in scan order and sets each item's box right after its test. A list
-// that cannot be read ends the scan at that item: the items before it keep their new state,
-// it and the later ones their old state.
-void ScanPresence(Selection& selection, const QString& firmwareFolder, QStringList& scratch);
-
-} // namespace catalogue
+} // namespace lists

@@ -8,9 +8,11 @@
 #include <QQueue>
 #include <QString>
 
-namespace platform {
+namespace testkit {
 
-class ScriptedDialogs : public Dialogs {
+using platform::FileChoice;
+
+class ScriptedDialogs : public platform::Dialogs {
   public:
     enum class Kind { Error, ErrorOkCancel, Information, OpenFile, SaveFile, PickFolder };
     struct Shown {
@@ -43,4 +45,4 @@ class ScriptedDialogs : public Dialogs {
     int m_unanswered = 0;
 };
 
-} // namespace platform
+} // namespace testkit

@@ -1,11 +1,9 @@
-#include "catalogue/PresenceScan.h"
+#include "lists/PresenceScan.h"
 
-#include "catalogue/Catalogue.h"
 #include "lists/Collect.h"
 #include "platform/Paths.h"
-#include "platform/Strings.h"
 
-namespace catalogue {
+namespace lists {
 
 namespace {
 // Empties the scratch list however the test ends.
@@ -18,7 +16,7 @@ struct ScratchGuard {
 bool ListPresent(const QString& listPath, const QString& firmwareFolder, platform::PathResolver& resolver,
                  QStringList& scratch) {
     ScratchGuard guard{scratch};
-    scratch = lists::readListFile(listPath);
+    scratch = readListFile(listPath);
     // The answer only says whether any line names a file, so the lines are first tried in
     // their exact spelling, which costs one stat each; only when none matches does the case
     // folding run, which may have to list whole folders.
@@ -32,14 +30,4 @@ bool ListPresent(const QString& listPath, const QString& firmwareFolder, platfor
     return false;
 }
 
-void ScanPresence(Selection& selection, const QString& firmwareFolder, QStringList& scratch) {
-    platform::PathResolver resolver;
-    for (int index : kScanOrder) {
-        const CatalogueItem& item = kCatalogue[std::size_t(index)];
-        const QString listPath = platform::toQString(item.fixedList);
-        const bool present = ListPresent(listPath, firmwareFolder, resolver, scratch);
-        selection.setTicked(item.checkBox, present);
-    }
-}
-
-} // namespace catalogue
+} // namespace lists

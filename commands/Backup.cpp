@@ -1,0 +1,170 @@
+#include "commands/Backup.h"
+
+#include "catalogue/Catalogue.h"
+#include "lists/Collect.h"
+#include "ops/Delete.h"
+#include "platform/FileSystem.h"
+#include "platform/Strings.h"
+
+namespace commands {
+
+namespace {
+
+constexpr int kMissedShown = 5;
+
+std::size_t itemOfArchive(const QString& archiveName) {
+    for (std::size_t i = 0; i < catalogue::kCatalogue.size(); ++i)
+        if (platform::toQString(catalogue::kCatalogue[i].archiveName) == archiveName)
+            return i;
+    return 0; // the walk only names archives of the catalogue
+}
+
+} // namespace
+
+bool BackupReport::ok() const {
+    if (firmware != FirmwareCheck::Usable || failure)
+        return false;
+    return std::all_of(items.begin(), items.end(), [](const BackupItemReport& item) { return item.ok(); });
+}
+
+QString describeBackupFailures(const BackupReport& report) {
+    QStringList parts;
+    for (const BackupItemReport& item : report.items) {
+        if (item.missed.isEmpty())
+            continue;
+        const qsizetype n = item.missed.size();
+        QString text =
+            n == 1 ? QStringLiteral("%1: 1 file could not be backed up:").arg(item.archiveName)
+                   : QStringLiteral("%1: %2 files could not be backed up:").arg(item.archiveName).arg(n);
+        for (qsizetype i = 0; i < n && i < kMissedShown; ++i)
+            text += QStringLiteral("\n%1 (%2)").arg(item.missed.at(i).path, item.missed.at(i).reason);
+        if (n > kMissedShown)
+            text += QStringLiteral("\n... and %1 more").arg(n - kMissedShown);
+        parts.append(text);
+    }
+    QString failed;
+    for (const BackupItemReport& item : report.items)
+        if (item.outcome == ArchiveOutcome::Failed)
+            failed += QStringLiteral("\n%1: %2").arg(item.archive, item.archiverMessage);
+    if (!failed.isEmpty())
+        parts.append(QStringLiteral("The archiver failed on:") + failed);
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+BackupRun::BackupRun(Locations where, ItemSet selection, QObject* parent)
+    : CommandRun(parent), m_where(std::move(where)), m_selection(selection),
+      m_archivers(archiverProgram(m_where)) {
+    connect(&m_archivers, &ArchiverRuns::finished, this, &BackupRun::archiverEnded);
+}
+
+BackupRun::~BackupRun() {
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+std::optional<platform::FileError>
+BackupRun::stageAll(const std::function<void(BackupItemReport)>& staged) const {
+    const QString& firmware = m_where.firmware;
+    QStringList batch;
+    lists::Collector* walk = nullptr;
+    auto backupItem = [&](const QString& archiveName) {
+        BackupItemReport item;
+        item.item = itemOfArchive(archiveName);
+        item.archiveName = archiveName;
+        item.archive = archivePath(m_where, archiveName);
+        // The fixed folders Delete removes for this item go into its archive too, so Return
+        // brings back everything Delete took.
+        const int box = catalogue::kCatalogue[item.item].checkBox;
+        for (const ops::FixedFolder& folder : ops::kFixedFolders)
+            if (ops::backedUpWith(folder, box, m_selection))
+                batch.append(
+                    ops::filesBelowFolder(firmware, platform::toQString(folder.relative), walk->resolver()));
+        const ops::StagedBatch result = ops::stageBatch(
+            batch, firmware, m_where.staging + QLatin1Char('/') + archiveName, walk->resolver());
+        batch.clear();
+        item.existing = result.existing;
+        item.staged = result.staged;
+        item.missed = result.missed;
+        staged(std::move(item));
+    };
+    lists::Collector collector(firmware, lists::memoTargets(&batch, backupItem), m_where.lists);
+    walk = &collector;
+    try {
+        collector.CollectSelected(m_selection, lists::cmBackup);
+    } catch (const platform::FileError& error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+void BackupRun::start() {
+    m_report.firmware = checkFirmwareFolder(m_where.firmware);
+    if (m_report.firmware != FirmwareCheck::Usable) {
+        finish();
+        return;
+    }
+    step(0, 2 * m_selection.size());
+    m_worker = std::thread([this] {
+        const auto failure = stageAll([this](BackupItemReport item) {
+            QMetaObject::invokeMethod(
+                this, [this, item] { itemStaged(item); }, Qt::QueuedConnection);
+        });
+        QMetaObject::invokeMethod(
+            this, [this, failure] { stagingDone(failure); }, Qt::QueuedConnection);
+    });
+}
+
+void BackupRun::runHere() {
+    m_report.firmware = checkFirmwareFolder(m_where.firmware);
+    if (m_report.firmware == FirmwareCheck::Usable) {
+        stagingDone(stageAll([this](BackupItemReport item) { itemStaged(std::move(item)); }));
+        m_archivers.waitForAll();
+    }
+    finish();
+}
+
+void BackupRun::itemStaged(BackupItemReport item) {
+    const int id = int(m_report.items.size());
+    const QString archiveName = item.archiveName;
+    m_report.items.append(std::move(item));
+    step(int(m_report.items.size()) + m_archived, 2 * m_selection.size());
+    m_archivers.start(id, addArguments(m_where, archiveName));
+}
+
+void BackupRun::stagingDone(std::optional<platform::FileError> failure) {
+    if (m_worker.joinable())
+        m_worker.join();
+    m_report.failure = std::move(failure);
+    m_stagingDone = true;
+    finishWhenIdle();
+}
+
+void BackupRun::archiverEnded(int id, const ArchiverResult& result) {
+    BackupItemReport& item = m_report.items[id];
+    if (result.succeeded())
+        item.outcome = ArchiveOutcome::Written;
+    else if (result.started && !result.crashed && result.exitCode == kArchiverNothingToAdd &&
+             item.existing == 0)
+        item.outcome = ArchiveOutcome::NothingToKeep; // nothing to keep is no failure
+    else {
+        item.outcome = ArchiveOutcome::Failed;
+        item.archiverMessage =
+            result.message.isEmpty() ? QStringLiteral("The archiver found nothing to add.") : result.message;
+    }
+    ++m_archived;
+    step(int(m_report.items.size()) + m_archived, 2 * m_selection.size());
+    finishWhenIdle();
+}
+
+void BackupRun::finishWhenIdle() {
+    if (m_stagingDone && m_archivers.running() == 0)
+        finish();
+}
+
+BackupReport runBackup(const Locations& where, const catalogue::Selection& selection) {
+    BackupRun run(where, ItemSet::copyOf(selection));
+    run.runHere();
+    return run.report();
+}
+
+} // namespace commands

@@ -1,0 +1,91 @@
+#pragma once
+// Backup as a command: each ticked item's files (and the fixed folders Delete removes for it)
+// are staged below the staging folder and packed by the archiver into an archive of the
+// item's own, <backups>/<name>.rsis.
+#include "catalogue/Selection.h"
+#include "commands/Archiver.h"
+#include "commands/CommandRun.h"
+#include "commands/Firmware.h"
+#include "commands/Locations.h"
+#include "commands/Selection.h"
+#include "ops/Backup.h"
+#include "platform/FileError.h"
+
+#include <QList>
+#include <optional>
+#include <thread>
+
+namespace commands {
+
+enum class ArchiveOutcome {
+    Pending,       // the archiver has not ended yet
+    Written,       // the archive holds the item's files
+    NothingToKeep, // the firmware holds none of the item's files; no archive needed
+    Failed,        // see archiverMessage
+};
+
+struct BackupItemReport {
+    std::size_t item = 0; // catalogue index
+    QString archiveName;
+    QString archive;               // its path
+    int existing = 0;              // files of the item the firmware holds
+    int staged = 0;                // of those, the files staged for the archiver
+    QList<ops::MissedFile> missed; // the others, with the reason
+    ArchiveOutcome outcome = ArchiveOutcome::Pending;
+    QString archiverMessage; // when Failed
+
+    bool ok() const { return missed.isEmpty() && outcome != ArchiveOutcome::Failed; }
+};
+
+struct BackupReport {
+    FirmwareCheck firmware = FirmwareCheck::Usable; // anything else: nothing was done
+    QList<BackupItemReport> items;                  // in catalogue order
+    // A list file that could not be read stopped the walk at its item, which got no archive.
+    std::optional<platform::FileError> failure;
+
+    // Every file kept and every archive written.
+    bool ok() const;
+};
+
+// The text of the error box after a Backup that was not ok: each item with files it could
+// not stage (how many, the first few with their reasons), then every archive that failed with
+// the archiver's message. Empty when there is nothing to say.
+QString describeBackupFailures(const BackupReport& report);
+
+// One Backup under way. start() stages on a thread of its own, so the caller's thread stays
+// free, and starts each item's archiver as soon as the item is staged; finished() comes once
+// every archiver has ended.
+class BackupRun : public CommandRun {
+    Q_OBJECT
+  public:
+    BackupRun(Locations where, ItemSet selection, QObject* parent = nullptr);
+    ~BackupRun() override; // waits for the staging thread; archivers keep running
+
+    void start();
+    // Stages and archives on the calling thread and returns when everything has ended.
+    void runHere();
+    const BackupReport& report() const { return m_report; }
+    int runningArchivers() const { return m_archivers.running(); }
+
+  private:
+    // The walk: stages each ticked item and hands it to `staged`; a list that cannot be read
+    // ends it. Reads only the members fixed at construction, so it may run on another thread.
+    std::optional<platform::FileError> stageAll(const std::function<void(BackupItemReport)>& staged) const;
+    void itemStaged(BackupItemReport item);
+    void stagingDone(std::optional<platform::FileError> failure);
+    void archiverEnded(int id, const ArchiverResult& result);
+    void finishWhenIdle();
+
+    const Locations m_where;
+    const ItemSet m_selection;
+    BackupReport m_report;
+    ArchiverRuns m_archivers;
+    std::thread m_worker;
+    bool m_stagingDone = false;
+    int m_archived = 0;
+};
+
+// Backup from start to end: returns when every archiver has ended.
+BackupReport runBackup(const Locations& where, const catalogue::Selection& selection);
+
+} // namespace commands

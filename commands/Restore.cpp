@@ -1,0 +1,82 @@
+#include "commands/Restore.h"
+
+#include "catalogue/Catalogue.h"
+#include "ops/Restore.h"
+#include "platform/FileSystem.h"
+#include "platform/Strings.h"
+
+namespace commands {
+
+bool RestoreReport::ok() const {
+    return firmware == FirmwareCheck::Usable &&
+           std::all_of(items.begin(), items.end(), [](const RestoreItemReport& item) {
+               return item.outcome == RestoreOutcome::Extracted;
+           });
+}
+
+QString describeRestoreFailures(const RestoreReport& report) {
+    QString failed;
+    for (const RestoreItemReport& item : report.items)
+        if (item.outcome == RestoreOutcome::Failed)
+            failed += QStringLiteral("\n%1: %2").arg(item.archive, item.archiverMessage);
+    return failed.isEmpty() ? QString() : QStringLiteral("The archiver failed on:") + failed;
+}
+
+RestoreRun::RestoreRun(Locations where, ItemSet selection, QObject* parent)
+    : CommandRun(parent), m_where(std::move(where)), m_selection(selection),
+      m_archivers(archiverProgram(m_where)) {
+    connect(&m_archivers, &ArchiverRuns::finished, this, &RestoreRun::archiverEnded);
+}
+
+void RestoreRun::start() {
+    m_report.firmware = checkFirmwareFolder(m_where.firmware);
+    if (m_report.firmware == FirmwareCheck::Usable) {
+        for (int box : ops::kRestoreOrder) {
+            if (!m_selection.isTicked(box))
+                continue;
+            RestoreItemReport item;
+            item.item = *catalogue::indexOfBox(box);
+            item.archiveName = platform::toQString(catalogue::kCatalogue[item.item].archiveName);
+            item.archive = archivePath(m_where, item.archiveName);
+            const bool found = platform::existsAsFile(item.archive);
+            item.outcome = found ? RestoreOutcome::Pending : RestoreOutcome::Missing;
+            m_report.items.append(item);
+            if (found) {
+                ++m_extracting;
+                m_archivers.start(int(m_report.items.size() - 1),
+                                  extractArguments(m_where, item.archiveName));
+            }
+        }
+    }
+    m_started = true;
+    step(m_ended, m_extracting);
+    finishWhenIdle();
+}
+
+void RestoreRun::runHere() {
+    start();
+    m_archivers.waitForAll();
+}
+
+void RestoreRun::archiverEnded(int id, const ArchiverResult& result) {
+    RestoreItemReport& item = m_report.items[id];
+    item.outcome = result.succeeded() ? RestoreOutcome::Extracted : RestoreOutcome::Failed;
+    item.archiverMessage = result.message;
+    ++m_ended;
+    if (m_started)
+        step(m_ended, m_extracting);
+    finishWhenIdle();
+}
+
+void RestoreRun::finishWhenIdle() {
+    if (m_started && m_archivers.running() == 0)
+        finish();
+}
+
+RestoreReport runRestore(const Locations& where, const catalogue::Selection& selection) {
+    RestoreRun run(where, ItemSet::copyOf(selection));
+    run.runHere();
+    return run.report();
+}
+
+} // namespace commands

@@ -1,0 +1,417 @@
+// The command operations run without any window: each report checked against the disk, with
+// the list, backup and staging folders placed where the Locations say, away from the current
+// folder.
+#include "catalogue/Catalogue.h"
+#include "commands/Backup.h"
+#include "commands/Collect.h"
+#include "commands/Delete.h"
+#include "commands/Restore.h"
+#include "commands/Scan.h"
+#include "commands/Selection.h"
+#include "platform/Paths.h"
+#include "platform/Strings.h"
+#include "support/TestKit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+
+using commands::FirmwareCheck;
+
+namespace {
+
+constexpr std::size_t kFileBrowser = 7; // catalogue indices
+constexpr std::size_t kZipManager = 8;
+
+commands::ItemSet itemsOf(std::initializer_list<int> boxes) {
+    commands::ItemSet set;
+    for (int box : boxes)
+        set.setTicked(box, true);
+    return set;
+}
+
+// The names stored in a ZIP archive, sorted.
+QStringList archiveNames(const QString& archive) {
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-Z1"), archive});
+    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0)
+        return {QStringLiteral("<unreadable: %1>").arg(archive)};
+    QStringList names =
+        QString::fromUtf8(unzip.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    names.removeIf([](const QString& n) { return n.endsWith(QLatin1Char('/')); });
+    names.sort();
+    return names;
+}
+
+QHash<QString, QByteArray> snapshot(const QString& folder) {
+    QHash<QString, QByteArray> files;
+    for (const QString& file : testkit::filesBelow(folder))
+        files.insert(file, testkit::readFile(folder + QLatin1Char('/') + file));
+    return files;
+}
+
+} // namespace
+
+class TestCommands : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void cleanup();
+    void findsItemsByEitherNameIgnoringCase_data();
+    void findsItemsByEitherNameIgnoringCase();
+    void scanReportsFoundItemsAndStopsAtUnreadableList();
+    void collectTagsEntriesWithTheirItems();
+    void measureSumsPerItem();
+    void firmwareThatIsNoFolderStopsEveryCommand_data();
+    void firmwareThatIsNoFolderStopsEveryCommand();
+    void deleteReportsWhatItDeleted();
+    void backupWritesOneArchivePerItemWhereLocationsSay();
+    void backupReportsFilesItCouldNotStage_data();
+    void backupReportsFilesItCouldNotStage();
+    void startedBackupIsWatchedThroughItsHandle();
+    void cycleBringsBackTheFixedFolders_data();
+    void cycleBringsBackTheFixedFolders();
+    void restoreGathersEveryArchiverFailure();
+
+  private:
+    // FileBrowser and ZIP Manager files in a firmware that carries the codes 01 and 16.
+    void writeSmallFirmware();
+    std::unique_ptr<testkit::ScratchFolder> m_scratch;
+    commands::Locations m_where;
+};
+
+void TestCommands::init() {
+    m_scratch = std::make_unique<testkit::ScratchFolder>();
+    // Nothing lies under the current folder's SISDel or back: every command must follow m_where.
+    testkit::writeCatalogueLists(m_scratch->file(QStringLiteral("data")), testkit::ListNaming::ByArchiveName);
+    m_where.firmware = m_scratch->file(QStringLiteral("fw"));
+    m_where.lists = m_scratch->file(QStringLiteral("data/SISDel"));
+    m_where.backups = m_scratch->file(QStringLiteral("archives"));
+    m_where.staging = m_scratch->file(QStringLiteral("cache/temp"));
+    m_where.archiver = QStringLiteral(ARCHIVER);
+    QVERIFY(QDir().mkpath(m_where.firmware));
+}
+
+void TestCommands::cleanup() {
+    m_scratch.reset();
+}
+
+void TestCommands::writeSmallFirmware() {
+    testkit::writeFile(m_where.firmware, QStringLiteral("sys/bin/filebrowser.exe"), QByteArray(1000, 'f'));
+    testkit::writeFile(m_where.firmware, QStringLiteral("sys/bin/zip_manager.exe"), QByteArray(300, 'z'));
+    testkit::writeFile(m_where.firmware, QStringLiteral("resource/apps/zip_manager.r01"),
+                       QByteArray(50, 'l'));
+    testkit::writeFile(m_where.firmware, QStringLiteral("resource/avkon.r01"));
+    testkit::writeFile(m_where.firmware, QStringLiteral("resource/avkon.r16"));
+}
+
+void TestCommands::findsItemsByEitherNameIgnoringCase_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("box"); // 0: no item
+    QTest::newRow("archive name") << "zip_manager" << 1;
+    QTest::newRow("caption") << "ZIP Manager" << 1;
+    QTest::newRow("other case") << "tts + MESSAGE reader" << 19;
+    QTest::newRow("caption unlike archive") << "ovi music" << 5;
+    QTest::newRow("Light is its own item") << "light" << 24;
+    QTest::newRow("unknown") << "zip" << 0;
+    QTest::newRow("empty") << "" << 0;
+}
+
+void TestCommands::findsItemsByEitherNameIgnoringCase() {
+    QFETCH(QString, name);
+    QFETCH(int, box);
+    const auto index = commands::findItem(name);
+    QCOMPARE(index ? catalogue::kCatalogue[*index].checkBox : 0, box);
+}
+
+void TestCommands::scanReportsFoundItemsAndStopsAtUnreadableList() {
+    writeSmallFirmware();
+    testkit::writeFile(m_where.firmware, QStringLiteral("resource/apps/Calc.mif"));
+    commands::ScanReport report = commands::scanPresence(m_where);
+    QVERIFY(!report.failure);
+    QCOMPARE(report.tested.size(), 46);
+    QCOMPARE(report.found(), itemsOf({2, 1, 34})); // FileBrowser, ZIP Manager, Calculator
+
+    // ZIP Manager is step 10 of the scan: the nine before it are tested, it and the rest not.
+    QVERIFY(QFile::remove(m_where.lists + QStringLiteral("/zip_manager.txt")));
+    report = commands::scanPresence(m_where);
+    QVERIFY(report.failure);
+    QVERIFY2(report.failure->file().endsWith(QStringLiteral("data/SISDel/zip_manager.txt")),
+             qPrintable(report.failure->file()));
+    QCOMPARE(report.tested.size(), 9);
+    QCOMPARE(report.found(), itemsOf({2}));
+}
+
+void TestCommands::collectTagsEntriesWithTheirItems() {
+    writeSmallFirmware();
+    const QString fw = m_where.firmware;
+    const commands::ItemSet both = itemsOf({1, 2});
+    commands::CollectReport report = commands::collectSelected(m_where, both);
+    QVERIFY(!report.failure);
+    QCOMPARE(report.paths(),
+             (QStringList{fw + "/sys/bin/filebrowser.exe", fw + "/resource/apps/filebrowser.mif",
+                          fw + "/sys/bin/zip_manager.exe", fw + "/resource/apps/zip_manager.mif",
+                          fw + "/resource/apps/zip_manager.r01", fw + "/resource/apps/zip_manager.r16"}));
+    QList<std::size_t> tags;
+    for (const commands::ListEntry& entry : report.entries)
+        tags.append(entry.item);
+    QCOMPARE(tags, (QList<std::size_t>{kFileBrowser, kFileBrowser, kZipManager, kZipManager, kZipManager,
+                                       kZipManager}));
+
+    // A language list that cannot be read: what came before stays, tagged with its own item.
+    QVERIFY(QFile::remove(m_where.lists + QStringLiteral("/lang/zip_manager.txt")));
+    report = commands::collectSelected(m_where, both);
+    QVERIFY(report.failure);
+    QCOMPARE(report.entries.size(), 4);
+    QCOMPARE(report.entries.last().item, kZipManager);
+    QCOMPARE(report.entries.last().path, fw + "/resource/apps/zip_manager.mif");
+}
+
+void TestCommands::measureSumsPerItem() {
+    writeSmallFirmware();
+    const commands::MeasureReport report = commands::measureSelected(m_where, itemsOf({1, 2, 15}));
+    QVERIFY(report.measured());
+    QCOMPARE(report.totalBytes, 1350.0);
+    QCOMPARE(report.items.size(), 3); // Notes is ticked but holds nothing
+    QCOMPARE(report.items[0].item, kFileBrowser);
+    QCOMPARE(report.items[0].bytes, 1000.0);
+    QCOMPARE(report.items[0].files, 1);
+    QCOMPARE(report.items[0].entries, 2);
+    QCOMPARE(report.items[1].item, kZipManager);
+    QCOMPARE(report.items[1].bytes, 350.0);
+    QCOMPARE(report.items[1].files, 2);
+    QCOMPARE(report.items[1].entries, 4);
+    QCOMPARE(report.items[2].files, 0);
+    QCOMPARE(report.megabytes(QStringLiteral(".")), QStringLiteral("0.001"));
+}
+
+void TestCommands::firmwareThatIsNoFolderStopsEveryCommand_data() {
+    QTest::addColumn<bool>("plainFile");
+    QTest::newRow("missing") << false;
+    QTest::newRow("plain file") << true;
+}
+
+void TestCommands::firmwareThatIsNoFolderStopsEveryCommand() {
+    QFETCH(bool, plainFile);
+    const QString fw = m_scratch->file(QStringLiteral("not here"));
+    if (plainFile)
+        testkit::writeFile(m_scratch->path(), QStringLiteral("not here"), "a file");
+    testkit::writeFile(m_where.backups, QStringLiteral("filebrowser.rsis"), "kept as it is");
+    commands::Locations where = m_where;
+    where.firmware = fw;
+    const FirmwareCheck expected = plainFile ? FirmwareCheck::NotAFolder : FirmwareCheck::Missing;
+    const commands::ItemSet selection = itemsOf({2, 7, 8, 17});
+    const QHash<QString, QByteArray> before = snapshot(m_scratch->path());
+
+    QCOMPARE(commands::checkFirmwareFolder(fw), expected);
+    QCOMPARE(commands::measureSelected(where, selection).firmware, expected);
+    QCOMPARE(commands::deleteListed(where, {fw + QStringLiteral("/x")}, selection).firmware, expected);
+    const commands::BackupReport backup = commands::runBackup(where, selection);
+    QCOMPARE(backup.firmware, expected);
+    QVERIFY(backup.items.isEmpty());
+    const commands::RestoreReport restore = commands::runRestore(where, selection);
+    QCOMPARE(restore.firmware, expected);
+    QVERIFY(restore.items.isEmpty());
+
+    QCOMPARE(snapshot(m_scratch->path()), before);
+    QCOMPARE(QFileInfo(fw).isDir(), false);
+    QVERIFY(!QFileInfo::exists(m_where.staging));
+}
+
+void TestCommands::deleteReportsWhatItDeleted() {
+    const QString fw = m_where.firmware;
+    testkit::writeFile(fw, QStringLiteral("sys/bin/a.dll"));
+    testkit::writeFile(fw, QStringLiteral("sys/bin/B.DLL"));
+    testkit::writeFile(fw, QStringLiteral("sub/keep.txt"));
+    testkit::writeFile(fw, QStringLiteral("resource/XHTML/index.html"));
+    const QStringList lines = {fw + "/sys/bin/a.dll", fw + "/sys/bin/missing.dll", fw + "/sys/bin/b.dll",
+                               fw + "/sub", m_scratch->file(QStringLiteral("data/SISDel/Calc.txt"))};
+    const commands::DeleteReport report = commands::deleteListed(m_where, lines, itemsOf({17}));
+    QCOMPARE(report.firmware, FirmwareCheck::Usable);
+    QCOMPARE(report.deleted, (QStringList{fw + "/sys/bin/a.dll", fw + "/sys/bin/b.dll"}));
+    QCOMPARE(report.notDeleted, QStringList{fw + "/sub"});
+    QCOMPARE(report.outside, QStringList{lines.last()});
+    QCOMPARE(report.removedFolders, QStringList{fw + "/resource/XHTML"});
+    QCOMPARE(testkit::filesBelow(fw), QStringList{QStringLiteral("sub/keep.txt")});
+    QVERIFY(QFile::exists(lines.last()));
+}
+
+void TestCommands::backupWritesOneArchivePerItemWhereLocationsSay() {
+    writeSmallFirmware();
+    const commands::BackupReport report = commands::runBackup(m_where, itemsOf({1, 2, 15}));
+    QVERIFY2(report.ok(), qPrintable(commands::describeBackupFailures(report)));
+    QCOMPARE(report.items.size(), 3);
+    const commands::BackupItemReport& browser = report.items[0];
+    QCOMPARE(browser.archiveName, QStringLiteral("filebrowser"));
+    QCOMPARE(browser.archive, m_where.backups + QStringLiteral("/filebrowser.rsis"));
+    QCOMPARE(browser.existing, 1);
+    QCOMPARE(browser.staged, 1);
+    QCOMPARE(browser.outcome, commands::ArchiveOutcome::Written);
+    QCOMPARE(archiveNames(browser.archive), QStringList{QStringLiteral("sys/bin/filebrowser.exe")});
+    QCOMPARE(report.items[1].archiveName, QStringLiteral("zip_manager"));
+    QCOMPARE(report.items[1].staged, 2);
+    QCOMPARE(archiveNames(report.items[1].archive),
+             (QStringList{"resource/apps/zip_manager.r01", "sys/bin/zip_manager.exe"}));
+    // Notes holds no file in this firmware: no archive, and no failure either.
+    QCOMPARE(report.items[2].existing, 0);
+    QCOMPARE(report.items[2].outcome, commands::ArchiveOutcome::NothingToKeep);
+    QVERIFY(!QFileInfo::exists(report.items[2].archive));
+    // The archiver wiped what it packed; nothing went to the current folder.
+    QCOMPARE(testkit::filesBelow(m_where.staging), QStringList());
+    QVERIFY(!QFileInfo::exists(m_scratch->file(QStringLiteral("back"))));
+}
+
+void TestCommands::backupReportsFilesItCouldNotStage_data() {
+    QTest::addColumn<bool>("diskFull");
+    QTest::newRow("staging folder blocked by a file") << false;
+    QTest::newRow("disk full") << true;
+}
+
+void TestCommands::backupReportsFilesItCouldNotStage() {
+    QFETCH(bool, diskFull);
+    testkit::writeFile(m_where.firmware, QStringLiteral("sys/bin/filebrowser.exe"), QByteArray(4096, 'f'));
+    testkit::writeFile(m_where.firmware, QStringLiteral("resource/apps/filebrowser.mif"),
+                       QByteArray(10, 'm'));
+    commands::BackupReport report;
+    if (diskFull) {
+        // Files may grow to 1 KiB only, for this process and the archiver it starts.
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit small = old;
+        small.rlim_cur = 1024;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        report = commands::runBackup(m_where, itemsOf({2}));
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &old), 0);
+        std::signal(SIGXFSZ, oldHandler);
+    } else {
+        testkit::writeFile(m_scratch->path(), QStringLiteral("cache/temp"), "a file where staging goes");
+        report = commands::runBackup(m_where, itemsOf({2}));
+    }
+    QVERIFY(!report.ok());
+    QCOMPARE(report.items.size(), 1);
+    const commands::BackupItemReport& item = report.items.first();
+    QCOMPARE(item.existing, 2);
+    QStringList missed;
+    for (const ops::MissedFile& file : item.missed) {
+        QVERIFY2(!file.reason.isEmpty(), qPrintable(file.path));
+        missed.append(file.path);
+    }
+    const QStringList expected =
+        diskFull ? QStringList{"\\sys\\bin\\filebrowser.exe"}
+                 : QStringList{"\\sys\\bin\\filebrowser.exe", "\\resource\\apps\\filebrowser.mif"};
+    QCOMPARE(missed, expected);
+    QCOMPARE(item.staged, 2 - int(expected.size()));
+    const QString text = commands::describeBackupFailures(report);
+    QVERIFY2(text.contains(QStringLiteral("filebrowser: %1 file").arg(expected.size())), qPrintable(text));
+    QVERIFY2(text.contains(item.missed.first().path + QStringLiteral(" (") + item.missed.first().reason),
+             qPrintable(text));
+    if (!diskFull) {
+        // Nothing could be staged although the files exist: the archiver's "nothing to add"
+        // is no success here.
+        QCOMPARE(item.outcome, commands::ArchiveOutcome::Failed);
+        QVERIFY(text.contains(item.archive));
+    }
+}
+
+void TestCommands::startedBackupIsWatchedThroughItsHandle() {
+    writeSmallFirmware();
+    commands::BackupRun run(m_where, itemsOf({1, 2}));
+    QSignalSpy finished(&run, &commands::CommandRun::finished);
+    QSignalSpy progress(&run, &commands::CommandRun::progress);
+    run.start();
+    // Staging and archivers go on after start() returns; the report fills as they end.
+    QVERIFY(!run.isFinished());
+    run.wait();
+    QVERIFY(run.isFinished());
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(progress.last(), (QList<QVariant>{4, 4}));
+    QVERIFY2(run.report().ok(), qPrintable(commands::describeBackupFailures(run.report())));
+    QCOMPARE(run.report().items.size(), 2);
+    for (const commands::BackupItemReport& item : run.report().items)
+        QVERIFY2(QFile::exists(item.archive), qPrintable(item.archive));
+}
+
+void TestCommands::cycleBringsBackTheFixedFolders_data() {
+    QTest::addColumn<QString>("items");
+    QTest::addColumn<QList<int>>("boxes");
+    QTest::newRow("Adobe Reader") << "adobereader" << QList<int>{catalogue::kAdobeReaderBox};
+    QTest::newRow("Quick Office") << "quickoffice" << QList<int>{catalogue::kQuickOfficeBox};
+    QTest::newRow("Help") << "help" << QList<int>{catalogue::kHelpBox};
+    QTest::newRow("Adobe Reader and Quick Office")
+        << "adobereader,quickoffice" << QList<int>{catalogue::kAdobeReaderBox, catalogue::kQuickOfficeBox};
+}
+
+void TestCommands::cycleBringsBackTheFixedFolders() {
+    QFETCH(QString, items);
+    QFETCH(QList<int>, boxes);
+    commands::Locations where = m_where;
+    where.lists = QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/SISDel");
+    where.firmware = m_scratch->file(QStringLiteral("demo"));
+    QProcess generator;
+    generator.start(QStringLiteral(MAKE_DEMO_FIRMWARE),
+                    {QStringLiteral("--lists"), where.lists, QStringLiteral("--out"), where.firmware,
+                     QStringLiteral("--items"), items, QStringLiteral("--recase-every"),
+                     QStringLiteral("3")});
+    QVERIFY(generator.waitForFinished(60000));
+    QVERIFY2(generator.exitCode() == 0, generator.readAllStandardError().constData());
+    commands::ItemSet selection;
+    for (int box : boxes)
+        selection.setTicked(box, true);
+    const QHash<QString, QByteArray> before = snapshot(where.firmware);
+
+    const commands::BackupReport backup = commands::runBackup(where, selection);
+    QVERIFY2(backup.ok(), qPrintable(commands::describeBackupFailures(backup)));
+    const commands::CollectReport listed = commands::collectSelected(where, selection);
+    const commands::DeleteReport removed = commands::deleteListed(where, listed.paths(), selection);
+    QVERIFY(removed.clean());
+    QVERIFY(!removed.removedFolders.isEmpty());
+    QVERIFY(testkit::filesBelow(where.firmware).size() < before.size());
+    const commands::RestoreReport restore = commands::runRestore(where, selection);
+    QVERIFY2(restore.ok(), qPrintable(commands::describeRestoreFailures(restore)));
+
+    QCOMPARE(snapshot(where.firmware), before);
+    if (boxes.size() == 2) {
+        // The folder both share goes with Quick Office, and only there.
+        const auto holdsShared = [&](const QString& archive) {
+            const QStringList names = archiveNames(commands::archivePath(where, archive));
+            return std::any_of(names.begin(), names.end(), [](const QString& n) {
+                return n.startsWith(QLatin1String("system/data/quickoffice/"), Qt::CaseInsensitive);
+            });
+        };
+        QVERIFY(holdsShared(QStringLiteral("quickoffice")));
+        QVERIFY(!holdsShared(QStringLiteral("adobereader")));
+    }
+}
+
+void TestCommands::restoreGathersEveryArchiverFailure() {
+    testkit::writeFile(m_where.backups, QStringLiteral("filebrowser.rsis"), "not an archive");
+    testkit::writeFile(m_where.backups, QStringLiteral("zip_manager.rsis"), "not one either");
+    const commands::RestoreReport report = commands::runRestore(m_where, itemsOf({1, 2, 15}));
+    QVERIFY(!report.ok());
+    // Restore-table order: FileBrowser (row 1), Notes (row 8), ZIP Manager (row 21).
+    QCOMPARE(report.items.size(), 3);
+    QCOMPARE(report.items[0].archiveName, QStringLiteral("filebrowser"));
+    QCOMPARE(report.items[0].outcome, commands::RestoreOutcome::Failed);
+    QCOMPARE(report.items[1].archiveName, QStringLiteral("Notes"));
+    QCOMPARE(report.items[1].outcome, commands::RestoreOutcome::Missing);
+    QCOMPARE(report.items[2].archiveName, QStringLiteral("zip_manager"));
+    QCOMPARE(report.items[2].outcome, commands::RestoreOutcome::Failed);
+    const QString text = commands::describeRestoreFailures(report);
+    for (int i : {0, 2}) {
+        QVERIFY(!report.items[i].archiverMessage.isEmpty());
+        QVERIFY2(
+            text.contains(report.items[i].archive + QStringLiteral(": ") + report.items[i].archiverMessage),
+            qPrintable(text));
+    }
+    QVERIFY(!text.contains(QStringLiteral("Notes")));
+    QCOMPARE(testkit::filesBelow(m_where.firmware), QStringList());
+}
+
+QTEST_GUILESS_MAIN(TestCommands)
+#include "test_commands.moc"
