@@ -48,6 +48,7 @@ void TForm1::Lang() {
         }
     }
     fitCheckBoxCaptions();
+    showItemSizes(); // the size lines follow the interface language
 }
 
 void TForm1::ComboBox1Change() {

@@ -7,11 +7,9 @@
 #include "app/Unit2.h"
 #include "catalogue/Catalogue.h"
 #include "commands/CommandRun.h"
-#include "commands/ItemSizes.h"
 #include "ops/RemoveFolder.h"
 #include "platform/ErrorHandler.h"
 #include "platform/Strings.h"
-#include "texts/TextTables.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -24,6 +22,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QThread>
 #include <QToolButton>
 
 namespace {
@@ -107,7 +106,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // A measuring thread reads the window's figures no more, but must end before the program.
+    for (QThread* thread : std::as_const(m_sizing)) {
+        thread->wait();
+        delete thread;
+    }
+}
 
 void TForm1::buildControls() {
     Bevel1 = bevel(this, "Bevel1", QFrame::Box, {4, 8, 657, 265});
@@ -178,8 +183,7 @@ void TForm1::buildCatalogueBoxes() {
         m_checkBoxes.at(item.checkBox) = box;
     }
     // Four boxes show the item's full Russian name on hover, in every interface language.
-    for (const texts::FixedHint& hint : texts::kFixedCheckBoxHints)
-        CheckBox(hint.checkBox)->setToolTip(commands::checkBoxToolTip(hint.checkBox, {}));
+    showItemSizes();
 
     auto* selectAll = named(new QCheckBox(this), "CheckBox29");
     selectAll->setText(QStringLiteral("Выбрать все"));

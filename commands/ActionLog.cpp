@@ -1,5 +1,9 @@
 #include "commands/ActionLog.h"
 
+#include "catalogue/Catalogue.h"
+#include "platform/Paths.h"
+#include "platform/Strings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,7 +66,134 @@ bool writeAll(int fd, const QByteArray& text) {
     return true;
 }
 
+LogRecord recordHead(const QString& command, const Locations& where, const ItemSet& items,
+                     FirmwareCheck firmware) {
+    LogRecord record;
+    record.command = command;
+    record.firmware = where.firmware;
+    for (const std::size_t index : items.indices())
+        record.items.append(platform::toQString(catalogue::kCatalogue[index].archiveName));
+    // The front ends check the folder first; a command handed an unusable one did nothing.
+    switch (firmware) {
+    case FirmwareCheck::Usable:
+        break;
+    case FirmwareCheck::Empty:
+        record.lines.append({QStringLiteral("failed"), QStringLiteral("no firmware folder given")});
+        break;
+    case FirmwareCheck::Missing:
+        record.lines.append({QStringLiteral("failed"), where.firmware + QStringLiteral(": does not exist")});
+        break;
+    case FirmwareCheck::NotAFolder:
+        record.lines.append({QStringLiteral("failed"), where.firmware + QStringLiteral(": not a folder")});
+        break;
+    }
+    return record;
+}
+
+void addLines(LogRecord& record, const QString& kind, const QStringList& paths) {
+    for (const QString& path : paths)
+        record.lines.append({kind, path});
+}
+
+QString failure(const QString& path, const QString& reason) {
+    return path + QStringLiteral(": ") + reason;
+}
+
 } // namespace
+
+LogRecord logRecord(const Locations& where, const ItemSet& items, const DeleteReport& report) {
+    LogRecord record = recordHead(QStringLiteral("Delete"), where, items, report.firmware);
+    record.counts =
+        QStringLiteral("%1 files deleted, %2 not deleted, %3 outside the firmware, %4 folders removed")
+            .arg(report.deleted.size())
+            .arg(report.notDeleted.size())
+            .arg(report.outside.size())
+            .arg(report.removedFolders.size());
+    addLines(record, QStringLiteral("deleted"), report.deleted);
+    addLines(record, QStringLiteral("removed"), report.removedFolders);
+    for (qsizetype i = 0; i < report.notDeleted.size(); ++i)
+        record.lines.append(
+            {QStringLiteral("failed"), failure(report.notDeleted.at(i), report.notDeletedReasons.value(i))});
+    for (const QString& path : report.outside)
+        record.lines.append(
+            {QStringLiteral("failed"), failure(path, QStringLiteral("outside the firmware folder"))});
+    return record;
+}
+
+LogRecord logRecord(const Locations& where, const ItemSet& items, const BackupReport& report) {
+    LogRecord record = recordHead(QStringLiteral("Backup"), where, items, report.firmware);
+    int written = 0, nothing = 0, failed = 0, existing = 0, staged = 0;
+    for (const BackupItemReport& item : report.items) {
+        existing += item.existing;
+        staged += item.staged;
+        switch (item.outcome) {
+        case ArchiveOutcome::Written:
+            ++written;
+            record.lines.append(
+                {QStringLiteral("written"), item.archive + QStringLiteral(" (%1 files)").arg(item.staged)});
+            break;
+        case ArchiveOutcome::NothingToKeep:
+            ++nothing;
+            record.lines.append({QStringLiteral("nothing to keep"), item.archive});
+            break;
+        case ArchiveOutcome::Failed:
+            ++failed;
+            record.lines.append({QStringLiteral("failed"), failure(item.archive, item.archiverMessage)});
+            break;
+        case ArchiveOutcome::Pending:
+            ++failed;
+            record.lines.append(
+                {QStringLiteral("failed"), failure(item.archive, QStringLiteral("not archived"))});
+            break;
+        }
+        for (const ops::MissedFile& missed : item.missed)
+            record.lines.append({QStringLiteral("failed"),
+                                 failure(where.firmware + platform::toNative(missed.path), missed.reason)});
+    }
+    if (report.failure)
+        record.lines.append(
+            {QStringLiteral("failed"), failure(report.failure->file(), report.failure->reason())});
+    record.counts =
+        QStringLiteral("%1 archives written, %2 with nothing to keep, %3 failed; %4 of %5 files staged")
+            .arg(written)
+            .arg(nothing)
+            .arg(failed)
+            .arg(staged)
+            .arg(existing);
+    return record;
+}
+
+LogRecord logRecord(const Locations& where, const ItemSet& items, const RestoreReport& report) {
+    LogRecord record = recordHead(QStringLiteral("Return"), where, items, report.firmware);
+    int extracted = 0, missing = 0, failed = 0;
+    for (const RestoreItemReport& item : report.items) {
+        switch (item.outcome) {
+        case RestoreOutcome::Extracted:
+            ++extracted;
+            record.lines.append({QStringLiteral("extracted"), item.archive});
+            break;
+        case RestoreOutcome::Missing:
+            ++missing;
+            record.lines.append(
+                {QStringLiteral("failed"), failure(item.archive, QStringLiteral("no such archive"))});
+            break;
+        case RestoreOutcome::Failed:
+            ++failed;
+            record.lines.append({QStringLiteral("failed"), failure(item.archive, item.archiverMessage)});
+            break;
+        case RestoreOutcome::Pending:
+            ++failed;
+            record.lines.append(
+                {QStringLiteral("failed"), failure(item.archive, QStringLiteral("not extracted"))});
+            break;
+        }
+    }
+    record.counts = QStringLiteral("%1 archives extracted, %2 missing, %3 failed")
+                        .arg(extracted)
+                        .arg(missing)
+                        .arg(failed);
+    return record;
+}
 
 QByteArray formatRecord(const LogRecord& record, const QDateTime& when) {
     const QString head = stamp(when) + QLatin1Char(' ') + record.command + QLatin1Char(' ');

@@ -9,6 +9,11 @@
 //   2026-12-16 10:01:02 +01:00 Delete deleted: /home/me/fw/sys/bin/x.dll
 //
 // A blank line ends each block. Nothing but these three commands is written to it.
+#include "commands/Backup.h"
+#include "commands/Delete.h"
+#include "commands/Locations.h"
+#include "commands/Restore.h"
+#include "commands/Selection.h"
 #include "platform/FileError.h"
 
 #include <QByteArray>
@@ -47,5 +52,21 @@ std::optional<platform::FileError> appendToLog(const QString& logPath, const QBy
 
 // formatRecord at the current time, then appendToLog.
 std::optional<platform::FileError> writeRecord(const QString& logPath, const LogRecord& record);
+
+// The record of a finished command run in `where` on the ticked `items`: its counts, every
+// path deleted or folder removed, every archive written or extracted, every failure with its
+// reason.
+LogRecord logRecord(const Locations& where, const ItemSet& items, const DeleteReport& report);
+LogRecord logRecord(const Locations& where, const ItemSet& items, const BackupReport& report);
+LogRecord logRecord(const Locations& where, const ItemSet& items, const RestoreReport& report);
+
+// What both front ends call once a Delete, Backup or Return has ended: its record goes into
+// `where.log`. A log that could not be written is returned for the front end to report beside
+// the command's own outcome; the command's work stands either way.
+template <class Report>
+std::optional<platform::FileError> logCommand(const Locations& where, const ItemSet& items,
+                                              const Report& report) {
+    return writeRecord(where.log, logRecord(where, items, report));
+}
 
 } // namespace commands

@@ -1,6 +1,7 @@
 #include "ops/Delete.h"
 
 #include "ops/RemoveFolder.h"
+#include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
@@ -88,7 +89,7 @@ class Deleter {
                 return;
             }
             if (errno != ENOENT) { // a folder named as a file, no permission
-                report.notDeleted.append(line);
+                notDeleted(line, platform::systemReason(errno), report);
                 return;
             }
         }
@@ -102,7 +103,7 @@ class Deleter {
         else if (::unlink(QFile::encodeName(target).constData()) == 0)
             report.deleted.append(line);
         else if (errno != ENOENT)
-            report.notDeleted.append(line);
+            notDeleted(line, platform::systemReason(errno), report);
     }
 
     void removeFixedFolder(const FixedFolder& folder, DeleteReport& report) {
@@ -117,12 +118,19 @@ class Deleter {
         struct stat info;
         if (target.isEmpty() || !lstatPath(target, &info))
             return; // a missing folder is no failure
-        report.removedFolders.append(target);
-        if (!RemoveFolder(target))
-            report.notDeleted.append(path);
+        if (RemoveFolder(target)) {
+            report.removedFolders.append(target);
+        } else {
+            notDeleted(path, QStringLiteral("the folder could not be removed whole"), report);
+        }
     }
 
   private:
+    static void notDeleted(const QString& path, const QString& reason, DeleteReport& report) {
+        report.notDeleted.append(path);
+        report.notDeletedReasons.append(reason);
+    }
+
     // The absolute native form with '.' and '..' folded, against the current folder of the
     // moment Delete started.
     QString fold(const QString& path) const {

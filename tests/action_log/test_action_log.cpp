@@ -1,4 +1,5 @@
 // The action log: what a record looks like, appending, rotation, and logs that cannot be written.
+#include "catalogue/Catalogue.h"
 #include "commands/ActionLog.h"
 #include "support/TestKit.h"
 
@@ -35,6 +36,8 @@ class TestActionLog : public QObject {
     void unwritableLogIsReported_data();
     void unwritableLogIsReported();
     void fullDiskLeavesNoHalfRecord();
+    void deleteRecordGivesEveryFailureItsReason();
+    void backupAndReturnRecordsNameEveryArchive();
 };
 
 void TestActionLog::recordIsOneStampedLinePerFact() {
@@ -135,6 +138,87 @@ void TestActionLog::fullDiskLeavesNoHalfRecord() {
     QVERIFY(failure);
     QCOMPARE(failure->file(), log);
     QCOMPARE(testkit::readFile(log), QByteArray("kept\n"));
+}
+
+void TestActionLog::deleteRecordGivesEveryFailureItsReason() {
+    QTemporaryDir dir;
+    const QString fw = dir.filePath(QStringLiteral("fw"));
+    testkit::writeFile(fw, QStringLiteral("sys/bin/a.exe"));
+    testkit::writeFile(fw, QStringLiteral("sys/bin/plugins/p.dll")); // a folder named as a file
+    testkit::writeFile(fw, QStringLiteral("resource/xhtml/page.htm"));
+    testkit::writeFile(dir.path(), QStringLiteral("outside.txt"));
+    commands::Locations where;
+    where.firmware = fw;
+    commands::ItemSet items;
+    items.setTicked(catalogue::kHelpBox, true);
+    const QStringList lines = {fw + QStringLiteral("/sys/bin/a.exe"), fw + QStringLiteral("/sys/bin/plugins"),
+                               fw + QStringLiteral("/../outside.txt"),
+                               fw + QStringLiteral("/sys/bin/gone.exe")};
+    const commands::DeleteReport report = commands::deleteListed(where, lines, items);
+
+    const commands::LogRecord record = commands::logRecord(where, items, report);
+    QCOMPARE(record.command, QStringLiteral("Delete"));
+    QCOMPARE(record.items, QStringList{QStringLiteral("help")});
+    QCOMPARE(record.counts,
+             QStringLiteral("1 files deleted, 1 not deleted, 1 outside the firmware, 1 folders removed"));
+    using Line = std::pair<QString, QString>;
+    QCOMPARE(record.lines,
+             (QList<Line>{
+                 {QStringLiteral("deleted"), lines.at(0)},
+                 {QStringLiteral("removed"), fw + QStringLiteral("/resource/xhtml")},
+                 {QStringLiteral("failed"), lines.at(1) + QStringLiteral(": Is a directory")},
+                 {QStringLiteral("failed"), lines.at(2) + QStringLiteral(": outside the firmware folder")},
+             }));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("outside.txt"))));
+}
+
+void TestActionLog::backupAndReturnRecordsNameEveryArchive() {
+    commands::Locations where;
+    where.firmware = QStringLiteral("/fw");
+    using Line = std::pair<QString, QString>;
+
+    commands::BackupReport backup;
+    commands::BackupItemReport written;
+    written.archive = QStringLiteral("/back/Chat.rsis");
+    written.existing = written.staged = 3;
+    written.outcome = commands::ArchiveOutcome::Written;
+    commands::BackupItemReport missed = written;
+    missed.archive = QStringLiteral("/back/Notes.rsis");
+    missed.staged = 2;
+    missed.missed = {{QStringLiteral("\\sys\\bin\\notes.exe"), QStringLiteral("Permission denied")}};
+    commands::BackupItemReport empty;
+    empty.archive = QStringLiteral("/back/about.rsis");
+    empty.outcome = commands::ArchiveOutcome::NothingToKeep;
+    backup.items = {written, missed, empty};
+    backup.failure =
+        platform::FileError(QStringLiteral("/lists/x.txt"), QStringLiteral("No such file or directory"));
+    const commands::LogRecord backupRecord = commands::logRecord(where, {}, backup);
+    QCOMPARE(backupRecord.counts,
+             QStringLiteral("2 archives written, 1 with nothing to keep, 0 failed; 5 of 6 files staged"));
+    QCOMPARE(backupRecord.lines,
+             (QList<Line>{
+                 {QStringLiteral("written"), QStringLiteral("/back/Chat.rsis (3 files)")},
+                 {QStringLiteral("written"), QStringLiteral("/back/Notes.rsis (2 files)")},
+                 {QStringLiteral("failed"), QStringLiteral("/fw/sys/bin/notes.exe: Permission denied")},
+                 {QStringLiteral("nothing to keep"), QStringLiteral("/back/about.rsis")},
+                 {QStringLiteral("failed"), QStringLiteral("/lists/x.txt: No such file or directory")},
+             }));
+
+    commands::RestoreReport restore;
+    restore.items = {
+        {0, QStringLiteral("a"), QStringLiteral("/back/a.rsis"), commands::RestoreOutcome::Missing, {}},
+        {1, QStringLiteral("b"), QStringLiteral("/back/b.rsis"), commands::RestoreOutcome::Failed,
+         QStringLiteral("not an archive")},
+        {2, QStringLiteral("c"), QStringLiteral("/back/c.rsis"), commands::RestoreOutcome::Extracted, {}}};
+    const commands::LogRecord restoreRecord = commands::logRecord(where, {}, restore);
+    QCOMPARE(restoreRecord.command, QStringLiteral("Return"));
+    QCOMPARE(restoreRecord.counts, QStringLiteral("1 archives extracted, 1 missing, 1 failed"));
+    QCOMPARE(restoreRecord.lines,
+             (QList<Line>{
+                 {QStringLiteral("failed"), QStringLiteral("/back/a.rsis: no such archive")},
+                 {QStringLiteral("failed"), QStringLiteral("/back/b.rsis: not an archive")},
+                 {QStringLiteral("extracted"), QStringLiteral("/back/c.rsis")},
+             }));
 }
 
 QTEST_GUILESS_MAIN(TestActionLog)
