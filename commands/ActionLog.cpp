@@ -117,6 +117,9 @@ LogRecord logRecord(const Locations& where, const ItemSet& items, const DeleteRe
     for (const QString& path : report.outside)
         record.lines.append(
             {QStringLiteral("failed"), failure(path, QStringLiteral("outside the firmware folder"))});
+    if (report.failure)
+        record.lines.append(
+            {QStringLiteral("failed"), failure(report.failure->file(), report.failure->reason())});
     return record;
 }
 

@@ -62,8 +62,8 @@ BackupRun::~BackupRun() {
         m_worker.join();
 }
 
-std::optional<platform::FileError>
-BackupRun::stageAll(const std::function<void(BackupItemReport)>& staged) const {
+std::optional<platform::FileError> BackupRun::stageAll(const std::function<void(BackupItemReport)>& staged,
+                                                       ops::StageMode mode) const {
     const QString& firmware = m_where.firmware;
     QStringList batch;
     lists::Collector* walk = nullptr;
@@ -80,11 +80,12 @@ BackupRun::stageAll(const std::function<void(BackupItemReport)>& staged) const {
                 batch.append(
                     ops::filesBelowFolder(firmware, platform::toQString(folder.relative), walk->resolver()));
         const ops::StagedBatch result = ops::stageBatch(
-            batch, firmware, m_where.staging + QLatin1Char('/') + archiveName, walk->resolver());
+            batch, firmware, m_where.staging + QLatin1Char('/') + archiveName, walk->resolver(), mode);
         batch.clear();
         item.existing = result.existing;
         item.staged = result.staged;
         item.missed = result.missed;
+        item.files = result.sources;
         staged(std::move(item));
     };
     lists::Collector collector(firmware, lists::memoTargets(&batch, backupItem), m_where.lists);
@@ -120,6 +121,14 @@ void BackupRun::runHere() {
         stagingDone(stageAll([this](BackupItemReport item) { itemStaged(std::move(item)); }));
         m_archivers.waitForAll();
     }
+    finish();
+}
+
+void BackupRun::planHere() {
+    m_report.firmware = checkFirmwareFolder(m_where.firmware);
+    if (m_report.firmware == FirmwareCheck::Usable)
+        m_report.failure = stageAll([this](BackupItemReport item) { m_report.items.append(std::move(item)); },
+                                    ops::StageMode::DryRun);
     finish();
 }
 
@@ -164,6 +173,12 @@ void BackupRun::finishWhenIdle() {
 BackupReport runBackup(const Locations& where, const catalogue::Selection& selection) {
     BackupRun run(where, ItemSet::copyOf(selection));
     run.runHere();
+    return run.report();
+}
+
+BackupReport planBackup(const Locations& where, const catalogue::Selection& selection) {
+    BackupRun run(where, ItemSet::copyOf(selection));
+    run.planHere();
     return run.report();
 }
 

@@ -33,6 +33,7 @@ struct BackupItemReport {
     QList<ops::MissedFile> missed; // the others, with the reason
     ArchiveOutcome outcome = ArchiveOutcome::Pending;
     QString archiverMessage; // when Failed
+    QStringList files;       // a dry run: the firmware files that would be staged
 
     bool ok() const { return missed.isEmpty() && outcome != ArchiveOutcome::Failed; }
 };
@@ -64,13 +65,17 @@ class BackupRun : public CommandRun {
     void start();
     // Stages and archives on the calling thread and returns when everything has ended.
     void runHere();
+    // A dry run on the calling thread: the report names each item's archive and the files that
+    // would be staged for it; nothing is created and no archiver starts.
+    void planHere();
     const BackupReport& report() const { return m_report; }
     int runningArchivers() const { return m_archivers.running(); }
 
   private:
     // The walk: stages each ticked item and hands it to `staged`; a list that cannot be read
     // ends it. Reads only the members fixed at construction, so it may run on another thread.
-    std::optional<platform::FileError> stageAll(const std::function<void(BackupItemReport)>& staged) const;
+    std::optional<platform::FileError> stageAll(const std::function<void(BackupItemReport)>& staged,
+                                                ops::StageMode mode = ops::StageMode::Copy) const;
     void itemStaged(BackupItemReport item);
     void stagingDone(std::optional<platform::FileError> failure);
     void archiverEnded(int id, const ArchiverResult& result);
@@ -87,5 +92,7 @@ class BackupRun : public CommandRun {
 
 // Backup from start to end: returns when every archiver has ended.
 BackupReport runBackup(const Locations& where, const catalogue::Selection& selection);
+// What Backup would stage for each item, touching nothing (BackupRun::planHere).
+BackupReport planBackup(const Locations& where, const catalogue::Selection& selection);
 
 } // namespace commands

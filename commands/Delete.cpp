@@ -1,5 +1,7 @@
 #include "commands/Delete.h"
 
+#include "commands/Collect.h"
+
 namespace commands {
 
 DeleteReport deleteListed(const Locations& where, const QStringList& lines,
@@ -8,6 +10,22 @@ DeleteReport deleteListed(const Locations& where, const QStringList& lines,
     report.firmware = checkFirmwareFolder(where.firmware);
     if (report.firmware == FirmwareCheck::Usable)
         static_cast<ops::DeleteReport&>(report) = ops::DeleteListed(lines, where.firmware, selection);
+    return report;
+}
+
+DeleteReport deleteSelected(const Locations& where, const catalogue::Selection& selection,
+                            ops::DeleteMode mode, const ops::DeleteProgress& progress) {
+    DeleteReport report;
+    report.firmware = checkFirmwareFolder(where.firmware);
+    if (report.firmware != FirmwareCheck::Usable)
+        return report;
+    const CollectReport listed = collectSelected(where, selection);
+    if (listed.failure) {
+        report.failure = listed.failure;
+        return report;
+    }
+    static_cast<ops::DeleteReport&>(report) =
+        ops::DeleteListed(listed.paths(), where.firmware, selection, mode, progress);
     return report;
 }
 

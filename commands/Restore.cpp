@@ -28,25 +28,32 @@ RestoreRun::RestoreRun(Locations where, ItemSet selection, QObject* parent)
     connect(&m_archivers, &ArchiverRuns::finished, this, &RestoreRun::archiverEnded);
 }
 
+RestoreReport planRestore(const Locations& where, const catalogue::Selection& selection) {
+    RestoreReport report;
+    report.firmware = checkFirmwareFolder(where.firmware);
+    if (report.firmware != FirmwareCheck::Usable)
+        return report;
+    for (int box : ops::kRestoreOrder) {
+        if (!selection.isTicked(box))
+            continue;
+        RestoreItemReport item;
+        item.item = *catalogue::indexOfBox(box);
+        item.archiveName = platform::toQString(catalogue::kCatalogue[item.item].archiveName);
+        item.archive = archivePath(where, item.archiveName);
+        item.outcome =
+            platform::existsAsFile(item.archive) ? RestoreOutcome::Pending : RestoreOutcome::Missing;
+        report.items.append(item);
+    }
+    return report;
+}
+
 void RestoreRun::start() {
-    m_report.firmware = checkFirmwareFolder(m_where.firmware);
-    if (m_report.firmware == FirmwareCheck::Usable) {
-        for (int box : ops::kRestoreOrder) {
-            if (!m_selection.isTicked(box))
-                continue;
-            RestoreItemReport item;
-            item.item = *catalogue::indexOfBox(box);
-            item.archiveName = platform::toQString(catalogue::kCatalogue[item.item].archiveName);
-            item.archive = archivePath(m_where, item.archiveName);
-            const bool found = platform::existsAsFile(item.archive);
-            item.outcome = found ? RestoreOutcome::Pending : RestoreOutcome::Missing;
-            m_report.items.append(item);
-            if (found) {
-                ++m_extracting;
-                m_archivers.start(int(m_report.items.size() - 1),
-                                  extractArguments(m_where, item.archiveName));
-            }
-        }
+    m_report = planRestore(m_where, m_selection);
+    for (qsizetype i = 0; i < m_report.items.size(); ++i) {
+        if (m_report.items.at(i).outcome != RestoreOutcome::Pending)
+            continue;
+        ++m_extracting;
+        m_archivers.start(int(i), extractArguments(m_where, m_report.items.at(i).archiveName));
     }
     m_started = true;
     step(m_ended, m_extracting);

@@ -65,6 +65,10 @@ class RestoreRun : public CommandRun {
     int m_ended = 0;
 };
 
+// What Return would do, touching nothing: the ticked rows in restore-table order, each archive
+// found (Pending) or Missing.
+RestoreReport planRestore(const Locations& where, const catalogue::Selection& selection);
+
 // Return from start to end: returns when every archiver has ended.
 RestoreReport runRestore(const Locations& where, const catalogue::Selection& selection);
 

@@ -23,7 +23,7 @@ QString makeFolders(const QString& path) {
 } // namespace
 
 StagedBatch stageBatch(const QStringList& batch, const QString& firmwareFolder, const QString& stagingFolder,
-                       platform::PathResolver& resolver) {
+                       platform::PathResolver& resolver, StageMode mode) {
     StagedBatch result;
     const QString staging = platform::toNative(stagingFolder);
     const QString firmwareOnDisk = resolver.resolve(firmwareFolder);
@@ -37,11 +37,15 @@ StagedBatch stageBatch(const QStringList& batch, const QString& firmwareFolder, 
             relative = source.mid(firmwareOnDisk.size());
         const qsizetype lastSlash = relative.lastIndexOf(QLatin1Char('/'));
         const QString folderPart = lastSlash <= 0 ? QStringLiteral("/") : relative.left(lastSlash);
-        const QString folderError = makeFolders(staging + folderPart);
+        const QString folderError = mode == StageMode::Copy ? makeFolders(staging + folderPart) : QString();
         const auto status = source.isEmpty() ? std::nullopt : resolver.status(source);
         if (!status || !status->isFile)
             continue; // the firmware lacks it: nothing to keep
         ++result.existing;
+        if (mode == StageMode::DryRun) {
+            result.sources.append(source);
+            continue;
+        }
         if (!folderError.isEmpty()) {
             result.missed.append({entry, folderError});
             continue;

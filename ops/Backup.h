@@ -21,7 +21,11 @@ struct StagedBatch {
     int existing = 0; // entries naming a file the firmware holds
     int staged = 0;   // of those, the files now in the staging folder
     QList<MissedFile> missed;
+    QStringList sources; // a dry run: the firmware files that would be staged
 };
+
+// Staging for real, or a dry run that only finds the files it would copy and creates nothing.
+enum class StageMode { Copy, DryRun };
 
 // Stages every entry of `batch` (firmware-relative, starting with '\') below `stagingFolder`,
 // copying from `firmwareFolder` under the letter case the firmware really uses, without
@@ -29,7 +33,7 @@ struct StagedBatch {
 // the firmware lacks leave only their folder behind; files it holds that cannot be copied (no
 // staging folder, unreadable, disk full) are reported with the reason.
 StagedBatch stageBatch(const QStringList& batch, const QString& firmwareFolder, const QString& stagingFolder,
-                       platform::PathResolver& resolver);
+                       platform::PathResolver& resolver, StageMode mode = StageMode::Copy);
 
 // Every file below the firmware folder `relativeFolder` (firmware-relative, any letter case),
 // firmware-relative with '\' in its real spelling, sorted; links are not followed. Empty when

@@ -65,8 +65,8 @@ QString joinPath(const QString& folder, const QString& name) {
 
 class Deleter {
   public:
-    explicit Deleter(const QString& firmwareFolder)
-        : m_currentFolder(QDir::currentPath()), m_firmware(fold(firmwareFolder)),
+    Deleter(const QString& firmwareFolder, DeleteMode mode)
+        : m_mode(mode), m_currentFolder(QDir::currentPath()), m_firmware(fold(firmwareFolder)),
           m_realFirmware(realPath(m_resolver.resolve(m_firmware))) {}
 
     void deleteLine(const QString& line, DeleteReport& report) {
@@ -84,7 +84,7 @@ class Deleter {
                 report.outside.append(line);
                 return;
             }
-            if (::unlink(QFile::encodeName(joinPath(realParent, name)).constData()) == 0) {
+            if (removeFile(joinPath(realParent, name))) {
                 report.deleted.append(line);
                 return;
             }
@@ -100,7 +100,7 @@ class Deleter {
             report.outside.append(line);
         else if (target.isEmpty())
             return;
-        else if (::unlink(QFile::encodeName(target).constData()) == 0)
+        else if (removeFile(target))
             report.deleted.append(line);
         else if (errno != ENOENT)
             notDeleted(line, platform::systemReason(errno), report);
@@ -118,7 +118,7 @@ class Deleter {
         struct stat info;
         if (target.isEmpty() || !lstatPath(target, &info))
             return; // a missing folder is no failure
-        if (RemoveFolder(target)) {
+        if (m_mode == DeleteMode::DryRun || RemoveFolder(target)) {
             report.removedFolders.append(target);
         } else {
             notDeleted(path, QStringLiteral("the folder could not be removed whole"), report);
@@ -129,6 +129,22 @@ class Deleter {
     static void notDeleted(const QString& path, const QString& reason, DeleteReport& report) {
         report.notDeleted.append(path);
         report.notDeletedReasons.append(reason);
+    }
+
+    // unlink(); in a dry run, whether unlink() would remove a file there, with errno set as it
+    // would set it.
+    bool removeFile(const QString& path) const {
+        const QByteArray name = QFile::encodeName(path);
+        if (m_mode == DeleteMode::Delete)
+            return ::unlink(name.constData()) == 0;
+        struct stat info;
+        if (::lstat(name.constData(), &info) != 0)
+            return false;
+        if (S_ISDIR(info.st_mode)) {
+            errno = EISDIR;
+            return false;
+        }
+        return true;
     }
 
     // The absolute native form with '.' and '..' folded, against the current folder of the
@@ -166,6 +182,7 @@ class Deleter {
     }
 
     platform::PathResolver m_resolver;
+    DeleteMode m_mode;
     QString m_currentFolder;
     QString m_firmware;
     QString m_realFirmware;
@@ -196,11 +213,18 @@ bool backedUpWith(const FixedFolder& folder, int checkBox, const catalogue::Sele
 }
 
 DeleteReport DeleteListed(const QStringList& lines, const QString& firmwareFolder,
-                          const catalogue::Selection& selection) {
+                          const catalogue::Selection& selection, DeleteMode mode,
+                          const DeleteProgress& progress) {
     DeleteReport report;
-    Deleter deleter(firmwareFolder);
-    for (const QString& line : lines)
-        deleter.deleteLine(line, report);
+    Deleter deleter(firmwareFolder, mode);
+    const int total = int(lines.size());
+    for (int i = 0; i < total; ++i) {
+        if (progress && i % 256 == 0)
+            progress(i, total);
+        deleter.deleteLine(lines.at(i), report);
+    }
+    if (progress)
+        progress(total, total);
     for (const FixedFolder& folder : kFixedFolders) {
         if (removedWith(folder, selection))
             deleter.removeFixedFolder(folder, report);

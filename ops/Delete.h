@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <string_view>
 
 namespace ops {
@@ -60,8 +61,15 @@ struct DeleteReport {
 // touched: an entry that does not lie inside it, lexically or through a symbolic link on the
 // way, is passed over and reported. Missing files are passed over silently. Paths are resolved
 // ignoring letter case.
+// Delete for real, or a dry run that reports what Delete would do from the same tests and
+// changes nothing: `deleted` then names the files that would go, `removedFolders` the folders.
+enum class DeleteMode { Delete, DryRun };
+// Called now and then with how many of the lines are done.
+using DeleteProgress = std::function<void(int done, int total)>;
+
 DeleteReport DeleteListed(const QStringList& lines, const QString& firmwareFolder,
-                          const catalogue::Selection& selection);
+                          const catalogue::Selection& selection, DeleteMode mode = DeleteMode::Delete,
+                          const DeleteProgress& progress = {});
 
 // The text of the closing box after a Delete that was not clean: `doneText`, then how many
 // entries failed of each kind, with the first few paths of each.

@@ -137,6 +137,14 @@ inline constexpr std::array<TextRow, 3> kPathDialogTexts{{
 }};
 // clang-format on
 
+// The catalogue captions in catalogue order, for naming items outside the window.
+inline constexpr std::array<TextRow, catalogue::kCatalogue.size()> kCatalogueCaptions = [] {
+    std::array<TextRow, catalogue::kCatalogue.size()> rows{};
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = detail::appCheck(catalogue::kCatalogue[i].checkBox);
+    return rows;
+}();
+
 namespace detail {
 // Every catalogue box, the option box and the select-all box receive exactly one caption.
 constexpr bool everyBoxOnce() {

@@ -11,6 +11,7 @@ benchmarks=(
   bench_lists
   bench_ops
   bench_archive
+  bench_cli
   bench_sizes
 )
 for name in "${benchmarks[@]}"; do

@@ -252,16 +252,54 @@ void TestAppBackup::itemWithoutFilesIsNoFailure() {
 }
 
 void TestAppBackup::restoreVisitsItsOwnOrderAndNamesMissingArchives() {
+    // The restore table: each box with its archive name, in the order Return visits them.
+    const QList<std::pair<int, QString>> restoreTable = {
+        {2, "filebrowser"},    {18, "activenotes"},
+        {14, "Chat"},          {6, "Drawing"},
+        {5, "musicshop"},      {4, "podcasting"},
+        {21, "OVI Sync"},      {15, "Notes"},
+        {3, "settingwizard"},  {32, "Radio"},
+        {33, "dictionary"},    {34, "Calc"},
+        {11, "search"},        {36, "browser"},
+        {37, "email"},         {35, "voicerecorder"},
+        {20, "VOICECOMMANDS"}, {40, "SlideUnlock"},
+        {41, "Accessery"},     {25, "Operator Menu"},
+        {1, "zip_manager"},    {8, "quickoffice"},
+        {7, "adobereader"},    {26, "Welcome2"},
+        {16, "My Nokia"},      {13, "about"},
+        {39, "OviContact"},    {42, "Switch"},
+        {49, "Speeddial"},     {19, "TTS + Message Reader"},
+        {43, "OnlineSupport"}, {9, "NokiaMaps"},
+        {12, "ovi_store"},     {22, "share online_sbaeo"},
+        {45, "ImageEditor"},   {48, "Conversation"},
+        {23, "Converter"},     {44, "ImagePrint"},
+        {46, "VideoCall"},     {30, "ApplicationUpdate"},
+        {10, "Pink"},          {50, "Blue"},
+        {24, "Light"},         {27, "Dark"},
+        {28, "White"},         {17, "help"}, // Backup writes it, so Return reads it back
+    };
     QVERIFY(QDir().mkpath(m_firmware));
     Forms forms;
     forms.form1->Edit1->setText(m_firmware);
-    forms.tick({1, 21, 2}); // ZIP Manager, Ovi Sync, FileBrowser: no archives at all
+    // No archives at all: every ticked row says so, in table order.
+    QStringList missing;
+    for (const auto& [box, archive] : restoreTable) {
+        forms.tick({box});
+        missing.append(archive + ".rsis - not found");
+    }
     QTest::mouseClick(forms.form1->Button1, Qt::LeftButton);
-    QCOMPARE(m_dialogs.texts(Kind::Error),
-             (QStringList{"filebrowser.rsis - not found", "OVI Sync.rsis - not found",
-                          "zip_manager.rsis - not found"}));
+    QCOMPARE(m_dialogs.texts(Kind::Error), missing);
     QCOMPARE(m_dialogs.shown().last().kind, Kind::Information);
-    QCOMPARE(m_dialogs.shown().size(), 4);
+    QCOMPARE(m_dialogs.shown().size(), restoreTable.size() + 1);
+
+    // Each box restores its own archive only.
+    for (const auto& [box, archive] : restoreTable) {
+        m_dialogs.reset();
+        for (const auto& row : restoreTable)
+            forms.form1->CheckBox(row.first)->setChecked(row.first == box);
+        QTest::mouseClick(forms.form1->Button1, Qt::LeftButton);
+        QCOMPARE(m_dialogs.texts(Kind::Error), QStringList{archive + ".rsis - not found"});
+    }
 
     m_dialogs.reset();
     forms.form1->Edit1->clear();

@@ -67,6 +67,7 @@ class TestAppLists : public QObject {
     void cleanup();
 
     void scanTicksWhatTheFirmwareHolds();
+    void scanVisitsItemsInScanOrder();
     void scanStopsAtMissingListFromPathDialog();
     void scanFailureAtStartStillShowsWindow();
     void scanOfOviMapsRulesTheOption();
@@ -140,6 +141,43 @@ void TestAppLists::scanTicksWhatTheFirmwareHolds() {
     // Unticking select-all unticks the scan's ticks as well.
     form()->CheckBox(29)->click();
     QVERIFY(tickedBoxes(*form()).isEmpty());
+    QVERIFY(m_dialogs.shown().isEmpty());
+}
+
+void TestAppLists::scanVisitsItemsInScanOrder() {
+    // clang-format off
+    const QStringList scanOrder = {
+        "About", "Settings wizard", "Podcasting", "Ovi Music", "Drawing",
+        "Adobe Reader", "Quick Office", "OVI Maps", "FileBrowser", "ZIP Manager",
+        "Search", "Ovi store", "Active notes", "Chat", "Help",
+        "My Nokia", "Notes", "Ovi Sync", "Message reader", "Voice commands",
+        "Converter", "Operator menu", "Welcome", "Share Online", "Light",
+        "Dark", "White", "Radio", "Calculator", "Dictionary",
+        "Voice recorder", "E-Mail", "Nokia Browser", "Ovi Contacts", "Slide to Unlock",
+        "Accessory setup", "Phone switch", "Online Support", "Image print", "Image Editor",
+        "Video Call", "Conversation", "Speed dial", "Pink", "Blue",
+        "SW update"};
+    // clang-format on
+    // Every item present, every box unticked: each box is ticked as its step is reached.
+    const QString fw = m_scratch->file("fw");
+    for (const catalogue::CatalogueItem& item : catalogue::kCatalogue) {
+        const QString listName =
+            QFileInfo(platform::toNative(platform::toQString(item.fixedList))).completeBaseName();
+        testkit::writeFile(fw, "sys/bin/" + listName + ".exe");
+    }
+    setAll(*form(), false);
+    QStringList ticked;
+    QObject listener; // ends the connections with the test
+    for (const catalogue::CatalogueItem& item : catalogue::kCatalogue) {
+        const QString name = platform::toQString(item.englishName);
+        connect(form()->CheckBox(item.checkBox), &QCheckBox::toggled, &listener, [&ticked, name](bool on) {
+            if (on)
+                ticked.append(name);
+        });
+    }
+    form()->Edit1->setText(fw);
+    form()->CheckApps();
+    QCOMPARE(ticked, scanOrder);
     QVERIFY(m_dialogs.shown().isEmpty());
 }
 

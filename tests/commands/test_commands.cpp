@@ -5,6 +5,7 @@
 #include "commands/Backup.h"
 #include "commands/Collect.h"
 #include "commands/Delete.h"
+#include "commands/ItemNames.h"
 #include "commands/Restore.h"
 #include "commands/Scan.h"
 #include "commands/Selection.h"
@@ -13,6 +14,7 @@
 #include "support/TestKit.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -77,6 +79,8 @@ class TestCommands : public QObject {
     void cycleBringsBackTheFixedFolders_data();
     void cycleBringsBackTheFixedFolders();
     void restoreGathersEveryArchiverFailure();
+    void dryRunsForetellTheRunAndTouchNothing();
+    void itemsAreFoundByTheirEnglishCaption();
 
   private:
     // FileBrowser and ZIP Manager files in a firmware that carries the codes 01 and 16.
@@ -411,6 +415,75 @@ void TestCommands::restoreGathersEveryArchiverFailure() {
     }
     QVERIFY(!text.contains(QStringLiteral("Notes")));
     QCOMPARE(testkit::filesBelow(m_where.firmware), QStringList());
+}
+
+void TestCommands::dryRunsForetellTheRunAndTouchNothing() {
+    writeSmallFirmware();
+    const QString fw = m_where.firmware;
+    testkit::writeFile(fw, QStringLiteral("resource/xhtml/index.html"));
+    testkit::writeFile(
+        fw, QStringLiteral("resource/apps/filebrowser.mif/inner")); // a folder where a file is listed
+    const commands::ItemSet items = itemsOf({1, 2, 15, 17});        // ZIP Manager, FileBrowser, Notes, Help
+    auto everything = [&] {
+        QStringList entries;
+        QDirIterator it(m_scratch->path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            entries.append(it.next());
+        entries.sort();
+        return std::make_pair(entries, snapshot(m_scratch->path()));
+    };
+    const auto before = everything();
+
+    const commands::BackupReport backup = commands::planBackup(m_where, items);
+    QCOMPARE(backup.items.size(), 4); // catalogue order: FileBrowser, ZIP Manager, Help, Notes
+    QCOMPARE(backup.items[1].archive, m_where.backups + QStringLiteral("/zip_manager.rsis"));
+    QCOMPARE(backup.items[1].files,
+             (QStringList{fw + "/sys/bin/zip_manager.exe", fw + "/resource/apps/zip_manager.r01"}));
+    QCOMPARE(backup.items[1].existing, 2);
+    QCOMPARE(backup.items[1].staged, 0);
+    QCOMPARE(backup.items[1].outcome, commands::ArchiveOutcome::Pending);
+    QCOMPARE(backup.items[2].files, QStringList{fw + "/resource/xhtml/index.html"});
+    QCOMPARE(backup.items[3].files, QStringList()); // Notes: nothing in this firmware
+
+    const commands::RestoreReport restore = commands::planRestore(m_where, items);
+    QCOMPARE(restore.items.size(), 4);
+    QCOMPARE(restore.items[0].archiveName, QStringLiteral("filebrowser")); // restore-table order
+    for (const commands::RestoreItemReport& item : restore.items)
+        QCOMPARE(item.outcome, commands::RestoreOutcome::Missing);
+
+    const commands::DeleteReport planned = commands::deleteSelected(m_where, items, ops::DeleteMode::DryRun);
+    QCOMPARE(everything(), before);
+
+    // What the dry runs foretold is what the runs do.
+    QVERIFY(commands::runBackup(m_where, items).ok());
+    for (const commands::RestoreItemReport& item : commands::planRestore(m_where, items).items)
+        QCOMPARE(item.outcome, item.archiveName == QLatin1String("Notes")
+                                   ? commands::RestoreOutcome::Missing
+                                   : commands::RestoreOutcome::Pending);
+    const commands::DeleteReport done = commands::deleteSelected(m_where, items);
+    QVERIFY(!done.failure);
+    QCOMPARE(planned.deleted, done.deleted);
+    QCOMPARE(planned.notDeleted, done.notDeleted);
+    QCOMPARE(planned.removedFolders, done.removedFolders);
+    QCOMPARE(done.deleted.size(), 3);
+    QCOMPARE(done.notDeleted.size(), 1);
+    QVERIFY(done.notDeleted.first().endsWith(QStringLiteral("/resource/apps/filebrowser.mif")));
+    QCOMPARE(done.removedFolders, QStringList{fw + "/resource/xhtml"});
+}
+
+void TestCommands::itemsAreFoundByTheirEnglishCaption() {
+    m_where.languages = QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/lang");
+    const QStringList captions = commands::englishCaptions(m_where);
+    QCOMPARE(captions.size(), qsizetype(catalogue::kCatalogue.size()));
+    QCOMPARE(captions.at(kFileBrowser), QStringLiteral("File manager"));
+    QCOMPARE(commands::findItemOrCaption(u"file MANAGER", captions),
+             std::optional<std::size_t>(kFileBrowser));
+    QCOMPARE(commands::findItemOrCaption(u"ZIP manager", captions), std::optional<std::size_t>(kZipManager));
+    QCOMPARE(commands::findItemOrCaption(u"manager", captions), std::nullopt);
+    // Without a language file each item keeps its English name.
+    m_where.languages = m_scratch->file(QStringLiteral("no-lang"));
+    QCOMPARE(commands::englishCaptions(m_where).at(kFileBrowser), QStringLiteral("FileBrowser"));
 }
 
 QTEST_GUILESS_MAIN(TestCommands)

@@ -40,27 +40,14 @@ QStringList listLines(const QString& relative) {
     return platform::readTextLines(sisdel() + QLatin1Char('/') + relative);
 }
 
-struct RunResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-RunResult runGenerator(const QStringList& args) {
+testkit::ProcessResult runGenerator(const QStringList& args) {
     QProcess process;
-    process.start(QStringLiteral(MAKE_DEMO_FIRMWARE), args);
-    RunResult result;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    result.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return result;
+    return testkit::runProcess(process, QStringLiteral(MAKE_DEMO_FIRMWARE), args, 120000);
 }
 
 // Generates a firmware from the project's lists into `out`; fails the test on error.
 bool generate(const QString& out, const QStringList& extra) {
-    const RunResult result =
+    const testkit::ProcessResult result =
         runGenerator(QStringList{QStringLiteral("--lists"), sisdel(), QStringLiteral("--out"), out} + extra);
     if (result.exitCode != 0) {
         qWarning().noquote() << "generator failed:" << result.exitCode << result.err;
@@ -528,7 +515,7 @@ void TestData::twoRunsWriteIdenticalTrees() {
             testkit::readFile(first + QStringLiteral("/resource/avkon.r16")));
     // The one-line summary counts what was written.
     const QString third = scratch.filePath(QStringLiteral("three"));
-    const RunResult result = runGenerator(
+    const testkit::ProcessResult result = runGenerator(
         QStringList{QStringLiteral("--lists"), sisdel(), QStringLiteral("--out"), third} + options);
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out.count(QLatin1Char('\n')), 1);
@@ -589,7 +576,7 @@ void TestData::badInputIsRefused() {
     const QStringList before = testkit::filesBelow(scratch.path());
     for (QString& arg : args)
         arg.replace(QStringLiteral("{lists}"), lists).replace(QStringLiteral("{out}"), out);
-    const RunResult result = runGenerator(args);
+    const testkit::ProcessResult result = runGenerator(args);
     QVERIFY2(result.exitCode > 0, qPrintable(result.err));
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
     // Nothing half-written: no output folder, no staging folder, the lists untouched.

@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QtTest>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +39,25 @@ void symlink(const QString& target, const QString& link) {
     QVERIFY2(QFile::link(target, link), qPrintable(link));
 }
 
+// A small tmpfs mounted on a folder for the life of the object.
+class MountedTmpfs {
+  public:
+    explicit MountedTmpfs(const QString& folder) : m_folder(QFile::encodeName(folder)) {
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~MountedTmpfs() {
+        if (m_mounted && ::umount(m_folder.constData()) != 0)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    MountedTmpfs(const MountedTmpfs&) = delete;
+    MountedTmpfs& operator=(const MountedTmpfs&) = delete;
+    bool mounted() const { return m_mounted; }
+
+  private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
 using testkit::kFixedOnDisk;
 
 } // namespace
@@ -49,14 +69,17 @@ class TestOps : public QObject {
     void removeFolderNeverFollowsLinks();
     void removeFolderOnMissingPath();
 
+    void deleteRemovesListedFilesIgnoringCase_data();
     void deleteRemovesListedFilesIgnoringCase();
     void deleteCountsWhatCouldNotBeDeleted();
     void deleteSeesItsOwnRemovalsInListedFolders();
     void deleteFixedFolders_data();
     void deleteFixedFolders();
     void deleteFixedFoldersSkipsListAndLinks();
+    void deleteReportsFixedFolderThatStays();
     void deletePassesOverOutsideEntries_data();
     void deletePassesOverOutsideEntries();
+    void describeFailuresNamesCountsAndFirstPaths_data();
     void describeFailuresNamesCountsAndFirstPaths();
 
     void formatMegabytes_data();
@@ -112,7 +135,14 @@ void TestOps::removeFolderOnMissingPath() {
     QVERIFY(!ops::RemoveFolder(QString()));
 }
 
+void TestOps::deleteRemovesListedFilesIgnoringCase_data() {
+    QTest::addColumn<QString>("firmware"); // the path field, relative to the scratch folder
+    QTest::newRow("folder typed as on disk") << "fw";
+    QTest::newRow("folder typed in other letter case") << "FW";
+}
+
 void TestOps::deleteRemovesListedFilesIgnoringCase() {
+    QFETCH(QString, firmware);
     testkit::ScratchFolder scratch;
     const QString fw = scratch.file(QStringLiteral("fw"));
     testkit::writeFile(fw, QStringLiteral("sys/bin/App.exe"));
@@ -120,12 +150,13 @@ void TestOps::deleteRemovesListedFilesIgnoringCase() {
     testkit::writeFile(fw, QStringLiteral("sys/bin/other.dll"));
     const QStringList lines = {
         fw + QStringLiteral("/SYS/BIN/app.exe"),
-        fw + QStringLiteral("\\resource\\apps\\app.rsc"), // a line of an opened list file
+        scratch.file(QStringLiteral("Fw")) +
+            QStringLiteral("\\resource\\apps\\app.rsc"), // an opened list file
         fw + QStringLiteral("/sys/bin/missing.dll"),
         fw + QStringLiteral("/sys/bin/App.exe"), // already gone: silent
     };
-    const ops::DeleteReport report = ops::DeleteListed(lines, fw, Ticks({}));
-    QVERIFY(report.clean());
+    const ops::DeleteReport report = ops::DeleteListed(lines, scratch.file(firmware), Ticks({}));
+    QVERIFY2(report.clean(), qPrintable(report.outside.join(QLatin1Char('\n'))));
     QVERIFY(report.removedFolders.isEmpty());
     QCOMPARE(testkit::filesBelow(fw), QStringList{QStringLiteral("sys/bin/other.dll")});
 }
@@ -219,6 +250,26 @@ void TestOps::deleteFixedFoldersSkipsListAndLinks() {
     QVERIFY(!exists(fw + QStringLiteral("/resource/applicationhelps")));
 }
 
+void TestOps::deleteReportsFixedFolderThatStays() {
+    testkit::ScratchFolder scratch;
+    const QString fw = scratch.file(QStringLiteral("fw"));
+    const QString mountPoint = fw + QStringLiteral("/private/200002c3");
+    testkit::writeFile(fw, QStringLiteral("data/system/quickoffice/licenses/Quickoffice62Pro/a.lic"));
+    QVERIFY(QDir().mkpath(mountPoint));
+    // A folder that is a mount point cannot be removed, even by root.
+    const MountedTmpfs mount(mountPoint);
+    if (!mount.mounted())
+        QSKIP("mounting a tmpfs is not permitted here");
+    testkit::writeFile(mountPoint, QStringLiteral("sub/file.txt"));
+
+    const ops::DeleteReport report = ops::DeleteListed({}, fw, Ticks({8}));
+    QCOMPARE(report.notDeleted, QStringList{mountPoint});
+    QVERIFY(report.outside.isEmpty());
+    QVERIFY(QFileInfo(mountPoint).isDir());
+    // The folder before it went all the same.
+    QVERIFY(!exists(fw + QStringLiteral("/data/system/quickoffice/licenses/Quickoffice62Pro")));
+}
+
 void TestOps::deletePassesOverOutsideEntries_data() {
     QTest::addColumn<QString>("firmware"); // relative to the scratch folder
     QTest::addColumn<QString>("line");     // "<scratch>" stands for the scratch folder
@@ -228,8 +279,15 @@ void TestOps::deletePassesOverOutsideEntries_data() {
                                               << "<scratch>\\fw\\..\\outside\\victim.dll";
     QTest::newRow("sibling sharing the prefix") << "fw"
                                                 << "<scratch>/fw2/victim.dll";
+    // Nothing on disk to resolve: only the lexical test can tell it lies outside.
+    QTest::newRow("sibling sharing the prefix, missing folder") << "fw"
+                                                                << "<scratch>/fw3/none.dll";
     QTest::newRow("through a linked folder") << "fw"
                                              << "<scratch>/fw/linked/victim.dll";
+    QTest::newRow("through a link to a sibling sharing the prefix") << "fw"
+                                                                    << "<scratch>/fw/linked2/victim.dll";
+    QTest::newRow("through a link to a sibling, other letter case") << "fw"
+                                                                    << "<scratch>/FW/Linked2/VICTIM.dll";
     QTest::newRow("the firmware folder itself") << "fw/sys"
                                                 << "<scratch>/fw/sys";
     // A list made while the path field was empty: entries start at the root.
@@ -248,6 +306,7 @@ void TestOps::deletePassesOverOutsideEntries() {
     testkit::writeFile(scratch.path(), QStringLiteral("fw2/victim.dll"));
     testkit::writeFile(fw, QStringLiteral("sys/bin/inside.dll"));
     symlink(scratch.file(QStringLiteral("outside")), fw + QStringLiteral("/linked"));
+    symlink(scratch.file(QStringLiteral("fw2")), fw + QStringLiteral("/linked2"));
     line.replace(QStringLiteral("<scratch>"), scratch.path());
     const QStringList before = testkit::filesBelow(scratch.path());
 
@@ -261,19 +320,36 @@ void TestOps::deletePassesOverOutsideEntries() {
     QCOMPARE(testkit::filesBelow(scratch.path()), after);
 }
 
+void TestOps::describeFailuresNamesCountsAndFirstPaths_data() {
+    QTest::addColumn<int>("notDeleted"); // entries /fw/f1, /fw/f2, ...
+    QTest::addColumn<int>("outside");    // entries /out/o1, /out/o2, ...
+    QTest::addColumn<QString>("text");
+    const QString five = QStringLiteral("/fw/f1\n/fw/f2\n/fw/f3\n/fw/f4\n/fw/f5");
+    QTest::newRow("one of each")
+        << 1 << 1
+        << "Done!\n\n1 entry could not be deleted:\n/fw/f1\n\n"
+           "1 entry was passed over as it lies outside the firmware folder \"/fw\":\n"
+           "/out/o1";
+    QTest::newRow("five shown whole") << 5 << 0 << "Done!\n\n5 entries could not be deleted:\n" + five;
+    QTest::newRow("six: the sixth counted")
+        << 6 << 0 << "Done!\n\n6 entries could not be deleted:\n" + five + "\n... and 1 more";
+    QTest::newRow("seven, then outside") << 7 << 2
+                                         << "Done!\n\n7 entries could not be deleted:\n" + five +
+                                                "\n... and 2 more\n\n"
+                                                "2 entries were passed over as they lie outside the firmware "
+                                                "folder \"/fw\":\n/out/o1\n/out/o2";
+}
+
 void TestOps::describeFailuresNamesCountsAndFirstPaths() {
+    QFETCH(int, notDeleted);
+    QFETCH(int, outside);
+    QFETCH(QString, text);
     ops::DeleteReport report;
-    for (int i = 1; i <= 7; ++i)
+    for (int i = 1; i <= notDeleted; ++i)
         report.notDeleted.append(QStringLiteral("/fw/f%1").arg(i));
-    report.outside = {QStringLiteral("/sys/bin/x.dll")};
-    const QString text = ops::describeFailures(report, QStringLiteral("Done!"), QStringLiteral("/fw"));
-    QVERIFY2(text.startsWith(QStringLiteral("Done!\n\n7 entries could not be deleted:\n/fw/f1\n")),
-             qPrintable(text));
-    QVERIFY(text.contains(QStringLiteral("/fw/f5\n... and 2 more")));
-    QVERIFY(!text.contains(QStringLiteral("/fw/f6")));
-    QVERIFY(text.contains(
-        QStringLiteral("1 entry was passed over as it lies outside the firmware folder \"/fw\":\n"
-                       "/sys/bin/x.dll")));
+    for (int i = 1; i <= outside; ++i)
+        report.outside.append(QStringLiteral("/out/o%1").arg(i));
+    QCOMPARE(ops::describeFailures(report, QStringLiteral("Done!"), QStringLiteral("/fw")), text);
 }
 
 void TestOps::formatMegabytes_data() {
@@ -291,6 +367,9 @@ void TestOps::formatMegabytes_data() {
     QTest::newRow("15,000,000,000 bytes") << mb(15000000000.0) << dot << "1.431E004";
     // Decimal digits as written, not their binary neighbours.
     QTest::newRow("2.0005") << 2.0005 << dot << "2.001";
+    // These doubles lie just below their decimal values.
+    QTest::newRow("1.0005") << 1.0005 << dot << "1.001";
+    QTest::newRow("1.2345") << 1.2345 << dot << "1.235";
     QTest::newRow("0.0005") << 0.0005 << dot << "0.001";
     QTest::newRow("0.0004999") << 0.0004999 << dot << "0.000";
     QTest::newRow("999.95 carries into a fourth digit") << 999.95 << dot << "1000.000";

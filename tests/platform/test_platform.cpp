@@ -60,6 +60,10 @@ void TestPlatform::resolvesIgnoringLetterCase_data() {
     QTest::newRow("through a file") << "sys/bin/a.dll"
                                     << "\\sys\\bin\\a.dll\\x"
                                     << "";
+    // The ends of the A-Z range fold like the rest.
+    QTest::newRow("Z and A in other letter case") << "sys/Zip/zAp.dll"
+                                                  << "\\SYS\\zIP\\ZaP.dll"
+                                                  << "sys/Zip/zAp.dll";
     QTest::newRow("beyond ASCII") << "resource/Справка/Файл.htm"
                                   << "\\RESOURCE\\СПРАВКА\\файл.HTM"
                                   << "resource/Справка/Файл.htm";

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QtTest>
 
 namespace testkit {
@@ -42,6 +43,22 @@ QStringList filesBelow(const QString& folder) {
     while (it.hasNext())
         result.append(QDir(folder).relativeFilePath(it.next()));
     result.sort();
+    return result;
+}
+
+QStringList ProcessResult::lines() const {
+    return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+ProcessResult runProcess(QProcess& process, const QString& program, const QStringList& arguments,
+                         int timeoutMs) {
+    process.start(program, arguments);
+    ProcessResult result;
+    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.exitCode = process.exitCode();
+    result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    result.err = QString::fromLocal8Bit(process.readAllStandardError());
     return result;
 }
 

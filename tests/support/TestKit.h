@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+class QProcess;
+
 namespace testkit {
 
 // Writes `bytes` to `folder`/`relative` ('/' or '\'), creating missing folders.
@@ -17,6 +19,17 @@ QStringList filesBelow(const QString& folder);
 // The fixed folders that Delete removes, in removal order, as they lie on disk: spelled with
 // other letter case than the program's literals where those use capitals.
 extern const QStringList kFixedOnDisk;
+
+// What a program run as a process gave back; exitCode is -1 when it did not end normally.
+struct ProcessResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+    QStringList lines() const; // the lines of `out`, empty ones left out
+};
+// Runs `program` with `arguments` under `process`'s working folder and environment, and waits.
+ProcessResult runProcess(QProcess& process, const QString& program, const QStringList& arguments,
+                         int timeoutMs = 180000);
 
 // How the catalogue fixture names an item inside its list lines.
 enum class ListNaming { ByArchiveName, ByListFile };

@@ -166,8 +166,10 @@ class TestTexts : public QObject {
     void readsMissingFileAsDefaults();
     void readsUtf16AndEightBitFiles();
     void writeReplacesInPlaceKeepingEverythingElse();
+    void writeAddsKeyAtEndOfItsSection_data();
     void writeAddsKeyAtEndOfItsSection();
     void writeCreatesMissingSectionAndFile();
+    void writeKeepsUtf16AndLineBreaks_data();
     void writeKeepsUtf16AndLineBreaks();
     void writtenValuesReadBackExactly_data();
     void writtenValuesReadBackExactly();
@@ -371,17 +373,31 @@ void TestTexts::writeReplacesInPlaceKeepingEverythingElse() {
     QCOMPARE(testkit::filesBelow(dir.path()), QStringList{QStringLiteral("config.ini")});
 }
 
+void TestTexts::writeAddsKeyAtEndOfItsSection_data() {
+    // Written: a.New=v, B.Flag=true, B.Off=false.
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("after the last key, before comments and blank lines")
+        << QByteArray("[A]\r\nx=1\r\n; about y\r\n\r\n[B]\r\ny=2\r\n")
+        << QByteArray("[A]\r\nx=1\r\nNew=v\r\n; about y\r\n\r\n[B]\r\ny=2\r\nFlag=1\r\nOff=0\r\n");
+    // Like the Windows profile functions, a new key goes into the first section of its name.
+    QTest::newRow("first of two sections with the same name")
+        << QByteArray("[A]\r\nx=1\r\n[B]\r\ny=2\r\n[a]\r\nz=3\r\n[b]\r\n")
+        << QByteArray("[A]\r\nx=1\r\nNew=v\r\n[B]\r\ny=2\r\nFlag=1\r\nOff=0\r\n[a]\r\nz=3\r\n[b]\r\n");
+}
+
 void TestTexts::writeAddsKeyAtEndOfItsSection() {
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
     QTemporaryDir dir;
-    writeFile(dir.path(), QStringLiteral("a.ini"), "[A]\r\nx=1\r\n; about y\r\n\r\n[B]\r\ny=2\r\n");
+    writeFile(dir.path(), QStringLiteral("a.ini"), before);
     const QString path = dir.filePath(QStringLiteral("a.ini"));
     IniFile ini(path);
     ini.setString(QStringLiteral("a"), QStringLiteral("New"), QStringLiteral("v"));
     ini.setBool(QStringLiteral("B"), QStringLiteral("Flag"), true);
     ini.setBool(QStringLiteral("B"), QStringLiteral("Off"), false);
     ini.save();
-    QCOMPARE(readFile(path),
-             QByteArray("[A]\r\nx=1\r\nNew=v\r\n; about y\r\n\r\n[B]\r\ny=2\r\nFlag=1\r\nOff=0\r\n"));
+    QCOMPARE(readFile(path), after);
 }
 
 void TestTexts::writeCreatesMissingSectionAndFile() {
@@ -394,18 +410,28 @@ void TestTexts::writeCreatesMissingSectionAndFile() {
     QCOMPARE(readFile(path), QByteArray("[RSW-config]\r\nLang=en\r\n\r\n[Other]\r\nK=v\r\n"));
 }
 
-void TestTexts::writeKeepsUtf16AndLineBreaks() {
-    QTemporaryDir dir;
-    writeFile(dir.path(), QStringLiteral("ch.lng"), utf16le(QStringLiteral("[Lbl]\r\nThemes=主题\r\n")));
-    const QString wide = dir.filePath(QStringLiteral("ch.lng"));
-    platform::writeProfileString(wide, QStringLiteral("Lbl"), QStringLiteral("Language"),
-                                 QStringLiteral("语言"));
-    QCOMPARE(readFile(wide), utf16le(QStringLiteral("[Lbl]\r\nThemes=主题\r\nLanguage=语言\r\n")));
+void TestTexts::writeKeepsUtf16AndLineBreaks_data() {
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("key"); // in [S], set to "路径"
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("UTF-16 LE, CR LF, new key")
+        << utf16le(QStringLiteral("[S]\r\nThemes=主题\r\n")) << "Key"
+        << utf16le(QStringLiteral("[S]\r\nThemes=主题\r\nKey=路径\r\n"));
+    QTest::newRow("lone LF, key replaced")
+        << QByteArray("[S]\nA=1\n") << "A" << QStringLiteral("[S]\nA=路径\n").toUtf8();
+    QTest::newRow("lone CR, new key") << QByteArray("[S]\rA=1\r[T]\rB=2\r") << "Key"
+                                      << QStringLiteral("[S]\rA=1\rKey=路径\r[T]\rB=2\r").toUtf8();
+}
 
-    writeFile(dir.path(), QStringLiteral("unix.ini"), "[S]\nA=1\n");
-    const QString unix = dir.filePath(QStringLiteral("unix.ini"));
-    platform::writeProfileString(unix, QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("路径"));
-    QCOMPARE(readFile(unix), QStringLiteral("[S]\nA=路径\n").toUtf8());
+void TestTexts::writeKeepsUtf16AndLineBreaks() {
+    QFETCH(QByteArray, before);
+    QFETCH(QString, key);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    writeFile(dir.path(), QStringLiteral("a.ini"), before);
+    const QString path = dir.filePath(QStringLiteral("a.ini"));
+    platform::writeProfileString(path, QStringLiteral("S"), key, QStringLiteral("路径"));
+    QCOMPARE(readFile(path), after);
 }
 
 void TestTexts::writtenValuesReadBackExactly_data() {

@@ -1,0 +1,182 @@
+#include "cli/Arguments.h"
+
+#include "commands/Locations.h"
+
+#include <array>
+#include <utility>
+
+namespace cli {
+
+namespace {
+
+constexpr std::array<std::pair<const char*, Command>, 7> kCommands{{
+    {"items", Command::Items},
+    {"scan", Command::Scan},
+    {"list", Command::List},
+    {"measure", Command::Measure},
+    {"backup", Command::Backup},
+    {"delete", Command::Delete},
+    {"restore", Command::Restore},
+}};
+
+std::optional<Command> commandNamed(const QString& word) {
+    for (const auto& [name, command] : kCommands)
+        if (word == QLatin1String(name))
+            return command;
+    return std::nullopt;
+}
+
+// "--name=value" or "--name value"; the value may not be empty.
+QString optionValue(const QString& name, const QString& inlineValue, bool hasInline,
+                    const QStringList& arguments, qsizetype& index) {
+    QString value;
+    if (hasInline) {
+        value = inlineValue;
+    } else {
+        if (index + 1 >= arguments.size())
+            throw UsageError(name + QStringLiteral(" needs a folder"));
+        value = arguments.at(++index);
+    }
+    if (value.isEmpty())
+        throw UsageError(name + QStringLiteral(" needs a folder, not an empty text"));
+    return value;
+}
+
+} // namespace
+
+bool takesFirmware(Command command) {
+    return command != Command::Items;
+}
+
+bool takesItems(Command command) {
+    return command != Command::Items && command != Command::Scan;
+}
+
+bool changesFiles(Command command) {
+    return command == Command::Backup || command == Command::Delete || command == Command::Restore;
+}
+
+QString commandName(Command command) {
+    for (const auto& [name, each] : kCommands)
+        if (each == command)
+            return QLatin1String(name);
+    return {};
+}
+
+Request parseArguments(const QStringList& arguments) {
+    Request request;
+    Arguments& args = request.arguments;
+    QStringList words; // the command and what follows it, in order
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (optionsEnded || !argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-")) {
+            words.append(argument);
+            continue;
+        }
+        if (argument == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        const bool hasInline = argument.startsWith(QLatin1String("--")) && equals > 0;
+        const QString name = hasInline ? argument.left(equals) : argument;
+        const QString inlineValue = hasInline ? argument.mid(equals + 1) : QString();
+        const bool takesValue = name == QLatin1String("--lists") || name == QLatin1String("--backups");
+        if (hasInline && !takesValue)
+            throw UsageError(QStringLiteral("option %1 takes no value").arg(name));
+        if (name == QLatin1String("--help") || name == QLatin1String("-h"))
+            request.kind = Request::Kind::Help;
+        else if (name == QLatin1String("--version"))
+            request.kind = request.kind == Request::Kind::Help ? request.kind : Request::Kind::Version;
+        else if (name == QLatin1String("--all"))
+            args.all = true;
+        else if (name == QLatin1String("--present"))
+            args.present = true;
+        else if (name == QLatin1String("--dry-run"))
+            args.dryRun = true;
+        else if (name == QLatin1String("--json"))
+            args.json = true;
+        else if (name == QLatin1String("--quiet") || name == QLatin1String("-q"))
+            args.quiet = true;
+        else if (name == QLatin1String("--lists"))
+            args.lists = optionValue(name, inlineValue, hasInline, arguments, i);
+        else if (name == QLatin1String("--backups"))
+            args.backups = optionValue(name, inlineValue, hasInline, arguments, i);
+        else
+            throw UsageError(QStringLiteral("unknown option %1").arg(argument));
+    }
+    if (request.kind != Request::Kind::Run)
+        return request;
+
+    if (words.isEmpty())
+        throw UsageError(QStringLiteral("no command given"));
+    const QString word = words.takeFirst();
+    const std::optional<Command> command = commandNamed(word);
+    if (!command)
+        throw UsageError(QStringLiteral("unknown command \"%1\"").arg(word));
+    args.command = *command;
+    const QString name = commandName(args.command);
+
+    if (takesFirmware(args.command)) {
+        if (words.isEmpty())
+            throw UsageError(name + QStringLiteral(": the firmware folder is missing"));
+        args.firmware = words.takeFirst();
+        if (args.firmware.isEmpty())
+            throw UsageError(name + QStringLiteral(": the firmware folder is an empty text"));
+    }
+    if (takesItems(args.command)) {
+        args.items = words;
+        if (args.items.isEmpty() && !args.all && !args.present)
+            throw UsageError(name + QStringLiteral(": name the items, or give --all or --present"));
+    } else {
+        if (!words.isEmpty())
+            throw UsageError(name + QStringLiteral(" takes no items, but got \"%1\"").arg(words.first()));
+        if (args.all || args.present)
+            throw UsageError(name +
+                             QStringLiteral(" takes no items, but got %1")
+                                 .arg(args.all ? QStringLiteral("--all") : QStringLiteral("--present")));
+    }
+    return request;
+}
+
+QString helpText(const commands::Locations& defaults) {
+    return QStringLiteral(
+               "Usage: romsweep-cli [OPTIONS] COMMAND [FIRMWARE] [ITEM...]\n"
+               "\n"
+               "Cleans an unpacked Symbian firmware folder without a window, on the same list files\n"
+               "and backups as the Romsweep window.\n"
+               "\n"
+               "Commands:\n"
+               "  items                      the catalogue: archive name, a tab, the English caption\n"
+               "  scan FIRMWARE              the items the firmware holds, by archive name\n"
+               "  list FIRMWARE ITEM...      the files Add lists for the items, one full path a line\n"
+               "  measure FIRMWARE ITEM...   bytes and files per item, the total, and the megabytes\n"
+               "                             Calculate shows\n"
+               "  backup FIRMWARE ITEM...    writes <backups>/<archive name>.rsis for each item\n"
+               "  delete FIRMWARE ITEM...    deletes the items' listed files and fixed folders; nothing\n"
+               "                             outside FIRMWARE is touched\n"
+               "  restore FIRMWARE ITEM...   extracts each item's archive into FIRMWARE\n"
+               "\n"
+               "Items: archive names (filebrowser, \"My Nokia\") or English captions (\"File manager\"),\n"
+               "letter case ignored, or:\n"
+               "  --all                      every catalogue item\n"
+               "  --present                  the items the presence scan finds in FIRMWARE\n"
+               "\n"
+               "Options:\n"
+               "  --dry-run                  backup, delete, restore: print what would be staged,\n"
+               "                             deleted, removed or extracted, and touch nothing\n"
+               "  --json                     one JSON document on standard output instead of the lines\n"
+               "  --lists DIR                the list files (default: %1)\n"
+               "  --backups DIR              the backup archives (default: %2)\n"
+               "  -q, --quiet                no lines and no progress; failures still go to standard\n"
+               "                             error\n"
+               "  -h, --help                 this text\n"
+               "  --version                  the program's version\n"
+               "\n"
+               "Exit status: 0 all done; 1 the command ran but something failed (each failure on\n"
+               "standard error); 2 the command line is wrong, nothing was touched.\n")
+        .arg(defaults.lists, defaults.backups);
+}
+
+} // namespace cli

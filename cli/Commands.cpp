@@ -1,0 +1,279 @@
+#include "cli/Commands.h"
+
+#include "catalogue/Catalogue.h"
+#include "cli/Progress.h"
+#include "commands/ActionLog.h"
+#include "commands/Backup.h"
+#include "commands/Collect.h"
+#include "commands/Delete.h"
+#include "commands/Restore.h"
+#include "commands/Scan.h"
+#include "platform/FileError.h"
+#include "platform/Paths.h"
+#include "platform/Strings.h"
+
+#include <QJsonArray>
+#include <QLocale>
+
+namespace cli {
+
+namespace {
+
+// The record of a command that ran (not a dry run) goes into the action log, which the window
+// writes too; a log that cannot be written is one more failure of the run, after the work.
+template <class Report>
+void recordInLog(Outcome& outcome, const commands::Locations& where, const commands::ItemSet& items,
+                 const Report& report) {
+    if (const auto failure = commands::logCommand(where, items, report))
+        outcome.fail(failure->file(),
+                     QStringLiteral("the action log could not be written: ") + failure->reason());
+}
+
+QString nameOf(std::size_t item) {
+    return platform::toQString(catalogue::kCatalogue[item].archiveName);
+}
+
+void failOn(Outcome& outcome, const std::optional<platform::FileError>& failure) {
+    if (failure)
+        outcome.fail(failure->file(), failure->reason());
+}
+
+QJsonArray jsonArray(const QStringList& texts) {
+    return QJsonArray::fromStringList(texts);
+}
+
+// Runs a command that goes on after its start, showing its steps until it has finished.
+void follow(commands::CommandRun& run, Progress& progress, const QString& what) {
+    QObject::connect(&run, &commands::CommandRun::progress, &run,
+                     [&](int done, int total) { progress.show(done, total, what); });
+}
+
+} // namespace
+
+Outcome listItems(const QStringList& captions) {
+    Outcome outcome{QStringLiteral("items")};
+    QJsonArray items;
+    for (std::size_t i = 0; i < catalogue::kCatalogue.size(); ++i) {
+        const QString name = nameOf(i);
+        const QString& caption = captions.at(qsizetype(i));
+        outcome.lines.append(name + QLatin1Char('\t') + caption);
+        items.append(QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("caption"), caption}});
+    }
+    outcome.json.insert(QStringLiteral("items"), items);
+    return outcome;
+}
+
+Outcome scan(const commands::Locations& where) {
+    Outcome outcome{QStringLiteral("scan")};
+    const commands::ScanReport report = commands::scanPresence(where);
+    QStringList found;
+    for (std::size_t item : report.found().indices())
+        found.append(nameOf(item));
+    failOn(outcome, report.failure);
+    outcome.lines = found;
+    outcome.json.insert(QStringLiteral("firmware"), where.firmware);
+    outcome.json.insert(QStringLiteral("found"), jsonArray(found));
+    return outcome;
+}
+
+Outcome list(const commands::Locations& where, const commands::ItemSet& items) {
+    Outcome outcome{QStringLiteral("list")};
+    const commands::CollectReport report = commands::collectSelected(where, items);
+    QJsonArray entries;
+    for (const commands::ListEntry& entry : report.entries) {
+        outcome.lines.append(entry.path);
+        entries.append(
+            QJsonObject{{QStringLiteral("item"), nameOf(entry.item)}, {QStringLiteral("path"), entry.path}});
+    }
+    failOn(outcome, report.failure);
+    if (!dryRun)
+        recordInLog(outcome, where, items, report);
+    outcome.json.insert(QStringLiteral("firmware"), where.firmware);
+    outcome.json.insert(QStringLiteral("entries"), entries);
+    return outcome;
+}
+
+Outcome measure(const commands::Locations& where, const commands::ItemSet& items) {
+    Outcome outcome{QStringLiteral("measure")};
+    const commands::MeasureReport report = commands::measureSelected(where, items);
+    failOn(outcome, report.failure);
+    if (!dryRun)
+        recordInLog(outcome, where, items, report);
+    outcome.json.insert(QStringLiteral("firmware"), where.firmware);
+    if (!report.measured())
+        return outcome;
+    QJsonArray sizes;
+    qint64 files = 0;
+    for (const commands::ItemSize& size : report.items) {
+        const qint64 bytes = qint64(size.bytes);
+        outcome.lines.append(QStringLiteral("%1\t%2\t%3").arg(nameOf(size.item)).arg(bytes).arg(size.files));
+        sizes.append(QJsonObject{{QStringLiteral("item"), nameOf(size.item)},
+                                 {QStringLiteral("bytes"), bytes},
+                                 {QStringLiteral("files"), size.files}});
+        files += size.files;
+    }
+    const qint64 total = qint64(report.totalBytes);
+    const QString megabytes = report.megabytes(QLocale::system().decimalPoint());
+    outcome.lines.append(QStringLiteral("total\t%1\t%2").arg(total).arg(files));
+    outcome.lines.append(megabytes + QStringLiteral(" MB"));
+    outcome.json.insert(QStringLiteral("items"), sizes);
+    outcome.json.insert(QStringLiteral("total"), QJsonObject{{QStringLiteral("bytes"), total},
+                                                             {QStringLiteral("files"), files},
+                                                             {QStringLiteral("megabytes"), megabytes}});
+    return outcome;
+}
+
+Outcome backup(const commands::Locations& where, const commands::ItemSet& items, bool dryRun,
+               Progress& progress) {
+    Outcome outcome{QStringLiteral("backup")};
+    outcome.json.insert(QStringLiteral("firmware"), where.firmware);
+    outcome.json.insert(QStringLiteral("dryRun"), dryRun);
+    commands::BackupRun run(where, items);
+    commands::BackupReport planned;
+    if (dryRun) {
+        planned = commands::planBackup(where, items);
+    } else {
+        follow(run, progress, QStringLiteral("backup"));
+        run.start();
+        run.wait();
+        progress.clear();
+    }
+    const commands::BackupReport& report = dryRun ? planned : run.report();
+    QJsonArray reports;
+    for (const commands::BackupItemReport& item : report.items) {
+        QString outcomeText;
+        switch (item.outcome) {
+        case commands::ArchiveOutcome::Written:
+            outcomeText = QStringLiteral("written");
+            break;
+        case commands::ArchiveOutcome::NothingToKeep:
+            outcomeText = QStringLiteral("nothing to keep");
+            break;
+        case commands::ArchiveOutcome::Failed:
+            outcomeText = QStringLiteral("failed");
+            outcome.fail(item.archive, item.archiverMessage);
+            break;
+        case commands::ArchiveOutcome::Pending: // staged nothing in a dry run
+            outcomeText = QStringLiteral("would write");
+            break;
+        }
+        for (const ops::MissedFile& missed : item.missed)
+            outcome.fail(where.firmware + platform::toNative(missed.path), missed.reason);
+        if (dryRun) {
+            outcome.lines.append(QStringLiteral("%1\twould write %2 from %3 files")
+                                     .arg(nameOf(item.item), item.archive)
+                                     .arg(item.files.size()));
+            for (const QString& file : item.files)
+                outcome.lines.append(QStringLiteral("  ") + file);
+        } else {
+            outcome.lines.append(QStringLiteral("%1\t%2\t%3 of %4 files\t%5")
+                                     .arg(nameOf(item.item), outcomeText)
+                                     .arg(item.staged)
+                                     .arg(item.existing)
+                                     .arg(item.archive));
+        }
+        QJsonObject json{
+            {QStringLiteral("item"), nameOf(item.item)}, {QStringLiteral("archive"), item.archive},
+            {QStringLiteral("outcome"), outcomeText},    {QStringLiteral("existing"), item.existing},
+            {QStringLiteral("staged"), item.staged},     {QStringLiteral("message"), item.archiverMessage}};
+        QJsonArray missed;
+        for (const ops::MissedFile& file : item.missed)
+            missed.append(
+                QJsonObject{{QStringLiteral("path"), file.path}, {QStringLiteral("reason"), file.reason}});
+        json.insert(QStringLiteral("missed"), missed);
+        if (dryRun)
+            json.insert(QStringLiteral("files"), jsonArray(item.files));
+        reports.append(json);
+    }
+    failOn(outcome, report.failure);
+    if (!dryRun)
+        recordInLog(outcome, where, items, report);
+    outcome.json.insert(QStringLiteral("items"), reports);
+    return outcome;
+}
+
+Outcome deleteItems(const commands::Locations& where, const commands::ItemSet& items, bool dryRun,
+                    Progress& progress) {
+    Outcome outcome{QStringLiteral("delete")};
+    const commands::DeleteReport report = commands::deleteSelected(
+        where, items, dryRun ? ops::DeleteMode::DryRun : ops::DeleteMode::Delete,
+        [&](int done, int total) { progress.show(done, total, QStringLiteral("delete")); });
+    progress.clear();
+    if (dryRun) {
+        for (const QString& file : report.deleted)
+            outcome.lines.append(QStringLiteral("would delete\t") + file);
+        for (const QString& folder : report.removedFolders)
+            outcome.lines.append(QStringLiteral("would remove\t") + folder);
+    } else {
+        outcome.lines.append(QStringLiteral("deleted\t%1 files").arg(report.deleted.size()));
+        for (const QString& folder : report.removedFolders)
+            outcome.lines.append(QStringLiteral("removed\t") + folder);
+    }
+    for (qsizetype i = 0; i < report.notDeleted.size(); ++i)
+        outcome.fail(report.notDeleted.at(i),
+                     QStringLiteral("could not be deleted: ") + report.notDeletedReasons.value(i));
+    for (const QString& path : report.outside)
+        outcome.fail(path, QStringLiteral("lies outside the firmware folder; passed over"));
+    failOn(outcome, report.failure);
+    if (!dryRun)
+        recordInLog(outcome, where, items, report);
+    outcome.json.insert(QStringLiteral("firmware"), where.firmware);
+    outcome.json.insert(QStringLiteral("dryRun"), dryRun);
+    outcome.json.insert(QStringLiteral("deleted"), jsonArray(report.deleted));
+    outcome.json.insert(QStringLiteral("removedFolders"), jsonArray(report.removedFolders));
+    outcome.json.insert(QStringLiteral("notDeleted"), jsonArray(report.notDeleted));
+    outcome.json.insert(QStringLiteral("outside"), jsonArray(report.outside));
+    return outcome;
+}
+
+Outcome restore(const commands::Locations& where, const commands::ItemSet& items, bool dryRun,
+                Progress& progress) {
+    Outcome outcome{QStringLiteral("restore")};
+    outcome.json.insert(QStringLiteral("firmware"), where.firmware);
+    outcome.json.insert(QStringLiteral("dryRun"), dryRun);
+    commands::RestoreRun run(where, items);
+    commands::RestoreReport planned;
+    if (dryRun) {
+        planned = commands::planRestore(where, items);
+    } else {
+        follow(run, progress, QStringLiteral("restore"));
+        run.start();
+        run.wait();
+        progress.clear();
+    }
+    const commands::RestoreReport& report = dryRun ? planned : run.report();
+    QJsonArray reports;
+    for (const commands::RestoreItemReport& item : report.items) {
+        QString outcomeText;
+        switch (item.outcome) {
+        case commands::RestoreOutcome::Extracted:
+            outcomeText = QStringLiteral("extracted");
+            break;
+        case commands::RestoreOutcome::Pending: // found, and not extracted in a dry run
+            outcomeText = QStringLiteral("would extract");
+            break;
+        case commands::RestoreOutcome::Missing:
+            outcomeText = QStringLiteral("missing");
+            outcome.fail(item.archive, QStringLiteral("no such archive"));
+            break;
+        case commands::RestoreOutcome::Failed:
+            outcomeText = QStringLiteral("failed");
+            outcome.fail(item.archive, item.archiverMessage);
+            break;
+        }
+        if (item.outcome == commands::RestoreOutcome::Extracted ||
+            item.outcome == commands::RestoreOutcome::Pending)
+            outcome.lines.append(
+                QStringLiteral("%1\t%2\t%3").arg(nameOf(item.item), outcomeText, item.archive));
+        reports.append(QJsonObject{{QStringLiteral("item"), nameOf(item.item)},
+                                   {QStringLiteral("archive"), item.archive},
+                                   {QStringLiteral("outcome"), outcomeText},
+                                   {QStringLiteral("message"), item.archiverMessage}});
+    }
+    if (!dryRun)
+        recordInLog(outcome, where, items, report);
+    outcome.json.insert(QStringLiteral("items"), reports);
+    return outcome;
+}
+
+} // namespace cli

@@ -1,0 +1,345 @@
+// romsweep-cli as scripts run it: a process with no display, on demo firmware, from a program
+// folder of its own (the executable and the archiver) and a current folder holding SISDel/
+// and back/. The window is driven beside it to show both give the same results.
+#include "app/LineListModel.h"
+#include "app/Unit1.h"
+#include "catalogue/Catalogue.h"
+#include "platform/Strings.h"
+#include "support/AppForms.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestKit.h"
+
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using Result = testkit::ProcessResult;
+
+QJsonObject jsonOf(const Result& result) {
+    return QJsonDocument::fromJson(result.out.toUtf8()).object();
+}
+
+// Every entry below `folder` (files with a digest of their bytes, folders and links by name),
+// so a comparison shows any byte, file or folder that changed.
+QMap<QString, QByteArray> snapshot(const QString& folder) {
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        const QString relative = QDir(folder).relativeFilePath(path);
+        if (info.isSymLink())
+            entries.insert(relative, "link " + info.symLinkTarget().toUtf8());
+        else if (info.isDir())
+            entries.insert(relative, "folder");
+        else
+            entries.insert(relative,
+                           QCryptographicHash::hash(testkit::readFile(path), QCryptographicHash::Sha1));
+    }
+    return entries;
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void itemsAndScan();
+    void usageErrorsTouchNothing_data();
+    void usageErrorsTouchNothing();
+    void dryRunTouchesNothing_data();
+    void dryRunTouchesNothing();
+    void jsonCarriesTheLinesFigures();
+    void backupDeleteRestoreBringsEveryFileBack();
+    void failuresExitOneAndNameThePath();
+    void listAndMeasureAgreeWithTheWindow();
+
+  private:
+    Result cli(const QStringList& arguments);
+    void makeFirmware(const QString& folder, const QStringList& options);
+
+    QTemporaryDir m_master; // firmware written once, copied for each test
+    std::unique_ptr<QTemporaryDir> m_exe;
+    std::unique_ptr<testkit::ScratchFolder> m_cwd;
+    QString m_firmware;
+};
+
+void TestCli::makeFirmware(const QString& folder, const QStringList& options) {
+    QProcess generator;
+    generator.start(QStringLiteral(MAKE_DEMO_FIRMWARE),
+                    QStringList{QStringLiteral("--lists"), QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/SISDel"),
+                                QStringLiteral("--out"), folder} +
+                        options);
+    QVERIFY(generator.waitForFinished(120000));
+    QVERIFY2(generator.exitCode() == 0, generator.readAllStandardError().constData());
+}
+
+void TestCli::initTestCase() {
+    // Every item, a few files recased, small files: the whole catalogue in a few seconds.
+    makeFirmware(m_master.filePath(QStringLiteral("all")),
+                 {QStringLiteral("--recase-every"), QStringLiteral("5"), QStringLiteral("--size-kib"),
+                  QStringLiteral("4")});
+    makeFirmware(m_master.filePath(QStringLiteral("three")),
+                 {QStringLiteral("--items"), QStringLiteral("Light,zip_manager,filebrowser")});
+}
+
+void TestCli::init() {
+    // The program folder: a copy of the executable (its folder is where it finds the archiver
+    // and stages), and the archiver beside it.
+    m_exe = std::make_unique<QTemporaryDir>();
+    QVERIFY(QFile::copy(QStringLiteral(ROMSWEEP_CLI), m_exe->filePath(QStringLiteral("romsweep-cli"))));
+    QVERIFY(QFile::setPermissions(m_exe->filePath(QStringLiteral("romsweep-cli")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(QFile::link(QStringLiteral(ARCHIVER), m_exe->filePath(QStringLiteral("romsweep-archiver"))));
+    QVERIFY(QFile::link(QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/lang"),
+                        m_exe->filePath(QStringLiteral("lang"))));
+    m_cwd = std::make_unique<testkit::ScratchFolder>();
+    QProcess copy;
+    copy.start(QStringLiteral("cp"),
+               {QStringLiteral("-r"), QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/SISDel"), m_cwd->path()});
+    QVERIFY(copy.waitForFinished() && copy.exitCode() == 0);
+    QVERIFY(QDir().mkdir(m_cwd->file(QStringLiteral("back"))));
+    m_firmware = m_cwd->file(QStringLiteral("my firmware"));
+    copy.start(QStringLiteral("cp"),
+               {QStringLiteral("-a"), m_master.filePath(QStringLiteral("all")), m_firmware});
+    QVERIFY(copy.waitForFinished() && copy.exitCode() == 0);
+}
+
+void TestCli::cleanup() {
+    m_cwd.reset();
+    m_exe.reset();
+}
+
+Result TestCli::cli(const QStringList& arguments) {
+    QProcess process;
+    // No display, and a platform that does not exist: a program that needed one would fail.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(m_cwd->path());
+    return testkit::runProcess(process, m_exe->filePath(QStringLiteral("romsweep-cli")), arguments);
+}
+
+void TestCli::itemsAndScan() {
+    const Result items = cli({QStringLiteral("items")});
+    QCOMPARE(items.exitCode, 0);
+    // Catalogue order, each archive name with the caption of the English language file.
+    QCOMPARE(items.lines().size(), 46);
+    QCOMPARE(items.lines().first(), QStringLiteral("settingwizard\tSettings wizard"));
+    QCOMPARE(items.lines().at(7), QStringLiteral("filebrowser\tFile manager"));
+    QCOMPARE(items.lines().at(23), QStringLiteral("ImageEditor\tPhoto editor"));
+    QCOMPARE(items.lines().last(), QStringLiteral("Blue\tBlue"));
+
+    const Result scan = cli({QStringLiteral("scan"), m_master.filePath(QStringLiteral("three"))});
+    QCOMPARE(scan.exitCode, 0);
+    QCOMPARE(scan.lines(), (QStringList{"filebrowser", "zip_manager", "Light"}));
+    QCOMPARE(scan.err, QString());
+    // --present takes what the scan finds; names and captions in any letter case add to it.
+    const Result listed = cli(
+        {QStringLiteral("list"), m_master.filePath(QStringLiteral("three")), QStringLiteral("--present")});
+    const Result named =
+        cli({QStringLiteral("list"), m_master.filePath(QStringLiteral("three")), QStringLiteral("LIGHT"),
+             QStringLiteral("zip manager"), QStringLiteral("file MANAGER"), QStringLiteral("FileBrowser")});
+    QCOMPARE(listed.exitCode, 0);
+    QVERIFY(listed.lines().size() > 10);
+    QCOMPARE(named.lines(), listed.lines());
+}
+
+void TestCli::usageErrorsTouchNothing_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    const QString fw = QStringLiteral("my firmware");
+    QTest::newRow("no command") << QStringList{} << "no command";
+    QTest::newRow("unknown command") << QStringList{"wipe", fw} << "unknown command \"wipe\"";
+    QTest::newRow("unknown option") << QStringList{"--force", "delete", fw, "--all"}
+                                    << "unknown option --force";
+    QTest::newRow("unknown item") << QStringList{"delete", fw, "filebrowser", "Snake", "--all"}
+                                  << "unknown item \"Snake\"";
+    QTest::newRow("unknown item, backup")
+        << QStringList{"backup", fw, "zip_manager", "no such app"} << "unknown item \"no such app\"";
+    QTest::newRow("no firmware") << QStringList{"delete"} << "firmware folder is missing";
+    QTest::newRow("firmware missing") << QStringList{"delete", "no such folder", "--all"} << "no such folder";
+    QTest::newRow("firmware a file") << QStringList{"restore", "SISDel/Calc.txt", "--all"} << "no folder";
+    QTest::newRow("firmware empty") << QStringList{"backup", "", "--all"} << "empty";
+    QTest::newRow("no items") << QStringList{"delete", fw} << "name the items";
+    QTest::newRow("items for scan") << QStringList{"scan", fw, "filebrowser"} << "takes no items";
+    QTest::newRow("option without value")
+        << QStringList{"delete", fw, "--all", "--backups"} << "--backups needs";
+}
+
+void TestCli::usageErrorsTouchNothing() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const auto firmwareBefore = snapshot(m_firmware);
+    const auto folderBefore = snapshot(m_cwd->path());
+    const Result result = cli(arguments);
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    QCOMPARE(result.out, QString());
+    QCOMPARE(snapshot(m_firmware), firmwareBefore);
+    QCOMPARE(snapshot(m_cwd->path()), folderBefore);
+    QCOMPARE(testkit::filesBelow(m_exe->path()), (QStringList{"romsweep-archiver", "romsweep-cli"}));
+}
+
+void TestCli::dryRunTouchesNothing_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("expected"); // a line the dry run prints
+    QTest::newRow("backup") << "backup"
+                            << "would write";
+    QTest::newRow("delete") << "delete"
+                            << "would delete";
+    QTest::newRow("restore") << "restore"
+                             << "would extract";
+}
+
+void TestCli::dryRunTouchesNothing() {
+    QFETCH(QString, command);
+    QFETCH(QString, expected);
+    // Archives to restore from, written by a real backup first.
+    QCOMPARE(cli({QStringLiteral("backup"), m_firmware, QStringLiteral("--all")}).exitCode, 0);
+    const auto firmwareBefore = snapshot(m_firmware);
+    const auto backBefore = snapshot(m_cwd->file(QStringLiteral("back")));
+    const auto exeBefore = snapshot(m_exe->path());
+    const Result result = cli({command, m_firmware, QStringLiteral("--all"), QStringLiteral("--dry-run")});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.out.contains(expected), qPrintable(result.out.left(2000)));
+    QCOMPARE(snapshot(m_firmware), firmwareBefore);
+    QCOMPARE(snapshot(m_cwd->file(QStringLiteral("back"))), backBefore);
+    QCOMPARE(snapshot(m_exe->path()), exeBefore);
+}
+
+void TestCli::jsonCarriesTheLinesFigures() {
+    const QStringList items{QStringLiteral("--all")};
+    // measure: per item bytes and files, the total and the megabytes.
+    const Result lines = cli(QStringList{QStringLiteral("measure"), m_firmware} + items);
+    const Result json =
+        cli(QStringList{QStringLiteral("measure"), m_firmware, QStringLiteral("--json")} + items);
+    QCOMPARE(lines.exitCode, 0);
+    QCOMPARE(json.exitCode, 0);
+    const QJsonObject document = jsonOf(json);
+    QCOMPARE(document.value(QStringLiteral("command")).toString(), QStringLiteral("measure"));
+    QCOMPARE(document.value(QStringLiteral("ok")).toBool(), true);
+    QStringList fromJson;
+    for (const QJsonValue& item : document.value(QStringLiteral("items")).toArray()) {
+        const QJsonObject size = item.toObject();
+        fromJson.append(QStringLiteral("%1\t%2\t%3")
+                            .arg(size.value(QStringLiteral("item")).toString())
+                            .arg(qint64(size.value(QStringLiteral("bytes")).toDouble()))
+                            .arg(size.value(QStringLiteral("files")).toInt()));
+    }
+    const QJsonObject total = document.value(QStringLiteral("total")).toObject();
+    fromJson.append(QStringLiteral("total\t%1\t%2")
+                        .arg(qint64(total.value(QStringLiteral("bytes")).toDouble()))
+                        .arg(total.value(QStringLiteral("files")).toInt()));
+    fromJson.append(total.value(QStringLiteral("megabytes")).toString() + QStringLiteral(" MB"));
+    QCOMPARE(fromJson, lines.lines());
+    QCOMPARE(fromJson.size(), 46 + 2);
+    QVERIFY(qint64(total.value(QStringLiteral("bytes")).toDouble()) > 0);
+
+    // list: the same paths, each tagged with its item.
+    const Result list = cli(QStringList{QStringLiteral("list"), m_firmware} + items);
+    const Result listJson =
+        cli(QStringList{QStringLiteral("list"), m_firmware, QStringLiteral("--json")} + items);
+    QStringList paths;
+    for (const QJsonValue& entry : jsonOf(listJson).value(QStringLiteral("entries")).toArray())
+        paths.append(entry.toObject().value(QStringLiteral("path")).toString());
+    QCOMPARE(paths, list.lines());
+
+    // delete: the count of deleted files matches the line.
+    const Result deleted = cli(QStringList{QStringLiteral("delete"), m_firmware, QStringLiteral("--json"),
+                                           QStringLiteral("zip_manager")});
+    QCOMPARE(deleted.exitCode, 0);
+    const qsizetype count = jsonOf(deleted).value(QStringLiteral("deleted")).toArray().size();
+    QVERIFY(count > 0);
+    QCOMPARE(cli({QStringLiteral("restore"), m_firmware, QStringLiteral("zip_manager")}).exitCode,
+             1); // no archive
+}
+
+void TestCli::backupDeleteRestoreBringsEveryFileBack() {
+    const auto before = snapshot(m_firmware);
+    const Result backup = cli({QStringLiteral("backup"), m_firmware, QStringLiteral("--all")});
+    QVERIFY2(backup.exitCode == 0, qPrintable(backup.err));
+    QCOMPARE(backup.lines().size(), 46);
+    QVERIFY2(backup.lines().first().startsWith(QStringLiteral("settingwizard\twritten")),
+             qPrintable(backup.lines().first()));
+    const Result deleted = cli({QStringLiteral("delete"), m_firmware, QStringLiteral("--all")});
+    QVERIFY2(deleted.exitCode == 0, qPrintable(deleted.err));
+    QVERIFY(snapshot(m_firmware).size() < before.size() / 2);
+    const Result restored = cli({QStringLiteral("restore"), m_firmware, QStringLiteral("--all")});
+    QVERIFY2(restored.exitCode == 0, qPrintable(restored.err));
+    QCOMPARE(restored.lines().size(), 46);
+    const auto after = snapshot(m_firmware);
+    for (auto it = before.begin(); it != before.end(); ++it)
+        QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+    QCOMPARE(after.size(), before.size());
+    // Staging leaves nothing behind in the program folder.
+    QCOMPARE(testkit::filesBelow(m_exe->path()), (QStringList{"romsweep-archiver", "romsweep-cli"}));
+}
+
+void TestCli::failuresExitOneAndNameThePath() {
+    // A backup folder that is a file: every archive fails, each named with the archiver's reason.
+    const QString blocked = m_cwd->file(QStringLiteral("blocked"));
+    testkit::writeFile(m_cwd->path(), QStringLiteral("blocked"), "a file where the backups should go");
+    const Result backup = cli({QStringLiteral("backup"), m_firmware, QStringLiteral("--backups"), blocked,
+                               QStringLiteral("filebrowser"), QStringLiteral("Calculator")});
+    QCOMPARE(backup.exitCode, 1);
+    QVERIFY2(backup.err.contains(blocked + QStringLiteral("/filebrowser.rsis: ")), qPrintable(backup.err));
+    QVERIFY2(backup.err.contains(blocked + QStringLiteral("/Calc.rsis: ")), qPrintable(backup.err));
+    // A missing archive is named, and the others are still restored.
+    QCOMPARE(cli({QStringLiteral("backup"), m_firmware, QStringLiteral("search")}).exitCode, 0);
+    const Result restore =
+        cli({QStringLiteral("restore"), m_firmware, QStringLiteral("search"), QStringLiteral("chat")});
+    QCOMPARE(restore.exitCode, 1);
+    QVERIFY2(restore.err.contains(m_cwd->file(QStringLiteral("back/Chat.rsis")) + QStringLiteral(": ")),
+             qPrintable(restore.err));
+    QCOMPARE(restore.lines().size(), 1);
+    QVERIFY(restore.lines().first().startsWith(QStringLiteral("search\textracted")));
+}
+
+void TestCli::listAndMeasureAgreeWithTheWindow() {
+    testkit::ScriptedDialogs dialogs;
+    platform::setDialogs(&dialogs);
+    testkit::AppForms forms;
+    TForm1& form = *forms.form1;
+    form.LblWillBeFreed = QStringLiteral("Will be freed:");
+    form.Edit1->setText(m_firmware);
+    const QStringList names{QStringLiteral("Light"), QStringLiteral("Adobe Reader"), QStringLiteral("help"),
+                            QStringLiteral("My Nokia"), QStringLiteral("zip_manager")};
+    for (int box :
+         {catalogue::kCatalogue[41].checkBox, catalogue::kAdobeReaderBox, catalogue::kHelpBox, 16, 1})
+        form.CheckBox(box)->setChecked(true);
+    QTest::mouseClick(form.SpeedButton5, Qt::LeftButton); // Add
+    QTest::mouseClick(form.Button2, Qt::LeftButton);      // Calculate
+    QCOMPARE(dialogs.shown().size(), 0);
+
+    const Result list = cli(QStringList{QStringLiteral("list"), m_firmware} + names);
+    QCOMPARE(list.exitCode, 0);
+    QCOMPARE(list.lines(), form.ListBox1Lines->lines());
+    const Result measure = cli(QStringList{QStringLiteral("measure"), m_firmware} + names);
+    QCOMPARE(measure.exitCode, 0);
+    QCOMPARE(QStringLiteral("Will be freed: ") + measure.lines().last(), form.Label4->text());
+    platform::setDialogs(nullptr);
+}
+
+QTEST_MAIN(TestCli)
+#include "test_cli.moc"
