@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -78,8 +79,12 @@ class TestAppLog : public QObject {
     void eachCommandLeavesOneRecord();
     void unwritableLogIsReportedAndTheWorkDone();
     void tooltipCarriesTheSizeCalculateShows();
+    void commandLineLeavesOneRecordPerCommand();
+    void commandLineReportsAnUnwritableLog();
 
   private:
+    // romsweep-cli copied into the program folder, so the log it writes beside itself is ours.
+    testkit::ProcessResult cli(const QStringList& arguments);
     QString log() const { return m_exe->path() + QStringLiteral("/romsweep.log"); }
     testkit::ScriptedDialogs m_dialogs;
     std::unique_ptr<QTemporaryDir> m_exe;
@@ -242,6 +247,76 @@ void TestAppLog::tooltipCarriesTheSizeCalculateShows() {
     form.waitForItemSizes();
     QCOMPARE(form.CheckBox(1)->toolTip(), QString());
     QCOMPARE(form.CheckBox(20)->toolTip(), QStringLiteral("Голосовые команды"));
+}
+
+testkit::ProcessResult TestAppLog::cli(const QStringList& arguments) {
+    const QString program = m_exe->path() + QStringLiteral("/romsweep-cli");
+    if (!QFile::exists(program))
+        QFile::copy(QStringLiteral(ROMSWEEP_CLI), program);
+    QProcess process;
+    process.setWorkingDirectory(m_cwd->path());
+    return testkit::runProcess(process, program,
+                               QStringList{QStringLiteral("--lists"), m_cwd->file(QStringLiteral("SISDel")),
+                                           QStringLiteral("--backups"), m_cwd->file(QStringLiteral("back"))} +
+                                   arguments);
+}
+
+void TestAppLog::commandLineLeavesOneRecordPerCommand() {
+    const QStringList items = {QStringLiteral("filebrowser"), QStringLiteral("zip_manager"),
+                               QStringLiteral("help")};
+    const QString back = m_cwd->file(QStringLiteral("back"));
+    for (const char* command : {"backup", "delete", "restore"}) {
+        const testkit::ProcessResult result =
+            cli(QStringList{QString::fromLatin1(command), m_firmware} + items);
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    }
+
+    const QList<Record> written = records(log());
+    QCOMPARE(written.size(), 3);
+    const QStringList head = {QStringLiteral("firmware: ") + m_firmware, QStringLiteral("item: filebrowser"),
+                              QStringLiteral("item: zip_manager"), QStringLiteral("item: help")};
+    QCOMPARE(written.at(0).command, QStringLiteral("Backup"));
+    QCOMPARE(written.at(0).lines.mid(0, 5),
+             head +
+                 QStringList{QStringLiteral("counts: 3 archives written, 0 with nothing to keep, 0 failed; "
+                                            "6 of 6 files staged")});
+    QCOMPARE(written.at(1).command, QStringLiteral("Delete"));
+    QCOMPARE(written.at(1).lines,
+             (head + QStringList{
+                         QStringLiteral("counts: 5 files deleted, 0 not deleted, 0 outside the firmware, "
+                                        "1 folders removed"),
+                         QStringLiteral("deleted: %1/sys/bin/filebrowser.exe").arg(m_firmware),
+                         QStringLiteral("deleted: %1/sys/bin/zip_manager.exe").arg(m_firmware),
+                         QStringLiteral("deleted: %1/resource/apps/zip_manager.mif").arg(m_firmware),
+                         QStringLiteral("deleted: %1/resource/apps/zip_manager.r01").arg(m_firmware),
+                         QStringLiteral("deleted: %1/sys/bin/help.exe").arg(m_firmware),
+                         QStringLiteral("removed: %1/resource/xhtml").arg(m_firmware),
+                     }));
+    QCOMPARE(written.at(2).command, QStringLiteral("Return"));
+    QCOMPARE(written.at(2).lines,
+             (head + QStringList{
+                         QStringLiteral("counts: 3 archives extracted, 0 missing, 0 failed"),
+                         QStringLiteral("extracted: %1/filebrowser.rsis").arg(back),
+                         QStringLiteral("extracted: %1/zip_manager.rsis").arg(back),
+                         QStringLiteral("extracted: %1/help.rsis").arg(back),
+                     }));
+
+    // A dry run and the commands that change nothing leave no record.
+    QCOMPARE(cli({QStringLiteral("--dry-run"), QStringLiteral("delete"), m_firmware, QStringLiteral("help")})
+                 .exitCode,
+             0);
+    QCOMPARE(cli({QStringLiteral("scan"), m_firmware}).exitCode, 0);
+    QCOMPARE(records(log()).size(), 3);
+}
+
+void TestAppLog::commandLineReportsAnUnwritableLog() {
+    QVERIFY(QDir().mkpath(log()));
+    const testkit::ProcessResult result =
+        cli({QStringLiteral("delete"), m_firmware, QStringLiteral("filebrowser")});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(log()) && result.err.contains(QStringLiteral("action log")),
+             qPrintable(result.err));
+    QVERIFY(!QFile::exists(m_firmware + QStringLiteral("/sys/bin/filebrowser.exe"))); // the work is done
 }
 
 QTEST_MAIN(TestAppLog)
