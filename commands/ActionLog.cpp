@@ -1,6 +1,7 @@
 #include "commands/ActionLog.h"
 
 #include "catalogue/Catalogue.h"
+#include "platform/FileDescriptor.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
 
@@ -17,13 +18,7 @@ namespace commands {
 
 namespace {
 
-struct Fd {
-    int fd;
-    ~Fd() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
+using platform::Fd;
 
 // A path may hold any character but NUL and '/'; a newline in one must not start a new line.
 QString escaped(const QString& text) {

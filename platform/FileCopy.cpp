@@ -1,5 +1,7 @@
 #include "platform/FileCopy.h"
 
+#include "platform/FileDescriptor.h"
+
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
@@ -9,14 +11,6 @@
 namespace platform {
 
 namespace {
-
-struct Fd {
-    int fd;
-    ~Fd() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 bool copyContents(int from, int to, off_t size) {
     off_t left = size;

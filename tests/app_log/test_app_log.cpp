@@ -68,6 +68,26 @@ QList<Record> records(const QString& path) {
     return result;
 }
 
+// What the fixture's Delete and Return of FileBrowser, ZIP Manager and Help record after the
+// head, from either front end.
+QStringList deleteLines(const QString& fw) {
+    return {
+        QStringLiteral("counts: 5 files deleted, 0 not deleted, 0 outside the firmware, 1 folders removed"),
+        QStringLiteral("deleted: %1/sys/bin/filebrowser.exe").arg(fw),
+        QStringLiteral("deleted: %1/sys/bin/zip_manager.exe").arg(fw),
+        QStringLiteral("deleted: %1/resource/apps/zip_manager.mif").arg(fw),
+        QStringLiteral("deleted: %1/resource/apps/zip_manager.r01").arg(fw),
+        QStringLiteral("deleted: %1/sys/bin/help.exe").arg(fw),
+        QStringLiteral("removed: %1/resource/xhtml").arg(fw)};
+}
+
+QStringList returnLines(const QString& back) {
+    return {QStringLiteral("counts: 3 archives extracted, 0 missing, 0 failed"),
+            QStringLiteral("extracted: %1/filebrowser.rsis").arg(back),
+            QStringLiteral("extracted: %1/zip_manager.rsis").arg(back),
+            QStringLiteral("extracted: %1/help.rsis").arg(back)};
+}
+
 } // namespace
 
 class TestAppLog : public QObject {
@@ -151,30 +171,14 @@ void TestAppLog::eachCommandLeavesOneRecord() {
     written = records(log());
     QCOMPARE(written.size(), 2);
     QCOMPARE(written.at(1).command, QStringLiteral("Delete"));
-    QCOMPARE(written.at(1).lines,
-             (head + QStringList{
-                         QStringLiteral("counts: 5 files deleted, 0 not deleted, 0 outside the firmware, "
-                                        "1 folders removed"),
-                         QStringLiteral("deleted: %1/sys/bin/filebrowser.exe").arg(fw),
-                         QStringLiteral("deleted: %1/sys/bin/zip_manager.exe").arg(fw),
-                         QStringLiteral("deleted: %1/resource/apps/zip_manager.mif").arg(fw),
-                         QStringLiteral("deleted: %1/resource/apps/zip_manager.r01").arg(fw),
-                         QStringLiteral("deleted: %1/sys/bin/help.exe").arg(fw),
-                         QStringLiteral("removed: %1/resource/xhtml").arg(fw),
-                     }));
+    QCOMPARE(written.at(1).lines, (head + deleteLines(fw)));
 
     QTest::mouseClick(form.Button1, Qt::LeftButton); // Return
     form.waitForCommand();
     written = records(log());
     QCOMPARE(written.size(), 3);
     QCOMPARE(written.at(2).command, QStringLiteral("Return"));
-    QCOMPARE(written.at(2).lines,
-             (head + QStringList{
-                         QStringLiteral("counts: 3 archives extracted, 0 missing, 0 failed"),
-                         QStringLiteral("extracted: %1/filebrowser.rsis").arg(back),
-                         QStringLiteral("extracted: %1/zip_manager.rsis").arg(back),
-                         QStringLiteral("extracted: %1/help.rsis").arg(back),
-                     }));
+    QCOMPARE(written.at(2).lines, (head + returnLines(back)));
     QCOMPARE(m_dialogs.texts(Kind::Error), QStringList());
 }
 
@@ -281,25 +285,9 @@ void TestAppLog::commandLineLeavesOneRecordPerCommand() {
                  QStringList{QStringLiteral("counts: 3 archives written, 0 with nothing to keep, 0 failed; "
                                             "6 of 6 files staged")});
     QCOMPARE(written.at(1).command, QStringLiteral("Delete"));
-    QCOMPARE(written.at(1).lines,
-             (head + QStringList{
-                         QStringLiteral("counts: 5 files deleted, 0 not deleted, 0 outside the firmware, "
-                                        "1 folders removed"),
-                         QStringLiteral("deleted: %1/sys/bin/filebrowser.exe").arg(m_firmware),
-                         QStringLiteral("deleted: %1/sys/bin/zip_manager.exe").arg(m_firmware),
-                         QStringLiteral("deleted: %1/resource/apps/zip_manager.mif").arg(m_firmware),
-                         QStringLiteral("deleted: %1/resource/apps/zip_manager.r01").arg(m_firmware),
-                         QStringLiteral("deleted: %1/sys/bin/help.exe").arg(m_firmware),
-                         QStringLiteral("removed: %1/resource/xhtml").arg(m_firmware),
-                     }));
+    QCOMPARE(written.at(1).lines, (head + deleteLines(m_firmware)));
     QCOMPARE(written.at(2).command, QStringLiteral("Return"));
-    QCOMPARE(written.at(2).lines,
-             (head + QStringList{
-                         QStringLiteral("counts: 3 archives extracted, 0 missing, 0 failed"),
-                         QStringLiteral("extracted: %1/filebrowser.rsis").arg(back),
-                         QStringLiteral("extracted: %1/zip_manager.rsis").arg(back),
-                         QStringLiteral("extracted: %1/help.rsis").arg(back),
-                     }));
+    QCOMPARE(written.at(2).lines, (head + returnLines(back)));
 
     // A dry run and the commands that change nothing leave no record.
     QCOMPARE(cli({QStringLiteral("--dry-run"), QStringLiteral("delete"), m_firmware, QStringLiteral("help")})
