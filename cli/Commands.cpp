@@ -86,8 +86,6 @@ Outcome list(const commands::Locations& where, const commands::ItemSet& items) {
             QJsonObject{{QStringLiteral("item"), nameOf(entry.item)}, {QStringLiteral("path"), entry.path}});
     }
     failOn(outcome, report.failure);
-    if (!dryRun)
-        recordInLog(outcome, where, items, report);
     outcome.json.insert(QStringLiteral("firmware"), where.firmware);
     outcome.json.insert(QStringLiteral("entries"), entries);
     return outcome;
@@ -97,8 +95,6 @@ Outcome measure(const commands::Locations& where, const commands::ItemSet& items
     Outcome outcome{QStringLiteral("measure")};
     const commands::MeasureReport report = commands::measureSelected(where, items);
     failOn(outcome, report.failure);
-    if (!dryRun)
-        recordInLog(outcome, where, items, report);
     outcome.json.insert(QStringLiteral("firmware"), where.firmware);
     if (!report.measured())
         return outcome;
