@@ -1,6 +1,7 @@
 // Backup and Return of the main window, and the watch over them while their archivers work.
 #include "app/Unit1.h"
 
+#include "commands/ActionLog.h"
 #include "commands/Backup.h"
 #include "commands/ProgramInfo.h"
 #include "commands/Restore.h"
@@ -44,16 +45,28 @@ void TForm1::Button4Click() {
     if (!firmwareFolderUsable())
         return;
     Memo3.clear();
-    auto* run = new commands::BackupRun(locations(), commands::ItemSet::copyOf(*this), this);
-    watchCommand(run, Button4->text(), [this, run] {
+    const commands::Locations where = locations();
+    const commands::ItemSet ticked = commands::ItemSet::copyOf(*this);
+    auto* run = new commands::BackupRun(where, ticked, this);
+    watchCommand(run, Button4->text(), [this, run, where, ticked] {
         const commands::BackupReport& report = run->report();
+        const auto logFailure = commands::logCommand(where, ticked, report);
+        QStringList errors;
         if (report.failure)
-            platform::dialogs().error(report.failure->message());
+            errors << report.failure->message();
         const QString failures = commands::describeBackupFailures(report);
         if (!failures.isEmpty())
-            platform::dialogs().error(failures);
-        if (report.ok())
-            platform::dialogs().information(MsgDone);
+            errors << failures;
+        if (report.ok()) {
+            closingBox(MsgDone, false, logFailure);
+            return;
+        }
+        // The log's failure goes with the last box, so no more boxes show than without it.
+        const QString last = errors.isEmpty() ? QString() : errors.takeLast();
+        for (const QString& error : std::as_const(errors))
+            platform::dialogs().error(error);
+        if (!last.isEmpty() || logFailure)
+            closingBox(last, true, logFailure);
     });
     run->start();
 }
@@ -61,18 +74,21 @@ void TForm1::Button4Click() {
 void TForm1::Button1Click() {
     if (!firmwareFolderUsable())
         return;
-    auto* run = new commands::RestoreRun(locations(), commands::ItemSet::copyOf(*this), this);
-    watchCommand(run, Button1->text(), [this, run] {
+    const commands::Locations where = locations();
+    const commands::ItemSet ticked = commands::ItemSet::copyOf(*this);
+    auto* run = new commands::RestoreRun(where, ticked, this);
+    watchCommand(run, Button1->text(), [this, run, where, ticked] {
         const commands::RestoreReport& report = run->report();
+        const auto logFailure = commands::logCommand(where, ticked, report);
         // One box per missing archive, in the order Return visits them.
         for (const commands::RestoreItemReport& item : report.items)
             if (item.outcome == commands::RestoreOutcome::Missing)
                 platform::dialogs().error(item.archiveName + QStringLiteral(".rsis - ") + MsgPackageNotFound);
         const QString failures = commands::describeRestoreFailures(report);
         if (failures.isEmpty())
-            platform::dialogs().information(MsgDone);
+            closingBox(MsgDone, false, logFailure);
         else
-            platform::dialogs().error(failures);
+            closingBox(failures, true, logFailure);
     });
     run->start();
 }

@@ -51,6 +51,7 @@ void TForm1::CheckApps() {
     const commands::ScanReport report = commands::scanPresence(locations());
     for (const commands::ItemPresence& presence : report.tested)
         setTicked(catalogue::kCatalogue[presence.item].checkBox, presence.present);
+    measureItemSizes(report.found());
     if (report.failure)
         throw *report.failure;
 }

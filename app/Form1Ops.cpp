@@ -1,6 +1,7 @@
 // Delete and Calculate of the main window, and the guard on the firmware folder.
 #include "app/LineListModel.h"
 #include "app/Unit1.h"
+#include "commands/ActionLog.h"
 #include "commands/Collect.h"
 #include "commands/Delete.h"
 #include "commands/Firmware.h"
@@ -56,9 +57,23 @@ void TForm1::SpeedButton4Click() {
     }
     if (!firmwareFolderUsable())
         return;
-    const commands::DeleteReport report = commands::deleteListed(locations(), ListBox1Lines->lines(), *this);
+    const commands::Locations where = locations();
+    const commands::ItemSet ticked = commands::ItemSet::copyOf(*this);
+    const commands::DeleteReport report = commands::deleteListed(where, ListBox1Lines->lines(), ticked);
+    const auto logFailure = commands::logCommand(where, ticked, report);
     if (report.clean())
-        platform::dialogs().information(MsgDone);
+        closingBox(MsgDone, false, logFailure);
     else
-        platform::dialogs().error(ops::describeFailures(report, MsgDone, Edit1->text()));
+        closingBox(ops::describeFailures(report, MsgDone, Edit1->text()), true, logFailure);
+}
+
+void TForm1::closingBox(const QString& text, bool failed,
+                        const std::optional<platform::FileError>& logFailure) {
+    if (logFailure)
+        platform::dialogs().error(text + QStringLiteral("\n\n") + MsgLogNotWritten + QLatin1Char('\n') +
+                                  logFailure->message());
+    else if (failed)
+        platform::dialogs().error(text);
+    else
+        platform::dialogs().information(text);
 }

@@ -17,10 +17,11 @@ void TForm1::Lang() {
     QPushButton* const buttons[] = {nullptr, Button1, Button2, Button3, Button4};
     QToolButton* const speedButtons[] = {nullptr,      SpeedButton1, SpeedButton2,
                                          SpeedButton3, SpeedButton4, SpeedButton5};
-    QString* const interfaceTexts[] = {&MsgNoPath,           &MsgPackageNotFound,  &MsgDone,
-                                       &MsgListEmpty,        &MsgDeleteSetWiz,     &MsgDeleteBrowser,
-                                       &LblWillBeFreed,      &MsgSpecifyDirectory, &MsgFirmwareMissing,
-                                       &MsgFirmwareNotFolder};
+    QString* const interfaceTexts[] = {
+        &MsgNoPath,          &MsgPackageNotFound,   &MsgDone,        &MsgListEmpty,
+        &MsgDeleteSetWiz,    &MsgDeleteBrowser,     &LblWillBeFreed, &MsgSpecifyDirectory,
+        &MsgFirmwareMissing, &MsgFirmwareNotFolder, &HintItemFiles,  &HintItemOneFile,
+        &MsgLogNotWritten};
 
     for (std::size_t i = 0; i < texts::kMainWindowTexts.size(); ++i) {
         const texts::TextRow& row = texts::kMainWindowTexts[i];
@@ -49,6 +50,7 @@ void TForm1::Lang() {
         }
     }
     fitCheckBoxCaptions();
+    showItemSizes(); // the size lines follow the interface language
 }
 
 void TForm1::ComboBox1Change() {

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QThread>
 #include <QToolButton>
 #include <algorithm>
 #include <tuple>
@@ -123,7 +124,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // A measuring thread reads the window's figures no more, but must end before the program.
+    for (QThread* thread : std::as_const(m_sizing)) {
+        thread->wait();
+        delete thread;
+    }
+}
 
 void TForm1::buildControls() {
     Bevel1 = bevel(this, "Bevel1", QFrame::Box, {4, 8, 657, 265});
@@ -194,10 +201,7 @@ void TForm1::buildCatalogueBoxes() {
         m_checkBoxes.at(item.checkBox) = box;
     }
     // Four boxes show the item's full Russian name on hover, in every interface language.
-    CheckBox(20)->setToolTip(QStringLiteral("Голосовые команды"));
-    CheckBox(19)->setToolTip(QStringLiteral("Чтение сообщений"));
-    CheckBox(18)->setToolTip(QStringLiteral("Активные заметки"));
-    CheckBox(37)->setToolTip(QStringLiteral("Электронная почта"));
+    showItemSizes();
 
     auto* selectAll = named(new QCheckBox(this), "CheckBox29");
     selectAll->setText(QStringLiteral("Выбрать все"));

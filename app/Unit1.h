@@ -3,13 +3,17 @@
 // the firmware path row. Handlers check their guards, call one command of the core and show
 // its report. TForm1 is split by concern over the Form1*.cpp files.
 #include "catalogue/Selection.h"
+#include "commands/Collect.h"
 #include "commands/Locations.h"
+#include "commands/Selection.h"
+#include "platform/FileError.h"
 
 #include <functional>
 
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -18,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
+class QThread;
 class QToolButton;
 class LineListModel;
 namespace commands {
@@ -72,7 +77,8 @@ class TForm1 : public QWidget, public catalogue::Selection {
     bool PanelExpanded = true;
     QStringList Memo3; // work list of estimate and backup
     QString MsgNoPath, MsgPackageNotFound, MsgDone, MsgListEmpty, MsgDeleteSetWiz, MsgDeleteBrowser,
-        LblWillBeFreed, MsgSpecifyDirectory, MsgFirmwareMissing, MsgFirmwareNotFolder;
+        LblWillBeFreed, MsgSpecifyDirectory, MsgFirmwareMissing, MsgFirmwareNotFolder, HintItemFiles,
+        HintItemOneFile, MsgLogNotWritten;
 
     QFrame *Bevel1, *Bevel2, *Bevel3, *Bevel4, *Bevel5, *Bevel6, *Bevel7, *Bevel8, *Bevel9, *Bevel10;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8;
@@ -89,6 +95,10 @@ class TForm1 : public QWidget, public catalogue::Selection {
     commands::CommandRun* runningCommand() const { return m_running; }
     // Runs events until no Backup or Return is at work any more (its boxes shown).
     void waitForCommand();
+    // Whether the sizes of the items the last scan found are still being measured.
+    bool itemSizesPending() const { return !m_sizing.isEmpty(); }
+    // Runs events until the last scan's sizes are in the boxes' tooltips.
+    void waitForItemSizes();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -105,10 +115,22 @@ class TForm1 : public QWidget, public catalogue::Selection {
     // Watches a started Backup or Return: its progress in the title, the commands that would
     // meet it disabled, and `show` called with the report once it has finished.
     void watchCommand(commands::CommandRun* run, const QString& name, std::function<void()> show);
+    // The last box of Delete, Backup and Return: `text` in an information box, or an error box
+    // when the command failed or its record could not be written to the log (said at the end).
+    void closingBox(const QString& text, bool failed, const std::optional<platform::FileError>& logFailure);
+    // After a scan: measures the items found off this thread, then shows each one's files and
+    // megabytes in its box's tooltip. A later scan replaces what an earlier one measures.
+    void measureItemSizes(const commands::ItemSet& found);
+    // The tooltips of the catalogue boxes: fixed hints and the last scan's sizes, in the
+    // interface language.
+    void showItemSizes();
 
     std::array<QCheckBox*, 51> m_checkBoxes{};
     TForm2* m_form2 = nullptr;
     bool m_closed = false;
     bool m_closeWhenIdle = false;
     commands::CommandRun* m_running = nullptr;
+    QList<commands::ItemSize> m_itemSizes; // of the items the last scan found
+    QList<QThread*> m_sizing;              // measuring threads still running
+    int m_sizingScan = 0;                  // counts scans; only the last one's sizes show
 };

@@ -2,6 +2,7 @@
 
 #include "catalogue/Catalogue.h"
 #include "cli/Progress.h"
+#include "commands/ActionLog.h"
 #include "commands/Backup.h"
 #include "commands/Collect.h"
 #include "commands/Delete.h"
@@ -17,6 +18,16 @@
 namespace cli {
 
 namespace {
+
+// The record of a command that ran (not a dry run) goes into the action log, which the window
+// writes too; a log that cannot be written is one more failure of the run, after the work.
+template <class Report>
+void recordInLog(Outcome& outcome, const commands::Locations& where, const commands::ItemSet& items,
+                 const Report& report) {
+    if (const auto failure = commands::logCommand(where, items, report))
+        outcome.fail(failure->file(),
+                     QStringLiteral("the action log could not be written: ") + failure->reason());
+}
 
 QString nameOf(std::size_t item) {
     return platform::toQString(catalogue::kCatalogue[item].archiveName);
@@ -171,6 +182,8 @@ Outcome backup(const commands::Locations& where, const commands::ItemSet& items,
         reports.append(json);
     }
     failOn(outcome, report.failure);
+    if (!dryRun)
+        recordInLog(outcome, where, items, report);
     outcome.json.insert(QStringLiteral("items"), reports);
     return outcome;
 }
@@ -192,12 +205,14 @@ Outcome deleteItems(const commands::Locations& where, const commands::ItemSet& i
         for (const QString& folder : report.removedFolders)
             outcome.lines.append(QStringLiteral("removed\t") + folder);
     }
-    for (const QString& path : report.notDeleted)
-        outcome.fail(path, dryRun ? QStringLiteral("could not be deleted: it is a folder")
-                                  : QStringLiteral("could not be deleted"));
+    for (qsizetype i = 0; i < report.notDeleted.size(); ++i)
+        outcome.fail(report.notDeleted.at(i),
+                     QStringLiteral("could not be deleted: ") + report.notDeletedReasons.value(i));
     for (const QString& path : report.outside)
         outcome.fail(path, QStringLiteral("lies outside the firmware folder; passed over"));
     failOn(outcome, report.failure);
+    if (!dryRun)
+        recordInLog(outcome, where, items, report);
     outcome.json.insert(QStringLiteral("firmware"), where.firmware);
     outcome.json.insert(QStringLiteral("dryRun"), dryRun);
     outcome.json.insert(QStringLiteral("deleted"), jsonArray(report.deleted));
@@ -251,6 +266,8 @@ Outcome restore(const commands::Locations& where, const commands::ItemSet& items
                                    {QStringLiteral("outcome"), outcomeText},
                                    {QStringLiteral("message"), item.archiverMessage}});
     }
+    if (!dryRun)
+        recordInLog(outcome, where, items, report);
     outcome.json.insert(QStringLiteral("items"), reports);
     return outcome;
 }

@@ -1,6 +1,7 @@
 #include "ops/Delete.h"
 
 #include "ops/RemoveFolder.h"
+#include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
@@ -64,7 +65,7 @@ class Deleter {
                 return;
             }
             if (errno != ENOENT) { // a folder named as a file, no permission
-                report.notDeleted.append(line);
+                notDeleted(line, platform::systemReason(errno), report);
                 return;
             }
         }
@@ -78,7 +79,7 @@ class Deleter {
         else if (removeFile(target))
             report.deleted.append(line);
         else if (errno != ENOENT)
-            report.notDeleted.append(line);
+            notDeleted(line, platform::systemReason(errno), report);
     }
 
     void removeFixedFolder(const FixedFolder& folder, DeleteReport& report) {
@@ -93,12 +94,19 @@ class Deleter {
         struct stat info;
         if (target.isEmpty() || !lstatPath(target, &info))
             return; // a missing folder is no failure
-        report.removedFolders.append(target);
-        if (m_mode == DeleteMode::Delete && !RemoveFolder(target))
-            report.notDeleted.append(path);
+        if (m_mode == DeleteMode::DryRun || RemoveFolder(target)) {
+            report.removedFolders.append(target);
+        } else {
+            notDeleted(path, QStringLiteral("the folder could not be removed whole"), report);
+        }
     }
 
   private:
+    static void notDeleted(const QString& path, const QString& reason, DeleteReport& report) {
+        report.notDeleted.append(path);
+        report.notDeletedReasons.append(reason);
+    }
+
     // unlink(); in a dry run, whether unlink() would remove a file there, with errno set as it
     // would set it.
     bool removeFile(const QString& path) const {

@@ -45,9 +45,12 @@ struct DeleteReport {
     // Entries that exist but could not be deleted (a folder named as a file, no permission),
     // and fixed folders that exist but could not be removed; in the order met.
     QStringList notDeleted;
+    // The system's reason for each entry of notDeleted, at the same index.
+    QStringList notDeletedReasons;
     // Entries passed over because they do not lie inside the firmware folder.
     QStringList outside;
-    // The fixed folders handed to RemoveFolder, in order, in their real spelling.
+    // The fixed folders removed, in order, in their real spelling (one that could not be removed
+    // whole is in notDeleted instead).
     QStringList removedFolders;
 
     bool clean() const { return notDeleted.isEmpty() && outside.isEmpty(); }

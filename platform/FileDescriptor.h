@@ -22,6 +22,8 @@ class FileDescriptor {
 
     int get() const { return m_fd; }
     bool isOpen() const { return m_fd >= 0; }
+    // Hands the descriptor over, e.g. to close it and read close()'s own result.
+    int release() { return std::exchange(m_fd, -1); }
 
   private:
     int m_fd;

@@ -16,7 +16,7 @@ QString languageFilePath(const QString& languagesFolder, int languageIndex);
 // The texts of `rows` in row order, read from the language file at `path`.
 QStringList readTexts(const QString& path, std::span<const TextRow> rows);
 
-// The 72 texts of the main window (kMainWindowTexts), in row order.
+// The texts of the main window (kMainWindowTexts), in row order.
 QStringList readMainWindowTexts(const QString& path);
 // The path dialog's three texts (kPathDialogTexts), in row order.
 QStringList readPathDialogTexts(const QString& path);

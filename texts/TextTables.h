@@ -31,6 +31,9 @@ enum InterfaceText {
     MsgSpecifyDirectory,
     MsgFirmwareMissing,   // %1: the firmware folder as typed
     MsgFirmwareNotFolder, // %1: the firmware folder as typed
+    HintItemFiles,    // the size line of a box's tooltip: %1 files, %2 megabytes
+    HintItemOneFile,  // the same for an item of one file
+    MsgLogNotWritten, // followed by the log file and the reason
 };
 
 struct TextRow {
@@ -57,7 +60,7 @@ constexpr TextRow fixedAppCheck(std::string_view caption, int checkBox) {
 
 // The main window's texts in the order Lang reads and assigns them.
 // clang-format off
-inline constexpr std::array<TextRow, 72> kMainWindowTexts{{
+inline constexpr std::array<TextRow, 75> kMainWindowTexts{{
     detail::appCheck(6),  detail::appCheck(2),  detail::appCheck(1),  detail::appCheck(8),
     detail::appCheck(7),  detail::appCheck(26), detail::appCheck(16), detail::appCheck(13),
     detail::appCheck(39), detail::appCheck(42), detail::appCheck(49), detail::appCheck(3),
@@ -106,6 +109,23 @@ inline constexpr std::array<TextRow, 72> kMainWindowTexts{{
      Receiver::InterfaceText, MsgFirmwareMissing},
     {"Msg",  "Msg_Firmware_not_folder",   "The firmware folder \"%1\" is not a folder.",
      Receiver::InterfaceText, MsgFirmwareNotFolder},
+    {"Hint", "Item size",                 "%1 files, %2 MB",        Receiver::InterfaceText, HintItemFiles},
+    {"Hint", "Item size one file",        "%1 file, %2 MB",         Receiver::InterfaceText, HintItemOneFile},
+    {"Msg",  "Msg_Log_not_written",       "This command could not be recorded in the log:",
+     Receiver::InterfaceText, MsgLogNotWritten},
+}};
+
+// The four catalogue boxes that show the item's full Russian name on hover, in every interface
+// language; it stays the first line of their tooltip.
+struct FixedHint {
+    int checkBox;
+    std::string_view text; // UTF-8
+};
+inline constexpr std::array<FixedHint, 4> kFixedCheckBoxHints{{
+    {20, "Голосовые команды"},
+    {19, "Чтение сообщений"},
+    {18, "Активные заметки"},
+    {37, "Электронная почта"},
 }};
 
 // The path dialog's texts, read once at start-up in this order.

@@ -14,6 +14,7 @@ benchmarks=(
   bench_archive
   bench_cli
   bench_startup
+  bench_sizes
 )
 figures=$(mktemp)
 trap 'rm -f "$figures"' EXIT

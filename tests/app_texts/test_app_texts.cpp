@@ -240,10 +240,11 @@ void TestAppTexts::langFullFileSetsEveryText() {
     TForm1& f = *forms.form1;
     f.ComboBox1->setCurrentIndex(1);
     f.Lang();
-    const QString* interfaceTexts[] = {&f.MsgNoPath,           &f.MsgPackageNotFound,  &f.MsgDone,
-                                       &f.MsgListEmpty,        &f.MsgDeleteSetWiz,     &f.MsgDeleteBrowser,
-                                       &f.LblWillBeFreed,      &f.MsgSpecifyDirectory, &f.MsgFirmwareMissing,
-                                       &f.MsgFirmwareNotFolder};
+    const QString* interfaceTexts[] = {
+        &f.MsgNoPath,          &f.MsgPackageNotFound,   &f.MsgDone,        &f.MsgListEmpty,
+        &f.MsgDeleteSetWiz,    &f.MsgDeleteBrowser,     &f.LblWillBeFreed, &f.MsgSpecifyDirectory,
+        &f.MsgFirmwareMissing, &f.MsgFirmwareNotFolder, &f.HintItemFiles,  &f.HintItemOneFile,
+        &f.MsgLogNotWritten};
     for (const texts::TextRow& row : texts::kMainWindowTexts) {
         const QString expected = QStringLiteral("en:") + platform::toQString(row.key);
         QString actual;

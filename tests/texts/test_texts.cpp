@@ -35,9 +35,10 @@ QByteArray utf16le(const QString& text) {
 // The receiver of a row as a readable name, so the table can be checked against a plain list.
 QString receiverName(const texts::TextRow& row) {
     static const char* const interfaceNames[] = {
-        "MsgNoPath",          "MsgPackageNotFound",  "MsgDone",        "MsgListEmpty",
-        "MsgDeleteSetWiz",    "MsgDeleteBrowser",    "LblWillBeFreed", "MsgSpecifyDirectory",
-        "MsgFirmwareMissing", "MsgFirmwareNotFolder"};
+        "MsgNoPath",          "MsgPackageNotFound",   "MsgDone",        "MsgListEmpty",
+        "MsgDeleteSetWiz",    "MsgDeleteBrowser",     "LblWillBeFreed", "MsgSpecifyDirectory",
+        "MsgFirmwareMissing", "MsgFirmwareNotFolder", "HintItemFiles",  "HintItemOneFile",
+        "MsgLogNotWritten"};
     switch (row.receiver) {
     case texts::Receiver::CheckBoxCaption:
         return QStringLiteral("CheckBox%1").arg(row.number);
@@ -64,7 +65,7 @@ struct ExpectedRow {
     const char* receiver;
 };
 
-// The 72 texts of the main window in reading order, written out in full.
+// The texts of the main window in reading order, written out in full.
 const ExpectedRow kExpectedMainRows[] = {
     {"AppCheck", "Drawing", "Drawing", "CheckBox6"},
     {"AppCheck", "FileBrowser", "FileBrowser", "CheckBox2"},
@@ -141,6 +142,9 @@ const ExpectedRow kExpectedMainRows[] = {
     {"Lbl", "Will be freed", "Will be freed:", "LblWillBeFreed"},
     {"Msg", "Msg_Firmware_missing", "The firmware folder \"%1\" does not exist.", "MsgFirmwareMissing"},
     {"Msg", "Msg_Firmware_not_folder", "The firmware folder \"%1\" is not a folder.", "MsgFirmwareNotFolder"},
+    {"Hint", "Item size", "%1 files, %2 MB", "HintItemFiles"},
+    {"Hint", "Item size one file", "%1 file, %2 MB", "HintItemOneFile"},
+    {"Msg", "Msg_Log_not_written", "This command could not be recorded in the log:", "MsgLogNotWritten"},
 };
 
 const ExpectedRow kExpectedDialogRows[] = {
@@ -552,8 +556,8 @@ void TestTexts::loaderReadsFullPartialAndMissingFiles() {
     }
     writeFile(dir.path(), QStringLiteral("full.lng"), utf16le(full));
     const QStringList fromFull = texts::readMainWindowTexts(dir.filePath(QStringLiteral("full.lng")));
-    QCOMPARE(fromFull.size(), 72);
-    for (qsizetype i = 0; i < 72; ++i)
+    QCOMPARE(fromFull.size(), qsizetype(texts::kMainWindowTexts.size()));
+    for (qsizetype i = 0; i < fromFull.size(); ++i)
         QCOMPARE(fromFull.at(i),
                  QString(QLatin1Char('<') + platform::toQString(texts::kMainWindowTexts[std::size_t(i)].key) +
                          QLatin1Char('>')));

@@ -1,0 +1,56 @@
+// The size of each item the presence scan found, in its box's tooltip.
+#include "app/Unit1.h"
+
+#include "catalogue/Catalogue.h"
+#include "commands/ItemSizes.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLocale>
+#include <QThread>
+#include <memory>
+
+void TForm1::measureItemSizes(const commands::ItemSet& found) {
+    const int scan = ++m_sizingScan;
+    m_itemSizes.clear(); // the last firmware's figures must not stay on this one's boxes
+    showItemSizes();
+    if (found.isEmpty())
+        return;
+    // One measuring walk over every item found; its per-item figures are each item's alone.
+    // It reads only the lists and the firmware, so the window stays responsive meanwhile.
+    auto sizes = std::make_shared<QList<commands::ItemSize>>();
+    QThread* thread = QThread::create([where = locations(), found, sizes] {
+        const commands::MeasureReport report = commands::measureSelected(where, found);
+        if (report.measured())
+            *sizes = report.items;
+    });
+    m_sizing.append(thread);
+    connect(thread, &QThread::finished, this, [this, thread, scan, sizes] {
+        m_sizing.removeOne(thread);
+        thread->deleteLater();
+        if (scan != m_sizingScan)
+            return; // a later scan measures again
+        m_itemSizes = *sizes;
+        showItemSizes();
+    });
+    thread->start(QThread::LowPriority);
+}
+
+void TForm1::showItemSizes() {
+    const QString decimalPoint = QLocale::system().decimalPoint();
+    for (const catalogue::CatalogueItem& item : catalogue::kCatalogue) {
+        QString line;
+        for (const commands::ItemSize& size : m_itemSizes)
+            if (catalogue::kCatalogue[size.item].checkBox == item.checkBox)
+                line =
+                    commands::sizeLine(size.files, size.bytes, HintItemFiles, HintItemOneFile, decimalPoint);
+        CheckBox(item.checkBox)->setToolTip(commands::checkBoxToolTip(item.checkBox, line));
+    }
+}
+
+void TForm1::waitForItemSizes() {
+    while (!m_sizing.isEmpty()) {
+        m_sizing.constLast()->wait();
+        QCoreApplication::processEvents(); // delivers its finished() to the tooltips
+    }
+}

@@ -1,0 +1,225 @@
+// The action log: what a record looks like, appending, rotation, and logs that cannot be written.
+#include "catalogue/Catalogue.h"
+#include "commands/ActionLog.h"
+#include "support/TestKit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QtTest>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+commands::LogRecord deleteRecord(const QString& firmware) {
+    commands::LogRecord record;
+    record.command = QStringLiteral("Delete");
+    record.firmware = firmware;
+    record.items = {QStringLiteral("My Nokia"), QStringLiteral("zip_manager")};
+    record.counts = QStringLiteral("2 files deleted");
+    record.lines = {{QStringLiteral("deleted"), firmware + QStringLiteral("/sys/bin/a.exe")},
+                    {QStringLiteral("deleted"), firmware + QStringLiteral("/sys/bin/odd\nname.exe")}};
+    return record;
+}
+
+} // namespace
+
+class TestActionLog : public QObject {
+    Q_OBJECT
+  private slots:
+    void recordIsOneStampedLinePerFact();
+    void recordsAreAppendedInOrder();
+    void rotationKeepsOneOldFile();
+    void unwritableLogIsReported_data();
+    void unwritableLogIsReported();
+    void fullDiskLeavesNoHalfRecord();
+    void deleteRecordGivesEveryFailureItsReason();
+    void backupAndReturnRecordsNameEveryArchive();
+};
+
+void TestActionLog::recordIsOneStampedLinePerFact() {
+    const QDateTime when(QDate(2026, 12, 16), QTime(10, 1, 2), QTimeZone(3600));
+    const QString text = QString::fromUtf8(commands::formatRecord(deleteRecord(QStringLiteral("/fw")), when));
+    const QString head = QStringLiteral("2026-12-16 10:01:02 +01:00 Delete ");
+    QCOMPARE(text, head + QStringLiteral("firmware: /fw\n") +               //
+                       head + QStringLiteral("item: My Nokia\n") +          //
+                       head + QStringLiteral("item: zip_manager\n") +       //
+                       head + QStringLiteral("counts: 2 files deleted\n") + //
+                       head + QStringLiteral("deleted: /fw/sys/bin/a.exe\n") + head +
+                       QStringLiteral("deleted: /fw/sys/bin/odd\\nname.exe\n") + QStringLiteral("\n"));
+
+    const QDateTime west(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone(-(5 * 3600 + 30 * 60)));
+    QVERIFY(commands::formatRecord(deleteRecord(QStringLiteral("/fw")), west)
+                .startsWith("2026-01-02 03:04:05 -05:30 Delete firmware: /fw\n"));
+}
+
+void TestActionLog::recordsAreAppendedInOrder() {
+    QTemporaryDir dir;
+    // The log's folder is made when it is missing (the installed layout's config folder).
+    const QString log = dir.filePath(QStringLiteral("config/romsweep/romsweep.log"));
+    QVERIFY(!commands::appendToLog(log, "first\n"));
+    QVERIFY(!commands::writeRecord(log, deleteRecord(QStringLiteral("/fw/Ü"))));
+    const QByteArray text = testkit::readFile(log);
+    QVERIFY(text.startsWith("first\n"));
+    QVERIFY(QString::fromUtf8(text).contains(QStringLiteral(" Delete firmware: /fw/Ü\n")));
+    QVERIFY(text.endsWith("\n\n"));
+    QVERIFY(!QFileInfo::exists(log + QStringLiteral(".1")));
+}
+
+void TestActionLog::rotationKeepsOneOldFile() {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("romsweep.log"));
+    // A log just at the limit (sparse, so the test stays small): the next record would pass it.
+    QFile full(log);
+    QVERIFY(full.open(QIODevice::WriteOnly));
+    QVERIFY(full.resize(commands::kLogLimit));
+    full.close();
+
+    QVERIFY(!commands::appendToLog(log, "second\n"));
+    QCOMPARE(QFileInfo(log + QStringLiteral(".1")).size(), commands::kLogLimit);
+    QCOMPARE(testkit::readFile(log), QByteArray("second\n"));
+
+    // Below the limit nothing moves.
+    QVERIFY(!commands::appendToLog(log, "third\n"));
+    QCOMPARE(testkit::readFile(log), QByteArray("second\nthird\n"));
+
+    // The next rotation replaces the old file: one old file is kept, never more.
+    QVERIFY(!commands::appendToLog(log, "fourth\n", 16));
+    QCOMPARE(testkit::readFile(log + QStringLiteral(".1")), QByteArray("second\nthird\n"));
+    QCOMPARE(testkit::readFile(log), QByteArray("fourth\n"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("romsweep.log"), QStringLiteral("romsweep.log.1")}));
+}
+
+void TestActionLog::unwritableLogIsReported_data() {
+    QTest::addColumn<QString>("blocker"); // made as a folder, or a plain file when it ends in "!"
+    QTest::addColumn<QString>("log");
+    QTest::newRow("log is a folder") << QStringLiteral("romsweep.log") << QStringLiteral("romsweep.log");
+    QTest::newRow("file in the folder path")
+        << QStringLiteral("config!") << QStringLiteral("config/romsweep.log");
+}
+
+void TestActionLog::unwritableLogIsReported() {
+    QFETCH(QString, blocker);
+    QFETCH(QString, log);
+    QTemporaryDir dir;
+    if (blocker.endsWith(QLatin1Char('!')))
+        testkit::writeFile(dir.path(), blocker.chopped(1), "not a folder");
+    else
+        QVERIFY(QDir(dir.path()).mkpath(blocker));
+
+    const QString path = dir.filePath(log);
+    const auto failure = commands::writeRecord(path, deleteRecord(QStringLiteral("/fw")));
+    QVERIFY(failure);
+    QCOMPARE(failure->file(), path);
+    QVERIFY(!failure->reason().isEmpty());
+    QVERIFY(failure->message().contains(path));
+}
+
+void TestActionLog::fullDiskLeavesNoHalfRecord() {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("romsweep.log"));
+    QVERIFY(!commands::appendToLog(log, "kept\n"));
+
+    // A file-size limit a few bytes past the log stands in for a full disk.
+    rlimit before{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 12;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto failure = commands::appendToLog(log, "a record longer than the room left\n");
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(failure);
+    QCOMPARE(failure->file(), log);
+    QCOMPARE(testkit::readFile(log), QByteArray("kept\n"));
+}
+
+void TestActionLog::deleteRecordGivesEveryFailureItsReason() {
+    QTemporaryDir dir;
+    const QString fw = dir.filePath(QStringLiteral("fw"));
+    testkit::writeFile(fw, QStringLiteral("sys/bin/a.exe"));
+    testkit::writeFile(fw, QStringLiteral("sys/bin/plugins/p.dll")); // a folder named as a file
+    testkit::writeFile(fw, QStringLiteral("resource/xhtml/page.htm"));
+    testkit::writeFile(dir.path(), QStringLiteral("outside.txt"));
+    commands::Locations where;
+    where.firmware = fw;
+    commands::ItemSet items;
+    items.setTicked(catalogue::kHelpBox, true);
+    const QStringList lines = {fw + QStringLiteral("/sys/bin/a.exe"), fw + QStringLiteral("/sys/bin/plugins"),
+                               fw + QStringLiteral("/../outside.txt"),
+                               fw + QStringLiteral("/sys/bin/gone.exe")};
+    const commands::DeleteReport report = commands::deleteListed(where, lines, items);
+
+    const commands::LogRecord record = commands::logRecord(where, items, report);
+    QCOMPARE(record.command, QStringLiteral("Delete"));
+    QCOMPARE(record.items, QStringList{QStringLiteral("help")});
+    QCOMPARE(record.counts,
+             QStringLiteral("1 files deleted, 1 not deleted, 1 outside the firmware, 1 folders removed"));
+    using Line = std::pair<QString, QString>;
+    QCOMPARE(record.lines,
+             (QList<Line>{
+                 {QStringLiteral("deleted"), lines.at(0)},
+                 {QStringLiteral("removed"), fw + QStringLiteral("/resource/xhtml")},
+                 {QStringLiteral("failed"), lines.at(1) + QStringLiteral(": Is a directory")},
+                 {QStringLiteral("failed"), lines.at(2) + QStringLiteral(": outside the firmware folder")},
+             }));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("outside.txt"))));
+}
+
+void TestActionLog::backupAndReturnRecordsNameEveryArchive() {
+    commands::Locations where;
+    where.firmware = QStringLiteral("/fw");
+    using Line = std::pair<QString, QString>;
+
+    commands::BackupReport backup;
+    commands::BackupItemReport written;
+    written.archive = QStringLiteral("/back/Chat.rsis");
+    written.existing = written.staged = 3;
+    written.outcome = commands::ArchiveOutcome::Written;
+    commands::BackupItemReport missed = written;
+    missed.archive = QStringLiteral("/back/Notes.rsis");
+    missed.staged = 2;
+    missed.missed = {{QStringLiteral("\\sys\\bin\\notes.exe"), QStringLiteral("Permission denied")}};
+    commands::BackupItemReport empty;
+    empty.archive = QStringLiteral("/back/about.rsis");
+    empty.outcome = commands::ArchiveOutcome::NothingToKeep;
+    backup.items = {written, missed, empty};
+    backup.failure =
+        platform::FileError(QStringLiteral("/lists/x.txt"), QStringLiteral("No such file or directory"));
+    const commands::LogRecord backupRecord = commands::logRecord(where, {}, backup);
+    QCOMPARE(backupRecord.counts,
+             QStringLiteral("2 archives written, 1 with nothing to keep, 0 failed; 5 of 6 files staged"));
+    QCOMPARE(backupRecord.lines,
+             (QList<Line>{
+                 {QStringLiteral("written"), QStringLiteral("/back/Chat.rsis (3 files)")},
+                 {QStringLiteral("written"), QStringLiteral("/back/Notes.rsis (2 files)")},
+                 {QStringLiteral("failed"), QStringLiteral("/fw/sys/bin/notes.exe: Permission denied")},
+                 {QStringLiteral("nothing to keep"), QStringLiteral("/back/about.rsis")},
+                 {QStringLiteral("failed"), QStringLiteral("/lists/x.txt: No such file or directory")},
+             }));
+
+    commands::RestoreReport restore;
+    restore.items = {
+        {0, QStringLiteral("a"), QStringLiteral("/back/a.rsis"), commands::RestoreOutcome::Missing, {}},
+        {1, QStringLiteral("b"), QStringLiteral("/back/b.rsis"), commands::RestoreOutcome::Failed,
+         QStringLiteral("not an archive")},
+        {2, QStringLiteral("c"), QStringLiteral("/back/c.rsis"), commands::RestoreOutcome::Extracted, {}}};
+    const commands::LogRecord restoreRecord = commands::logRecord(where, {}, restore);
+    QCOMPARE(restoreRecord.command, QStringLiteral("Return"));
+    QCOMPARE(restoreRecord.counts, QStringLiteral("1 archives extracted, 1 missing, 1 failed"));
+    QCOMPARE(restoreRecord.lines,
+             (QList<Line>{
+                 {QStringLiteral("failed"), QStringLiteral("/back/a.rsis: no such archive")},
+                 {QStringLiteral("failed"), QStringLiteral("/back/b.rsis: not an archive")},
+                 {QStringLiteral("extracted"), QStringLiteral("/back/c.rsis")},
+             }));
+}
+
+QTEST_GUILESS_MAIN(TestActionLog)
+#include "test_action_log.moc"
