@@ -20,6 +20,12 @@
 
 namespace {
 
+// `path` is `folder` or lies below it, both folded against the current folder.
+bool insideFolder(const QString& path, const QString& folder) {
+    return platform::isWithin(platform::absoluteNative(path), platform::absoluteNative(folder));
+}
+
+
 const QByteArray kCanary = "outside, never to be changed\n";
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -84,7 +90,7 @@ struct stat canaryInfo;
 int checkEntry(const char* bytes, const struct stat* info, int, struct FTW*) {
     const Fixture& f = *checked;
     const QString path = QFile::decodeName(bytes);
-    if (!platform::isInsideFolder(path, f.destination)) {
+    if (!insideFolder(path, f.destination)) {
         static const QSet<QString> expected = {QString(),
                                                QStringLiteral("/archive"),
                                                QStringLiteral("/archive/in.rsis"),
@@ -112,11 +118,11 @@ int checkEntry(const char* bytes, const struct stat* info, int, struct FTW*) {
     const QString lexical = stored.startsWith(QLatin1Char('/'))
                                 ? QDir::cleanPath(stored)
                                 : QDir::cleanPath(QFileInfo(path).path() + QLatin1Char('/') + stored);
-    if (!platform::isInsideFolder(lexical, f.destination))
+    if (!insideFolder(lexical, f.destination))
         fuzzkit::fail("no link points outside the destination", path + QStringLiteral(" -> ") + stored);
-    if (!platform::isInsideFolder(lexical, f.ownLink)) {
+    if (!insideFolder(lexical, f.ownLink)) {
         const QString real = QFileInfo(path).canonicalFilePath(); // empty when it leads nowhere
-        if (!real.isEmpty() && !platform::isInsideFolder(real, realDestination))
+        if (!real.isEmpty() && !insideFolder(real, realDestination))
             fuzzkit::fail("no link leads outside the destination", path + QStringLiteral(" -> ") + real);
     }
     return 0;

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const QString& part : platform::toNative(entry).split(QLatin1Char('/')))
             if (part == QLatin1String(".."))
                 fuzzkit::fail("no entry holds a \"..\" component", entry);
-        if (!platform::isInsideFolder(firmware + platform::toNative(entry), firmware))
+        if (!platform::isWithin(platform::absoluteNative(firmware + platform::toNative(entry)), firmware))
             fuzzkit::fail("an entry joined to the firmware folder stays inside it", entry);
     }
     return 0;

@@ -214,7 +214,7 @@ void TestOps::deleteAndEstimateTryEveryFolderSpelling() {
     const QStringList lines = {fw + QStringLiteral("/PRIVATE/data/mixed.txt"),
                                fw + QStringLiteral("\\PRIVATE\\OTHER\\note.TXT")};
     platform::PathResolver resolver;
-    QCOMPARE(lists::totalSize(lines, resolver), 8.0);
+    QCOMPARE(lists::FileSizeOf(lines[0], resolver) + lists::FileSizeOf(lines[1], resolver), qint64(8));
     const ops::DeleteReport report = ops::DeleteListed(lines, fw, Ticks({}));
     QVERIFY(report.clean());
     QCOMPARE(testkit::filesBelow(fw), QStringList{QStringLiteral("private/other/keep.txt")});

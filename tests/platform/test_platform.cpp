@@ -431,7 +431,9 @@ void TestPlatform::iniWriteKeepsBytesOfUnchangedLines() {
     QTemporaryDir dir;
     writeFile(dir.path(), QStringLiteral("config.ini"), before);
     const QString path = dir.filePath(QStringLiteral("config.ini"));
-    platform::writeProfileString(path, QStringLiteral("S"), key, QStringLiteral("new"));
+    platform::IniFile ini(path);
+    ini.setString(QStringLiteral("S"), key, QStringLiteral("new"));
+    ini.save();
     QCOMPARE(testkit::readFile(path), after);
     QCOMPARE(platform::IniFile(path).readString(QStringLiteral("S"), key, {}), QStringLiteral("new"));
 }
