@@ -292,8 +292,9 @@ void TestCli::backupDeleteRestoreBringsEveryFileBack() {
     for (auto it = before.begin(); it != before.end(); ++it)
         QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
     QCOMPARE(after.size(), before.size());
-    // Staging leaves nothing behind in the program folder.
-    QCOMPARE(testkit::filesBelow(m_exe->path()), (QStringList{"romsweep-archiver", "romsweep-cli"}));
+    // Staging leaves nothing behind in the program folder; the action log lies beside it.
+    QCOMPARE(testkit::filesBelow(m_exe->path()),
+             (QStringList{"romsweep-archiver", "romsweep-cli", "romsweep.log"}));
 }
 
 void TestCli::failuresExitOneAndNameThePath() {
