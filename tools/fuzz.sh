@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every fuzz target with clang's libFuzzer for [minutes] each (default 1), all at once
+# Runs the fuzz targets (all, or those named after the minutes) with clang's libFuzzer for
+# [minutes] each (default 1), all at once
 # under nice so that other work keeps the processor first, then prints executions, corpus
 # sizes and findings per target. Builds into build-fuzz/ (or $ROMSWEEP_FUZZ_BUILD_DIR) with
 # coverage, AddressSanitizer and UndefinedBehaviorSanitizer. Without clang it says so and
@@ -9,6 +10,7 @@ minutes=${1:-1}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ROMSWEEP_FUZZ_BUILD_DIR:-$root/build-fuzz}
 targets=(list_file ini_file language_file extract)
+[ $# -gt 1 ] && targets=("${@:2}")
 
 if ! command -v clang++ >/dev/null; then
   echo "fuzz: clang++ is not installed (tools/install-deps.sh installs it); the fuzz targets are skipped"
