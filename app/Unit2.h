@@ -22,7 +22,6 @@ class TForm2 : public QDialog {
     QLineEdit* Edit1;
     QPushButton* Button1;
     QPushButton* Button2;
-    QStringList Memo1; // scratch list of the presence scan
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

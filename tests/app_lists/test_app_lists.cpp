@@ -133,7 +133,6 @@ void TestAppLists::scanTicksWhatTheFirmwareHolds() {
     QCOMPARE(tickedBoxes(*form()), (QList<int>{6, 9, 24}));
     QVERIFY(form()->CheckBox(29)->isChecked());
     QVERIFY(form()->CheckBox(38)->isEnabled());
-    QVERIFY(m_forms->form2->Memo1.isEmpty());
 
     // The same folder scanned again gives the same ticks.
     form()->CheckApps();
@@ -220,7 +219,6 @@ void TestAppLists::scanStopsAtMissingListFromPathDialog() {
     QCOMPARE(pathAfterFailure, fw);
     QVERIFY(closedAfterRepair);
     QVERIFY(tickedBoxes(*form()).isEmpty());
-    QVERIFY(dialog->Memo1.isEmpty());
     QVERIFY(form()->isVisible());
 }
 
