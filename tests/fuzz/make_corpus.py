@@ -157,7 +157,7 @@ write("extract", {
     "file-over-folder.tar": tar_bytes([tfile("sys", b"not a folder"), tfile("Sys/Bin", b"x")]),
     "deep.tar": tar_bytes([tfile("/".join(["d"] * 40) + "/f.txt", b"deep")]),
     "compressed.tar.gz": tar_bytes([tfile("sys/bin/z.dll", b"z" * 100)], "gz"),
-    "special.tar": tar_bytes([tspecial("fifo", tarfile.FIFOTYPE), tspecial("dev", tarfile.CHRTYPE)]),
+    "fifo-and-device.tar": tar_bytes([tspecial("fifo", tarfile.FIFOTYPE), tspecial("dev", tarfile.CHRTYPE)]),
     "empty-name.tar": tar_bytes([tdir("./"), tfile("./", b"")]),
     "zeros.bin": bytes(1000),
     "rar-signature.bin": b"Rar!\x1a\x07\x01\x00",
