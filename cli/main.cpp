@@ -48,7 +48,7 @@ void checkFirmware(const cli::Arguments& args) {
     case commands::FirmwareCheck::Missing:
         throw cli::UsageError(args.firmware + QStringLiteral(": no such firmware folder"));
     case commands::FirmwareCheck::NotAFolder:
-        throw cli::UsageError(args.firmware + QStringLiteral(": the firmware is no folder"));
+        throw cli::UsageError(args.firmware + QStringLiteral(": not a folder"));
     }
 }
 

@@ -179,7 +179,7 @@ void TestCli::usageErrorsTouchNothing_data() {
         << QStringList{"backup", fw, "zip_manager", "no such app"} << "unknown item \"no such app\"";
     QTest::newRow("no firmware") << QStringList{"delete"} << "firmware folder is missing";
     QTest::newRow("firmware missing") << QStringList{"delete", "no such folder", "--all"} << "no such folder";
-    QTest::newRow("firmware a file") << QStringList{"restore", "SISDel/Calc.txt", "--all"} << "no folder";
+    QTest::newRow("firmware a file") << QStringList{"restore", "SISDel/Calc.txt", "--all"} << "not a folder";
     QTest::newRow("firmware empty") << QStringList{"backup", "", "--all"} << "empty";
     QTest::newRow("no items") << QStringList{"delete", fw} << "name the items";
     QTest::newRow("items for scan") << QStringList{"scan", fw, "filebrowser"} << "takes no items";
