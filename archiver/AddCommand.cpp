@@ -4,6 +4,7 @@
 #include "archiver/EntryNames.h"
 #include "archiver/ZipWriter.h"
 #include "platform/FileDescriptor.h"
+#include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
@@ -12,11 +13,14 @@
 #include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -286,6 +290,46 @@ bool unchangedSinceArchived(const StagedFile& file) {
            now.st_mtim.tv_sec == then.st_mtim.tv_sec && now.st_mtim.tv_nsec == then.st_mtim.tv_nsec;
 }
 
+// What became of a staged file once the archive holding it was in place.
+struct Wipe {
+    enum Outcome { Deleted, Changed, Failed } outcome = Deleted;
+    int error = 0;
+};
+
+// Deletes every staged file that is still the file that went into the archive. A deletion
+// waits mostly on the file system's journal, not on the processor, so several threads
+// delete at once: on a busy disk that takes a fraction of the time of one after another.
+std::vector<Wipe> wipeStagedFiles(const QList<StagedFile>& files) {
+    constexpr qsizetype Threads = 16;
+    constexpr qsizetype FilesPerThread = 32;
+    std::vector<Wipe> wiped(std::size_t(files.size()));
+    std::atomic<qsizetype> next{0};
+    auto work = [&] {
+        for (qsizetype i = next++; i < files.size(); i = next++) {
+            Wipe& result = wiped[std::size_t(i)];
+            if (!unchangedSinceArchived(files[i])) {
+                result.outcome = Wipe::Changed;
+            } else if (::unlink(encoded(files[i].path).constData()) != 0) {
+                result.outcome = Wipe::Failed;
+                result.error = errno;
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    const qsizetype wanted = std::min(Threads - 1, files.size() / FilesPerThread);
+    for (qsizetype t = 0; t < wanted; ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // fewer threads: the work is shared among those there are
+        }
+    }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    return wiped;
+}
+
 // Removes the folders below `folder` that are empty once the staged files are gone.
 void pruneEmptyFolders(const QString& folder) {
     std::vector<FolderEntry> entries;
@@ -376,12 +420,15 @@ int runAdd(const CommandLine& line, const Reporter& reporter) {
     if (!line.wipeAfter)
         return code;
     // The archive holding them is in place: the staged copies can go.
-    for (const StagedFile& file : std::as_const(collection.files)) {
-        if (!unchangedSinceArchived(file)) {
-            reporter.line(QStringLiteral("kept \"%1\": it changed after it was archived").arg(file.path));
+    const std::vector<Wipe> wiped = wipeStagedFiles(collection.files);
+    for (qsizetype i = 0; i < collection.files.size(); ++i) {
+        const QString& path = collection.files[i].path;
+        if (wiped[std::size_t(i)].outcome == Wipe::Changed) {
+            reporter.line(QStringLiteral("kept \"%1\": it changed after it was archived").arg(path));
             code = ExitWarning;
-        } else if (::unlink(encoded(file.path).constData()) != 0) {
-            reporter.line(QStringLiteral("cannot delete \"%1\": %2").arg(file.path, systemReason()));
+        } else if (wiped[std::size_t(i)].outcome == Wipe::Failed) {
+            reporter.line(QStringLiteral("cannot delete \"%1\": %2")
+                              .arg(path, platform::systemReason(wiped[std::size_t(i)].error)));
             code = ExitWarning;
         }
     }

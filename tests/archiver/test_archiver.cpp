@@ -366,6 +366,7 @@ class TestArchiver : public QObject {
     void spaceIsCheckedFirst_data();
     void spaceIsCheckedFirst();
     void addedEntriesOpenInAnyZipTool();
+    void wipeDeletesEveryFileOfALargeStaging();
     void zip64Archives_data();
     void zip64Archives();
 };
@@ -1188,6 +1189,27 @@ void TestArchiver::addedEntriesOpenInAnyZipTool() {
                  (QFile::ReadUser | QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup | QFile::ReadOther),
              QFile::ReadUser | QFile::WriteUser);
     QCOMPARE(back.lastModified(), oldTime);
+}
+
+// Enough staged files for the deletions to be shared among threads: every one goes, each only
+// once it is in the archive, and the folders they leave empty go with them.
+void TestArchiver::wipeDeletesEveryFileOfALargeStaging() {
+    testkit::ScratchFolder scratch;
+    const QString staging = scratch.file(QStringLiteral("temp/item"));
+    QMap<QString, QByteArray> staged;
+    for (int i = 0; i < 1500; ++i)
+        staged.insert(QStringLiteral("d%1/sub/f%2.txt").arg(i % 13).arg(i), QByteArray::number(i * 7919));
+    for (auto it = staged.cbegin(); it != staged.cend(); ++it)
+        testkit::writeFile(staging, it.key(), it.value());
+
+    const Run run = runArchiver(
+        addArguments(QStringLiteral("back\\item.rsis"), staging + QStringLiteral("\\*")), scratch.path());
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.errors, QString());
+    QCOMPARE(readArchive(scratch.file(QStringLiteral("back/item.rsis"))).files, staged);
+    QVERIFY(QFileInfo(staging).isDir());
+    QCOMPARE(testkit::filesBelow(staging), QStringList());
+    QCOMPARE(foldersBelow(staging), QStringList());
 }
 
 void TestArchiver::zip64Archives_data() {
