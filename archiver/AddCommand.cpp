@@ -252,7 +252,12 @@ void copyKeptEntries(const QString& archivePath, ZipWriter& writer, const QSet<Q
 }
 
 void addStagedFile(ZipWriter& writer, StagedFile& file, QByteArray& buffer) {
-    const int fd = ::open(encoded(file.path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Reading a staged file need not touch its access time: the file is about to go, and
+    // every inode left dirty is one more write for the journal the deletions wait on.
+    const QByteArray path = encoded(file.path);
+    int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOATIME);
+    if (fd < 0 && errno == EPERM) // O_NOATIME is for the owner only
+        fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         throw Failure(ExitFatal, QStringLiteral("cannot read \"%1\": %2").arg(file.path, systemReason()));
     const platform::FileDescriptor closer(fd);
