@@ -144,6 +144,10 @@ void ZipWriter::endFile() {
 }
 
 ZipWriter::Written ZipWriter::describe(const Entry& entry) const {
+    if (entry.name.size() > Max16)
+        throw Failure(ExitFatal, QStringLiteral("cannot archive \"%1\": the name is longer than a ZIP "
+                                                "archive holds")
+                                     .arg(QString::fromUtf8(entry.name)));
     Written written{};
     written.name = entry.name;
     written.mode = entry.mode;
