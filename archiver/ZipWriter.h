@@ -26,8 +26,9 @@ class ZipWriter {
         std::time_t mtime = 0;
     };
 
-    // Entries whose data is held and deflated in one piece up to this size.
-    static constexpr std::size_t WholeEntryLimit = 8 * 1024 * 1024;
+    // Entries whose data is held and deflated in one piece up to this size: most firmware
+    // files, with at most a few MiB held by each of the archivers Backup runs at once.
+    static constexpr std::size_t WholeEntryLimit = 4 * 1024 * 1024;
 
     // Writes from the file's current position on.
     explicit ZipWriter(int fd);
