@@ -250,8 +250,9 @@ void ZipWriter::endStream() {
     put64(zip64, m_streamed.size);
     put64(zip64, m_streamed.compressedSize);
     auto patch = [&](const QByteArray& bytes, std::uint64_t at) {
-        if (::pwrite(m_fd, bytes.constData(), std::size_t(bytes.size()), off_t(at)) != bytes.size())
-            failWriting(errno ? errno : EIO);
+        const ssize_t done = ::pwrite(m_fd, bytes.constData(), std::size_t(bytes.size()), off_t(at));
+        if (done != bytes.size())
+            failWriting(done < 0 ? errno : EIO);
     };
     patch(fields, m_streamed.offset + 14);
     if (m_streamed.zip64Sizes) // the ZIP64 field comes first, right after the name
