@@ -121,6 +121,8 @@ class TForm1 : public QWidget, public catalogue::Selection {
     // After a scan: measures the items found off this thread, then shows each one's files and
     // megabytes in its box's tooltip. A later scan replaces what an earlier one measures.
     void measureItemSizes(const commands::ItemSet& found);
+    // Starts a measuring thread of `measureItemSizes` that has not started yet.
+    void startSizing(QThread* thread);
     // The tooltips of the catalogue boxes: fixed hints and the last scan's sizes, in the
     // interface language.
     void showItemSizes();
