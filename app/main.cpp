@@ -30,7 +30,7 @@ int main(int argc, char* argv[]) {
     QtDialogs dialogs;
     platform::setDialogs(&dialogs);
 
-    TForm1 form1;
+    TForm1 form1(nullptr, TForm1::DesignCaptions::LeftForFormShow);
     dialogs.setOwner(&form1);
     TForm2 form2(&form1);
     form1.setForm2(&form2);
