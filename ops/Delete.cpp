@@ -32,8 +32,7 @@ struct QStringHash {
 // comparison ignores letter case like every other path test; the real-path check that follows
 // tells apart folders that differ only in case.
 bool liesBelow(const QString& path, const QString& folder) {
-    return platform::isWithin(path, folder, Qt::CaseInsensitive) &&
-           path.compare(folder, Qt::CaseInsensitive) != 0;
+    return path.size() > folder.size() && platform::isWithin(path, folder, Qt::CaseInsensitive);
 }
 
 bool lstatPath(const QString& nativePath, struct stat* info) {
@@ -57,8 +56,10 @@ class Deleter {
         // for a name in another letter case.
         const qsizetype slash = absolute.lastIndexOf(QLatin1Char('/'));
         Folder& folder = folderOf(QStringView(absolute).first(qMax<qsizetype>(slash, 1)));
-        if (!folder.listed)
+        if (!folder.listed && folder.resolvesSeen != m_resolves) { // only a look-up lists a folder
             folder.listed = m_resolver.knowsFolder(folder.asked);
+            folder.resolvesSeen = m_resolves;
+        }
         if (!folder.listed && !folder.real.isEmpty()) {
             if (!folder.inside) {
                 report.outside.append(line);
@@ -74,6 +75,7 @@ class Deleter {
             }
         }
         // Another letter case somewhere on the way, or missing.
+        ++m_resolves;
         const QString actual = m_resolver.resolve(absolute);
         if (actual.isEmpty())
             return;
@@ -91,6 +93,7 @@ class Deleter {
         const QString path =
             fold(m_firmware + QString::fromLatin1(folder.relative.data(), qsizetype(folder.relative.size())));
         bool outside = false;
+        ++m_resolves;
         const QString target = locate(path, &outside);
         if (outside) {
             report.outside.append(path);
@@ -113,6 +116,7 @@ class Deleter {
         QString real;                        // realpath(), empty when it cannot be resolved
         bool inside = false;                 // the real folder lies inside the real firmware folder
         bool listed = false;                 // the resolver answers for its names from a listing
+        int resolvesSeen = -1;               // m_resolves when `listed` was last asked
         platform::FileDescriptor descriptor; // the real folder, open for unlinkat()
     };
     static constexpr int kOpenFolders = 128; // beyond these, files are removed by path
@@ -203,6 +207,7 @@ class Deleter {
     QString m_realFirmware;
     std::unordered_map<QString, std::unique_ptr<Folder>, QStringHash> m_folders;
     Folder* m_lastFolder = nullptr;
+    int m_resolves = 0; // look-ups made through m_resolver so far
     int m_openFolders = 0;
 };
 

@@ -38,15 +38,20 @@ namespace {
 // Whether QDir::cleanPath would change the absolute native path `path`: a doubled separator, a
 // "." or ".." component, or a trailing separator.
 bool needsCleaning(QStringView path) {
-    if (path.size() > 1 && path.endsWith(u'/'))
+    const qsizetype size = path.size();
+    if (size > 1 && path[size - 1] == u'/')
         return true;
-    for (qsizetype i = 0; i + 1 < path.size(); ++i) {
+    for (qsizetype i = 0; i + 1 < size; ++i) {
         if (path[i] != u'/')
             continue;
-        const QStringView rest = path.sliced(i + 1);
-        if (rest.startsWith(u'/') || rest == u"." || rest.startsWith(u"./") || rest == u".." ||
-            rest.startsWith(u"../"))
-            return true;
+        // The component after this separator: empty, "." or "..".
+        qsizetype end = i + 1;
+        while (end < size && end - i <= 3 && path[end] != u'/')
+            ++end;
+        const qsizetype length = end - i - 1;
+        if (length == 0 || (length <= 2 && path[i + 1] == u'.' && (length == 1 || path[i + 2] == u'.')))
+            if (end == size || path[end] == u'/')
+                return true;
     }
     return false;
 }

@@ -48,6 +48,8 @@ class TestPlatform : public QObject {
     void writesAnsiLinesWithCrLfAndFailsClearly();
     void insideFolderFoldsDots_data();
     void insideFolderFoldsDots();
+    void insideFolderIgnoringCase();
+    void cleanNativeAgreesWithCleanPath();
     void handlerExceptionShowsOneBoxAndReturns();
     void copiesWithoutReplacing();
 };
@@ -531,6 +533,32 @@ void TestPlatform::insideFolderFoldsDots() {
     QFETCH(QString, folder);
     QFETCH(bool, inside);
     QCOMPARE(platform::isWithin(platform::absoluteNative(path), platform::absoluteNative(folder)), inside);
+}
+
+void TestPlatform::insideFolderIgnoringCase() {
+    using platform::isWithin;
+    QVERIFY(isWithin(QStringLiteral("/FW/Sys/a.dll"), QStringLiteral("/fw"), Qt::CaseInsensitive));
+    QVERIFY(isWithin(QStringLiteral("/fw"), QStringLiteral("/FW"), Qt::CaseInsensitive));
+    QVERIFY(!isWithin(QStringLiteral("/FW/Sys/a.dll"), QStringLiteral("/fw")));
+    QVERIFY(!isWithin(QStringLiteral("/FWX/a.dll"), QStringLiteral("/fw"), Qt::CaseInsensitive));
+    QVERIFY(!isWithin(QStringLiteral("/f"), QStringLiteral("/fw"), Qt::CaseInsensitive));
+    // Beyond ASCII the letters fold as Qt folds them.
+    QVERIFY(
+        isWithin(QStringLiteral("/ÄPFEL/Справка/x"), QStringLiteral("/äpfel/СПРАВКА"), Qt::CaseInsensitive));
+    QVERIFY(!isWithin(QStringLiteral("/äpfel/x"), QStringLiteral("/apfel"), Qt::CaseInsensitive));
+    QVERIFY(platform::equalIgnoringCase(QStringLiteral("Kelvin"), QStringLiteral("\u212Aelvin")));
+}
+
+// The fast path of cleanNative must give what QDir::cleanPath gives, path for path.
+void TestPlatform::cleanNativeAgreesWithCleanPath() {
+    const QStringList paths = {
+        "/",       "/fw",       "/fw/",       "//fw",   "/fw//a",   "/fw/./a",   "/fw/.",
+        "/fw/..",  "/fw/../a",  "/fw/a/..",   "/fw/.a", "/fw/..a",  "/fw/a.",    "/fw/a..",
+        "/fw/...", "/fw/.../a", "/./fw",      "/../fw", "/fw/a/./", "/fw/a.b/c", "/fw/..b/.c",
+        "/.",      "/..",       "relative/a", "./a",    "a/../b",   "",
+    };
+    for (const QString& path : paths)
+        QCOMPARE(platform::cleanNative(path), QDir::cleanPath(path));
 }
 
 void TestPlatform::handlerExceptionShowsOneBoxAndReturns() {
