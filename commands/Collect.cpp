@@ -4,6 +4,11 @@
 #include "lists/Collect.h"
 #include "lists/Estimate.h"
 
+#include <QThread>
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 namespace commands {
 
 namespace {
@@ -37,6 +42,31 @@ QList<std::size_t> collectTagged(const Locations& where, const catalogue::Select
         tagUpTo(next);
     }
     return tags;
+}
+
+// The size of every entry's file (nothing for an entry that names no regular file). A long
+// list is measured in slices on several threads, each with its own resolver: the time goes into
+// one stat per file, and the system answers stats in parallel. Listings are shared through the
+// resolvers' cache.
+std::vector<std::optional<qint64>> measureEntries(const QStringList& entries) {
+    constexpr qsizetype kEntriesPerThread = 2048;
+    const qsizetype total = entries.size();
+    const qsizetype threads = std::clamp<qsizetype>(total / kEntriesPerThread, 1,
+                                                    std::clamp<qsizetype>(QThread::idealThreadCount(), 1, 4));
+    std::vector<std::optional<qint64>> sizes(static_cast<std::size_t>(total));
+    auto measure = [&](qsizetype slice) {
+        platform::PathResolver resolver;
+        const qsizetype end = total * (slice + 1) / threads;
+        for (qsizetype i = total * slice / threads; i < end; ++i)
+            sizes[std::size_t(i)] = lists::existingFileSize(entries.at(i), resolver);
+    };
+    std::vector<std::thread> helpers;
+    for (qsizetype slice = 1; slice < threads; ++slice)
+        helpers.emplace_back(measure, slice);
+    measure(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+    return sizes;
 }
 
 } // namespace
@@ -79,11 +109,11 @@ MeasureReport measureSelected(const Locations& where, const catalogue::Selection
             report.items.append(ItemSize{i});
         }
     }
-    platform::PathResolver resolver;
+    const std::vector<std::optional<qint64>> sizes = measureEntries(memo3);
     for (qsizetype i = 0; i < memo3.size(); ++i) {
         ItemSize& item = report.items[slot[tags.at(i)]];
         ++item.entries;
-        if (const auto size = lists::existingFileSize(memo3.at(i), resolver)) {
+        if (const auto& size = sizes[std::size_t(i)]) {
             item.bytes += double(*size);
             ++item.files;
             report.totalBytes += double(*size);
