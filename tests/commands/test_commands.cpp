@@ -9,6 +9,7 @@
 #include "commands/Restore.h"
 #include "commands/Scan.h"
 #include "commands/Selection.h"
+#include "lists/Collect.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
 #include "support/TestKit.h"
@@ -56,6 +57,7 @@ class TestCommands : public QObject {
     void scanReportsFoundItemsAndStopsAtUnreadableList();
     void collectTagsEntriesWithTheirItems();
     void measureSumsPerItem();
+    void measureOfALongListCountsEveryEntryOnce();
     void firmwareThatIsNoFolderStopsEveryCommand_data();
     void firmwareThatIsNoFolderStopsEveryCommand();
     void deleteReportsWhatItDeleted();
@@ -184,6 +186,53 @@ void TestCommands::measureSumsPerItem() {
     QCOMPARE(report.items[3].bytes, 1000.0);
     QCOMPARE(report.items[3].files, 1);
     QCOMPARE(report.megabytes(QStringLiteral(".")), QStringLiteral("0.002"));
+}
+
+// A list long enough to be measured on several threads: every entry is counted once, with its
+// own item, whichever thread measured it.
+void TestCommands::measureOfALongListCountsEveryEntryOnce() {
+    const struct {
+        std::size_t item;
+        int box;
+        int entries;
+    } lists[] = {{kFileBrowser, 1, 7001}, {kZipManager, 2, 5003}};
+    double expectedTotal = 0;
+    QList<double> expectedBytes;
+    QList<int> expectedFiles;
+    for (const auto& list : lists) {
+        QByteArray text;
+        double bytes = 0;
+        int files = 0;
+        for (int i = 0; i < list.entries; ++i) {
+            const QString name = QStringLiteral("f%1_%2.dat").arg(list.box).arg(i);
+            text += QStringLiteral("\\data\\many%1\\%2\r\n").arg(i % 5).arg(name).toLatin1();
+            if (i % 3 == 0)
+                continue; // listed, not on disk
+            // Every other file on disk in another letter case.
+            const QString onDisk = i % 2 ? name.toUpper() : name;
+            testkit::writeFile(m_where.firmware, QStringLiteral("Data/many%1/%2").arg(i % 5).arg(onDisk),
+                               QByteArray(i % 7 + 1, 'x'));
+            bytes += i % 7 + 1;
+            ++files;
+        }
+        const QFileInfo listFile(
+            lists::catalogueListPath(m_where.lists, catalogue::kCatalogue[list.item].fixedList));
+        testkit::writeFile(listFile.path(), listFile.fileName(), text);
+        expectedBytes.append(bytes);
+        expectedFiles.append(files);
+        expectedTotal += bytes;
+    }
+    const commands::MeasureReport report = commands::measureSelected(m_where, itemsOf({1, 2}));
+    QVERIFY(report.measured());
+    QCOMPARE(report.entries.size(), 7001 + 5003);
+    QCOMPARE(report.totalBytes, expectedTotal);
+    QCOMPARE(report.items.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(report.items[i].item, lists[i].item);
+        QCOMPARE(report.items[i].entries, lists[i].entries);
+        QCOMPARE(report.items[i].files, expectedFiles[i]);
+        QCOMPARE(report.items[i].bytes, expectedBytes[i]);
+    }
 }
 
 void TestCommands::firmwareThatIsNoFolderStopsEveryCommand_data() {
