@@ -273,7 +273,7 @@ void Destination::removeName(const Place& place) {
         QStringLiteral("cannot replace \"%1\": %2").arg(pathOf(place.folder, place.name), systemReason())};
 }
 
-int Destination::openFile(const Place& place, mode_t mode, bool overwrite) {
+Destination::OpenFile Destination::openFile(const Place& place, mode_t mode, bool overwrite) {
     Folder* folder = place.folder;
     ensureOpen(folder);
     const QByteArray& name = place.name;
@@ -284,7 +284,7 @@ int Destination::openFile(const Place& place, mode_t mode, bool overwrite) {
             if (type == DT_DIR)
                 throw Skip{false, QStringLiteral("a folder \"%1\" is in the way").arg(pathOf(folder, name))};
             if (!overwrite)
-                return -1;
+                return {};
             if (type == DT_REG || type == DT_UNKNOWN) {
                 const int fd = ::openat(folder->fd, name.constData(),
                                         O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -292,12 +292,11 @@ int Destination::openFile(const Place& place, mode_t mode, bool overwrite) {
                     throw Skip{false,
                                QStringLiteral("a folder \"%1\" is in the way").arg(pathOf(folder, name))};
                 struct stat info;
-                // Truncated only when nothing else shares its content: a second hard link would
-                // be written through, perhaps outside the destination.
+                // Written over only when nothing else shares its content: a second hard link
+                // would be written through, perhaps outside the destination.
                 if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1) {
-                    if ((info.st_size > 0 && ::ftruncate(fd, 0) != 0) ||
-                        ((info.st_mode & 07777) != (mode & ~currentUmask()) &&
-                         ::fchmod(fd, mode & ~currentUmask()) != 0)) {
+                    if ((info.st_mode & 07777) != (mode & ~currentUmask()) &&
+                        ::fchmod(fd, mode & ~currentUmask()) != 0) {
                         const QString reason = systemReason();
                         ::close(fd);
                         throw Skip{
@@ -305,7 +304,7 @@ int Destination::openFile(const Place& place, mode_t mode, bool overwrite) {
                             QStringLiteral("cannot write \"%1\": %2").arg(pathOf(folder, name), reason)};
                     }
                     writing(folder, name);
-                    return fd;
+                    return {fd, info.st_size};
                 }
                 if (fd >= 0)
                     ::close(fd);
@@ -316,7 +315,7 @@ int Destination::openFile(const Place& place, mode_t mode, bool overwrite) {
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             writing(folder, name);
-            return fd;
+            return {fd, 0};
         }
         if (errno != EEXIST)
             break;

@@ -333,6 +333,8 @@ class TestArchiver : public QObject {
     void rejectedCommandLines();
     void extractionKeepsWhatTheArchiveHolds_data();
     void extractionKeepsWhatTheArchiveHolds();
+    void overwrittenFilesKeepNothingOld_data();
+    void overwrittenFilesKeepNothingOld();
     void unreadableArchivesFail_data();
     void unreadableArchivesFail();
     void killedExtractionLeavesNothingHidden();
@@ -979,6 +981,36 @@ void TestArchiver::extractionKeepsWhatTheArchiveHolds() {
     files.append({"other.txt", 12, "there before"});
     verifyFiles(destination, files);
     QCOMPARE(hiddenBelow(destination), QStringList());
+}
+
+void TestArchiver::overwrittenFilesKeepNothingOld_data() {
+    QTest::addColumn<QString>("script");      // writes `archive`
+    QTest::addColumn<ExpectedFiles>("files"); // each one there before, 2 MiB of 'x'
+
+    QTest::newRow("shorter entry") << pythonZip(QStringLiteral("(b'sys/a.txt', b'new')"))
+                                   << ExpectedFiles{{"sys/a.txt", 3, "new"}};
+    QTest::newRow("empty entry") << pythonZip(QStringLiteral("(b'e.txt', b'')"))
+                                 << ExpectedFiles{{"e.txt", 0, ""}};
+    QTest::newRow("sparse entry: its holes read as zeros")
+        << QStringLiteral("printf 'head%.0s' {1..1024} > sp; truncate -s 1M sp; tar --sparse -cf archive sp")
+        << ExpectedFiles{{"sp", 1024 * 1024, QByteArray("head").repeated(1024), true}};
+}
+
+void TestArchiver::overwrittenFilesKeepNothingOld() {
+    QFETCH(QString, script);
+    QFETCH(ExpectedFiles, files);
+    testkit::ScratchFolder scratch;
+    const QString made = scratch.file(QStringLiteral("made"));
+    makeWithTools(made, script);
+    const QString destination = scratch.file(QStringLiteral("fw"));
+    for (const ExpectedFile& file : std::as_const(files))
+        testkit::writeFile(destination, QString::fromUtf8(file.path), QByteArray(2 * 1024 * 1024, 'x'));
+
+    const Run run =
+        runArchiver(extractArguments(made + QStringLiteral("/archive"), destination), scratch.path());
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.errors, QString());
+    verifyFiles(destination, files);
 }
 
 void TestArchiver::unreadableArchivesFail_data() {
