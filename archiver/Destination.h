@@ -84,6 +84,9 @@ class Destination {
     void list(Folder* folder);
     Name* lookup(Folder* folder, const QByteArray& name);
     Name& remember(Folder* folder, const QByteArray& name, unsigned char type);
+    // Moves the names of the listing that fold to `folded` into the folder's names.
+    void takeListed(Folder* folder, const QByteArray& folded);
+    Name& add(Folder* folder, const QByteArray& folded, const QByteArray& name, unsigned char type);
     Folder* child(Folder* folder, const QByteArray& part, bool create);
     void removeName(const Place& place);
     bool clearForLink(const Place& place, bool overwrite);
