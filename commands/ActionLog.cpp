@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -22,6 +23,10 @@ using platform::FileDescriptor;
 
 // A path may hold any character but NUL and '/'; a newline in one must not start a new line.
 QString escaped(const QString& text) {
+    const bool plain = std::none_of(text.cbegin(), text.cend(),
+                                    [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+    if (plain) // nearly every path: shared, not copied
+        return text;
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
@@ -199,8 +204,13 @@ QByteArray formatRecord(const LogRecord& record, const QDateTime& when) {
     for (const QString& item : record.items)
         text += head + QStringLiteral("item: ") + escaped(item) + QLatin1Char('\n');
     text += head + QStringLiteral("counts: ") + record.counts + QLatin1Char('\n');
-    for (const auto& [kind, line] : record.lines)
-        text += head + kind + QStringLiteral(": ") + escaped(line) + QLatin1Char('\n');
+    for (const auto& [kind, line] : record.lines) { // a Delete writes thousands: no temporaries
+        text += head;
+        text += kind;
+        text += QLatin1String(": ");
+        text += escaped(line);
+        text += QLatin1Char('\n');
+    }
     text += QLatin1Char('\n');
     return text.toUtf8();
 }

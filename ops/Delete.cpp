@@ -1,8 +1,10 @@
 #include "ops/Delete.h"
 
 #include "ops/RemoveFolder.h"
+#include "platform/FileDescriptor.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
+#include "platform/NativeName.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -10,14 +12,21 @@
 #include <QHash>
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace ops {
 
 namespace {
 
 constexpr int kPathsShown = 5;
+
+struct QStringHash {
+    std::size_t operator()(const QString& text) const noexcept { return qHash(text); }
+};
 
 // Whether the folded absolute path `path` lies below `folder` (also folded, absolute). The
 // comparison ignores letter case like every other path test; the real-path check that follows
@@ -29,12 +38,6 @@ bool liesBelow(const QString& path, const QString& folder) {
 
 bool lstatPath(const QString& nativePath, struct stat* info) {
     return ::lstat(QFile::encodeName(nativePath).constData(), info) == 0;
-}
-
-void splitLast(const QString& path, QString* parent, QString* name) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    *parent = slash <= 0 ? QStringLiteral("/") : path.left(slash);
-    *name = path.mid(slash + 1);
 }
 
 class Deleter {
@@ -49,18 +52,19 @@ class Deleter {
             report.outside.append(line);
             return;
         }
-        // Spelled as on disk, the common case: one unlink through the folder's real path. Once
-        // the resolver has listed the folder, its listing answers instead, with no failed
-        // unlink for a name in another letter case.
-        QString parent, name;
-        splitLast(absolute, &parent, &name);
-        const QString realParent = m_resolver.knowsFolder(parent) ? QString() : realFolder(parent);
-        if (!realParent.isEmpty()) {
-            if (!platform::isWithin(realParent, m_realFirmware)) {
+        // Spelled as on disk, the common case: one unlink in the folder's real path. Once the
+        // resolver has listed the folder, its listing answers instead, with no failed unlink
+        // for a name in another letter case.
+        const qsizetype slash = absolute.lastIndexOf(QLatin1Char('/'));
+        Folder& folder = folderOf(QStringView(absolute).first(qMax<qsizetype>(slash, 1)));
+        if (!folder.listed)
+            folder.listed = m_resolver.knowsFolder(folder.asked);
+        if (!folder.listed && !folder.real.isEmpty()) {
+            if (!folder.inside) {
                 report.outside.append(line);
                 return;
             }
-            if (removeFile(platform::joinPath(realParent, name))) {
+            if (removeFile(folder, QStringView(absolute).sliced(slash + 1))) {
                 report.deleted.append(line);
                 return;
             }
@@ -70,13 +74,14 @@ class Deleter {
             }
         }
         // Another letter case somewhere on the way, or missing.
-        bool outside = false;
-        const QString target = locate(absolute, &outside);
-        if (outside)
-            report.outside.append(line);
-        else if (target.isEmpty())
+        const QString actual = m_resolver.resolve(absolute);
+        if (actual.isEmpty())
             return;
-        else if (removeFile(target))
+        const qsizetype actualSlash = actual.lastIndexOf(QLatin1Char('/'));
+        Folder& actualFolder = folderOf(QStringView(actual).first(qMax<qsizetype>(actualSlash, 1)));
+        if (actualFolder.real.isEmpty() || !actualFolder.inside)
+            report.outside.append(line);
+        else if (removeFile(actualFolder, QStringView(actual).sliced(actualSlash + 1)))
             report.deleted.append(line);
         else if (errno != ENOENT)
             notDeleted(line, platform::systemReason(errno), report);
@@ -102,19 +107,62 @@ class Deleter {
     }
 
   private:
+    // A folder that lines name, as asked and as it really is.
+    struct Folder {
+        QString asked;
+        QString real;                        // realpath(), empty when it cannot be resolved
+        bool inside = false;                 // the real folder lies inside the real firmware folder
+        bool listed = false;                 // the resolver answers for its names from a listing
+        platform::FileDescriptor descriptor; // the real folder, open for unlinkat()
+    };
+    static constexpr int kOpenFolders = 128; // beyond these, files are removed by path
+
     static void notDeleted(const QString& path, const QString& reason, DeleteReport& report) {
         report.notDeleted.append(path);
         report.notDeletedReasons.append(reason);
     }
 
-    // unlink(); in a dry run, whether unlink() would remove a file there, with errno set as it
-    // would set it.
-    bool removeFile(const QString& path) const {
-        const QByteArray name = QFile::encodeName(path);
+    // The folder `path` names, resolved once per command. Lines come grouped by folder, so the
+    // last one answers most calls without a look-up.
+    Folder& folderOf(QStringView path) {
+        if (m_lastFolder && m_lastFolder->asked == path)
+            return *m_lastFolder;
+        const QString asked = path.toString();
+        auto found = m_folders.find(asked);
+        if (found == m_folders.end()) {
+            auto folder = std::make_unique<Folder>();
+            folder->asked = asked;
+            folder->real = platform::realPath(asked);
+            folder->inside = !m_realFirmware.isEmpty() && !folder->real.isEmpty() &&
+                             platform::isWithin(folder->real, m_realFirmware);
+            // Opened through the real path, so the unlink happens in the folder that was
+            // checked even if a link on the way is changed meanwhile.
+            if (folder->inside && m_openFolders < kOpenFolders) {
+                folder->descriptor =
+                    platform::FileDescriptor(::open(QFile::encodeName(folder->real).constData(),
+                                                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+                m_openFolders += folder->descriptor.isOpen();
+            }
+            found = m_folders.emplace(asked, std::move(folder)).first;
+        }
+        m_lastFolder = found->second.get();
+        return *m_lastFolder;
+    }
+
+    // unlink() of `name` in `folder`; in a dry run, whether unlink() would remove a file there,
+    // with errno set as it would set it.
+    bool removeFile(const Folder& folder, QStringView name) const {
+        if (folder.descriptor.isOpen())
+            return removeAt(folder.descriptor.get(), platform::NativeName(name).get());
+        return removeAt(AT_FDCWD,
+                        platform::NativeName(platform::joinPath(folder.real, name.toString())).get());
+    }
+
+    bool removeAt(int folder, const char* name) const {
         if (m_mode == DeleteMode::Delete)
-            return ::unlink(name.constData()) == 0;
+            return ::unlinkat(folder, name, 0) == 0;
         struct stat info;
-        if (::lstat(name.constData(), &info) != 0)
+        if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
             return false;
         if (S_ISDIR(info.st_mode)) {
             errno = EISDIR;
@@ -127,16 +175,8 @@ class Deleter {
     // moment Delete started.
     QString fold(const QString& path) const {
         const QString native = platform::toNative(path);
-        return QDir::cleanPath(
+        return platform::cleanNative(
             native.startsWith(QLatin1Char('/')) ? native : m_currentFolder + QLatin1Char('/') + native);
-    }
-
-    // realpath() of a folder, once per folder and command; empty when it cannot be resolved.
-    QString realFolder(const QString& folder) {
-        auto found = m_realFolders.constFind(folder);
-        if (found == m_realFolders.constEnd())
-            found = m_realFolders.insert(folder, platform::realPath(folder));
-        return found.value();
     }
 
     // The path, through its folder's real path, of the existing object that `absolute` names
@@ -147,15 +187,13 @@ class Deleter {
         const QString actual = m_resolver.resolve(absolute);
         if (actual.isEmpty())
             return {};
-        QString parent, name;
-        splitLast(actual, &parent, &name);
-        const QString realParent = realFolder(parent);
-        if (m_realFirmware.isEmpty() || realParent.isEmpty() ||
-            !platform::isWithin(realParent, m_realFirmware)) {
+        const qsizetype slash = actual.lastIndexOf(QLatin1Char('/'));
+        const Folder& folder = folderOf(QStringView(actual).first(qMax<qsizetype>(slash, 1)));
+        if (folder.real.isEmpty() || !folder.inside) {
             *outside = true;
             return {};
         }
-        return platform::joinPath(realParent, name);
+        return platform::joinPath(folder.real, actual.sliced(slash + 1));
     }
 
     platform::PathResolver m_resolver;
@@ -163,7 +201,9 @@ class Deleter {
     QString m_currentFolder;
     QString m_firmware;
     QString m_realFirmware;
-    QHash<QString, QString> m_realFolders;
+    std::unordered_map<QString, std::unique_ptr<Folder>, QStringHash> m_folders;
+    Folder* m_lastFolder = nullptr;
+    int m_openFolders = 0;
 };
 
 void appendGroup(QString& text, const QStringList& paths, const QString& heading) {

@@ -33,8 +33,34 @@ void setExecutableFolderForTesting(const QString& folder) {
     executableFolderOverride() = folder;
 }
 
+namespace {
+
+// Whether QDir::cleanPath would change the absolute native path `path`: a doubled separator, a
+// "." or ".." component, or a trailing separator.
+bool needsCleaning(QStringView path) {
+    if (path.size() > 1 && path.endsWith(u'/'))
+        return true;
+    for (qsizetype i = 0; i + 1 < path.size(); ++i) {
+        if (path[i] != u'/')
+            continue;
+        const QStringView rest = path.sliced(i + 1);
+        if (rest.startsWith(u'/') || rest == u"." || rest.startsWith(u"./") || rest == u".." ||
+            rest.startsWith(u"../"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString cleanNative(const QString& path) {
+    if (path.startsWith(u'/') && !needsCleaning(path))
+        return path; // shared, not copied: Delete folds every listed line
+    return QDir::cleanPath(path);
+}
+
 QString absoluteNative(const QString& path) {
-    return QDir::cleanPath(QDir::current().absoluteFilePath(toNative(path)));
+    return cleanNative(QDir::current().absoluteFilePath(toNative(path)));
 }
 
 QString joinPath(const QString& folder, const QString& name) {
@@ -45,14 +71,41 @@ QString joinPath(const QString& folder, const QString& name) {
     return folder + QLatin1Char('/') + name;
 }
 
+namespace {
+
+// Whether two texts of the same length are equal. Without letter case, ASCII letters are folded
+// here; a text with anything beyond ASCII goes through Qt's Unicode folding. Delete asks this
+// once per listed line.
+bool sameText(QStringView a, QStringView b, Qt::CaseSensitivity cs) {
+    if (cs == Qt::CaseSensitive)
+        return a == b;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= 0x80 || y >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if (x >= u'A' && x <= u'Z')
+            x = char16_t(x + (u'a' - u'A'));
+        if (y >= u'A' && y <= u'Z')
+            y = char16_t(y + (u'a' - u'A'));
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool isWithin(const QString& path, const QString& folder, Qt::CaseSensitivity cs) {
     if (folder.isEmpty())
         return false;
     if (folder == QLatin1String("/"))
         return path.startsWith(QLatin1Char('/'));
-    return path.compare(folder, cs) == 0 ||
-           (path.size() > folder.size() && path.at(folder.size()) == QLatin1Char('/') &&
-            path.startsWith(folder, cs));
+    if (path.size() < folder.size() ||
+        (path.size() > folder.size() && path.at(folder.size()) != QLatin1Char('/')))
+        return false;
+    return sameText(QStringView(path).first(folder.size()), folder, cs);
 }
 
 QString realPath(const QString& path) {

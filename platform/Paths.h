@@ -13,6 +13,9 @@ QString executableFolder();
 // Tests place the program's folder elsewhere; an empty text restores the real one.
 void setExecutableFolderForTesting(const QString& folder);
 
+// QDir::cleanPath of a native path: '.' and '..' folded, doubled and trailing separators gone.
+QString cleanNative(const QString& path);
+
 // The absolute form of a path against the current folder, '.' and '..' folded, native.
 QString absoluteNative(const QString& path);
 
