@@ -66,14 +66,11 @@ quint32 foldHash(const char* bytes, qsizetype size) {
     return hash;
 }
 
-bool isAsciiName(const char* bytes, qsizetype size) {
-    return std::all_of(bytes, bytes + size, [](char byte) { return uchar(byte) < 0x80; });
-}
-
 quint32 foldHashOf(const char* name, qsizetype size) {
-    if (isAsciiName(name, size))
+    const QByteArray raw = QByteArray::fromRawData(name, size);
+    if (isAscii(raw))
         return foldHash(name, size);
-    const QByteArray folded = foldedBytes(QByteArray::fromRawData(name, size));
+    const QByteArray folded = foldedBytes(raw);
     return foldHash(folded.constData(), folded.size());
 }
 

@@ -18,10 +18,6 @@ QStringList components(const QString& stored) {
     return parts;
 }
 
-bool isAscii(const QByteArray& bytes) {
-    return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return uchar(byte) < 0x80; });
-}
-
 bool isUtf8(const QByteArray& bytes) {
     if (isAscii(bytes))
         return true;
@@ -31,6 +27,10 @@ bool isUtf8(const QByteArray& bytes) {
 }
 
 } // namespace
+
+bool isAscii(const QByteArray& bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return uchar(byte) < 0x80; });
+}
 
 // In a name that is not UTF-8 a byte from 0x81 up starts a two-byte character, and its second
 // byte is never a separator.
