@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLocale>
+#include <QPointer>
 #include <QThread>
 #include <memory>
 
@@ -33,7 +34,15 @@ void TForm1::measureItemSizes(const commands::ItemSet& found) {
         m_itemSizes = *sizes;
         showItemSizes();
     });
-    thread->start(QThread::LowPriority);
+    // Started from the event loop: at start-up the scan runs before the window shows, and the
+    // walk must not take the processor from the window while it is being put on screen.
+    QMetaObject::invokeMethod(
+        this, [this, thread = QPointer<QThread>(thread)] { startSizing(thread); }, Qt::QueuedConnection);
+}
+
+void TForm1::startSizing(QThread* thread) {
+    if (thread && m_sizing.contains(thread) && !thread->isRunning() && !thread->isFinished())
+        thread->start(QThread::LowPriority);
 }
 
 void TForm1::showItemSizes() {
@@ -50,6 +59,7 @@ void TForm1::showItemSizes() {
 
 void TForm1::waitForItemSizes() {
     while (!m_sizing.isEmpty()) {
+        startSizing(m_sizing.constLast());
         m_sizing.constLast()->wait();
         QCoreApplication::processEvents(); // delivers its finished() to the tooltips
     }

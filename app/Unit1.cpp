@@ -107,7 +107,7 @@ QPushButton* pushButton(QWidget* parent, const char* name, QRect geometry) {
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+TForm1::TForm1(QWidget* parent, DesignCaptions captions) : QWidget(parent) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(commands::programTitle());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -118,7 +118,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setAutoFillBackground(true);
     setFixedSize(kClientWidth, kExpandedHeight);
     buildControls();
-    buildCatalogueBoxes();
+    buildCatalogueBoxes(captions);
     bindEvents();
     setDesignTabOrder();
     FormCreate();
@@ -192,7 +192,7 @@ void TForm1::buildControls() {
     Label5->adjustSize();
 }
 
-void TForm1::buildCatalogueBoxes() {
+void TForm1::buildCatalogueBoxes(DesignCaptions captions) {
     for (const catalogue::CatalogueItem& item : catalogue::kCatalogue) {
         auto* box = new QCheckBox(this);
         box->setObjectName(QStringLiteral("CheckBox%1").arg(item.checkBox));
@@ -216,7 +216,8 @@ void TForm1::buildCatalogueBoxes() {
     setTextColour(option, kMaroon);
     m_checkBoxes.at(catalogue::kOptionBox) = option;
     Bevel9->raise();
-    fitCheckBoxCaptions();
+    if (captions == DesignCaptions::Fitted)
+        fitCheckBoxCaptions();
 }
 
 int captionWidth(const QCheckBox* box) {

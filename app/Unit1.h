@@ -36,7 +36,11 @@ int captionWidth(const QCheckBox* box);
 class TForm1 : public QWidget, public catalogue::Selection {
     Q_OBJECT
   public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // Whether the constructor fits the boxes to their design captions. The program's window
+    // leaves that to FormShow: its language file replaces every caption and fits them then, and
+    // measuring captions that are never shown costs start-up some 5 M instructions.
+    enum class DesignCaptions { Fitted, LeftForFormShow };
+    explicit TForm1(QWidget* parent = nullptr, DesignCaptions captions = DesignCaptions::Fitted);
     ~TForm1() override;
 
     // Start-up after both forms exist: runs FormShow with the process's arguments, then
@@ -105,7 +109,7 @@ class TForm1 : public QWidget, public catalogue::Selection {
 
   private:
     void buildControls();
-    void buildCatalogueBoxes();
+    void buildCatalogueBoxes(DesignCaptions captions);
     void bindEvents();
     void setDesignTabOrder();
     void applyPanelState();
@@ -121,6 +125,8 @@ class TForm1 : public QWidget, public catalogue::Selection {
     // After a scan: measures the items found off this thread, then shows each one's files and
     // megabytes in its box's tooltip. A later scan replaces what an earlier one measures.
     void measureItemSizes(const commands::ItemSet& found);
+    // Starts a measuring thread of `measureItemSizes` that has not started yet.
+    void startSizing(QThread* thread);
     // The tooltips of the catalogue boxes: fixed hints and the last scan's sizes, in the
     // interface language.
     void showItemSizes();

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
     if (const std::optional<int> exitCode = answerWithoutWindow(argc, argv))
@@ -16,16 +17,20 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Romsweep"));
     // Desktops match the window to romsweep.desktop and its icon through this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("romsweep"));
-    QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/romsweep-%1.png").arg(size), QSize(size, size));
-    QApplication::setWindowIcon(icon);
     applyDesignLook();
+    // The icon is decoded and sent to the window system once the first window is on screen:
+    // six sizes up to 256 px would otherwise hold that window back by several milliseconds.
+    QTimer::singleShot(0, [] {
+        QIcon icon;
+        for (int size : {16, 32, 48, 64, 128, 256})
+            icon.addFile(QStringLiteral(":/icons/romsweep-%1.png").arg(size), QSize(size, size));
+        QApplication::setWindowIcon(icon);
+    });
 
     QtDialogs dialogs;
     platform::setDialogs(&dialogs);
 
-    TForm1 form1;
+    TForm1 form1(nullptr, TForm1::DesignCaptions::LeftForFormShow);
     dialogs.setOwner(&form1);
     TForm2 form2(&form1);
     form1.setForm2(&form2);

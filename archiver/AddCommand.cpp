@@ -2,7 +2,9 @@
 
 #include "archiver/ArchiveLock.h"
 #include "archiver/EntryNames.h"
+#include "archiver/ZipWriter.h"
 #include "platform/FileDescriptor.h"
+#include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
@@ -11,11 +13,14 @@
 #include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -190,37 +195,8 @@ void collect(const QString& folder, const QString& relative, bool recurse, const
     }
 }
 
-WriteArchive newZipWriter(int fd) {
-    WriteArchive writer(archive_write_new());
-    if (!writer)
-        throw Failure(ExitFatal, QStringLiteral("out of memory"));
-    if (archive_write_set_format_zip(writer.get()) != ARCHIVE_OK ||
-        archive_write_set_option(writer.get(), "zip", "compression", "deflate") < ARCHIVE_WARN ||
-        // Fewer, larger writes than the default 10 KiB blocks; no padding of the last one.
-        archive_write_set_bytes_per_block(writer.get(), int(BlockSize)) != ARCHIVE_OK ||
-        archive_write_set_bytes_in_last_block(writer.get(), 1) != ARCHIVE_OK ||
-        archive_write_open_fd(writer.get(), fd) != ARCHIVE_OK)
-        throw Failure(ExitFatal,
-                      QStringLiteral("cannot start writing the archive: ") + archiveError(writer.get()));
-    return writer;
-}
-
-void writeHeader(archive* writer, archive_entry* entry, const QString& name) {
-    if (archive_write_header(writer, entry) < ARCHIVE_WARN)
-        throw Failure(
-            ExitFatal,
-            QStringLiteral("cannot write \"%1\" to the archive: %2").arg(name, archiveError(writer)));
-}
-
-void writeData(archive* writer, const char* data, qsizetype size, const QString& name) {
-    if (archive_write_data(writer, data, size_t(size)) != la_ssize_t(size))
-        throw Failure(
-            ExitFatal,
-            QStringLiteral("cannot write \"%1\" to the archive: %2").arg(name, archiveError(writer)));
-}
-
 // Copies every entry of the existing archive that no staged file replaces.
-void copyKeptEntries(const QString& archivePath, archive* writer, const QSet<QString>& replaced) {
+void copyKeptEntries(const QString& archivePath, ZipWriter& writer, const QSet<QString>& replaced) {
     ReadArchive reader = openForReading(archivePath);
     QByteArray buffer(BlockSize, Qt::Uninitialized);
     archive_entry* in = nullptr;
@@ -247,22 +223,20 @@ void copyKeptEntries(const QString& archivePath, archive* writer, const QSet<QSt
                 ExitFatal,
                 QStringLiteral("cannot keep entry \"%1\": a ZIP archive holds no special files").arg(name));
 
-        Entry out(archive_entry_new());
-        archive_entry_set_pathname_utf8(out.get(), normalized.toUtf8().constData());
-        archive_entry_set_filetype(out.get(), type);
         mode_t perm = archive_entry_perm(in) & 0777;
         if (perm == 0)
             perm = type == AE_IFREG ? 0644 : 0755;
-        archive_entry_set_perm(out.get(), perm);
-        if (archive_entry_mtime_is_set(in))
-            archive_entry_set_mtime(out.get(), archive_entry_mtime(in), archive_entry_mtime_nsec(in));
-        if (type == AE_IFREG && archive_entry_size_is_set(in))
-            archive_entry_set_size(out.get(), archive_entry_size(in));
-        if (type == AE_IFLNK)
-            archive_entry_set_symlink_utf8(out.get(), entrySymlink(in).toUtf8().constData());
-        writeHeader(writer, out.get(), name);
-        if (type != AE_IFREG)
+        ZipWriter::Entry out{normalized.toUtf8(), type | perm,
+                             archive_entry_mtime_is_set(in) ? archive_entry_mtime(in) : 0};
+        if (type == AE_IFDIR) {
+            writer.addFolder(out);
             continue;
+        }
+        if (type == AE_IFLNK) {
+            writer.addLink(out, entrySymlink(in).toUtf8());
+            continue;
+        }
+        writer.beginFile(out, archive_entry_size_is_set(in) ? archive_entry_size(in) : -1);
         for (;;) {
             const la_ssize_t got = archive_read_data(reader.get(), buffer.data(), size_t(buffer.size()));
             if (got < 0)
@@ -271,27 +245,28 @@ void copyKeptEntries(const QString& archivePath, archive* writer, const QSet<QSt
                     QStringLiteral("cannot read entry \"%1\": %2").arg(name, archiveError(reader.get())));
             if (got == 0)
                 break;
-            writeData(writer, buffer.constData(), got, name);
+            writer.write(buffer.constData(), std::size_t(got));
         }
+        writer.endFile();
     }
 }
 
-void addStagedFile(archive* writer, StagedFile& file, QByteArray& buffer) {
-    const int fd = ::open(encoded(file.path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+void addStagedFile(ZipWriter& writer, StagedFile& file, QByteArray& buffer) {
+    // Reading a staged file need not touch its access time: the file is about to go, and
+    // every inode left dirty is one more write for the journal the deletions wait on.
+    const QByteArray path = encoded(file.path);
+    int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOATIME);
+    if (fd < 0 && errno == EPERM) // O_NOATIME is for the owner only
+        fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         throw Failure(ExitFatal, QStringLiteral("cannot read \"%1\": %2").arg(file.path, systemReason()));
     const platform::FileDescriptor closer(fd);
     if (::fstat(fd, &file.archived) != 0 || !S_ISREG(file.archived.st_mode))
         throw Failure(ExitFatal, QStringLiteral("cannot read \"%1\": not a regular file").arg(file.path));
 
-    Entry entry(archive_entry_new());
-    archive_entry_set_pathname_utf8(entry.get(), file.storedName.toUtf8().constData());
-    archive_entry_set_filetype(entry.get(), AE_IFREG);
-    archive_entry_set_perm(entry.get(), file.archived.st_mode & 0777);
-    archive_entry_set_size(entry.get(), file.archived.st_size);
-    archive_entry_set_mtime(entry.get(), file.archived.st_mtim.tv_sec, file.archived.st_mtim.tv_nsec);
-    writeHeader(writer, entry.get(), file.storedName);
-
+    writer.beginFile(ZipWriter::Entry{file.storedName.toUtf8(), S_IFREG | (file.archived.st_mode & 0777),
+                                      file.archived.st_mtim.tv_sec},
+                     file.archived.st_size);
     qint64 total = 0;
     for (;;) {
         const ssize_t got = ::read(fd, buffer.data(), size_t(buffer.size()));
@@ -303,11 +278,12 @@ void addStagedFile(archive* writer, StagedFile& file, QByteArray& buffer) {
             break;
         if (total + got > file.archived.st_size)
             break;
-        writeData(writer, buffer.constData(), got, file.storedName);
+        writer.write(buffer.constData(), std::size_t(got));
         total += got;
     }
     if (total != file.archived.st_size)
         throw Failure(ExitFatal, QStringLiteral("\"%1\" changed while it was being archived").arg(file.path));
+    writer.endFile();
 }
 
 bool unchangedSinceArchived(const StagedFile& file) {
@@ -317,6 +293,46 @@ bool unchangedSinceArchived(const StagedFile& file) {
     const struct stat& then = file.archived;
     return now.st_dev == then.st_dev && now.st_ino == then.st_ino && now.st_size == then.st_size &&
            now.st_mtim.tv_sec == then.st_mtim.tv_sec && now.st_mtim.tv_nsec == then.st_mtim.tv_nsec;
+}
+
+// What became of a staged file once the archive holding it was in place.
+struct Wipe {
+    enum Outcome { Deleted, Changed, Failed } outcome = Deleted;
+    int error = 0;
+};
+
+// Deletes every staged file that is still the file that went into the archive. A deletion
+// waits mostly on the file system's journal, not on the processor, so several threads
+// delete at once: on a busy disk that takes a fraction of the time of one after another.
+std::vector<Wipe> wipeStagedFiles(const QList<StagedFile>& files) {
+    constexpr qsizetype Threads = 16;
+    constexpr qsizetype FilesPerThread = 32;
+    std::vector<Wipe> wiped(std::size_t(files.size()));
+    std::atomic<qsizetype> next{0};
+    auto work = [&] {
+        for (qsizetype i = next++; i < files.size(); i = next++) {
+            Wipe& result = wiped[std::size_t(i)];
+            if (!unchangedSinceArchived(files[i])) {
+                result.outcome = Wipe::Changed;
+            } else if (::unlink(encoded(files[i].path).constData()) != 0) {
+                result.outcome = Wipe::Failed;
+                result.error = errno;
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    const qsizetype wanted = std::min(Threads - 1, files.size() / FilesPerThread);
+    for (qsizetype t = 0; t < wanted; ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // fewer threads: the work is shared among those there are
+        }
+    }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+    return wiped;
 }
 
 // Removes the folders below `folder` that are empty once the staged files are gone.
@@ -390,15 +406,13 @@ int runAdd(const CommandLine& line, const Reporter& reporter) {
 
     {
         TemporaryArchive temporary(archiveFolder, archiveName);
-        WriteArchive writer = newZipWriter(temporary.descriptor());
+        ZipWriter writer(temporary.descriptor());
         if (oldExists && old.st_size > 0)
-            copyKeptEntries(archivePath, writer.get(), replaced);
+            copyKeptEntries(archivePath, writer, replaced);
         QByteArray buffer(BlockSize, Qt::Uninitialized);
         for (StagedFile& file : collection.files)
-            addStagedFile(writer.get(), file, buffer);
-        if (archive_write_close(writer.get()) != ARCHIVE_OK)
-            throw Failure(ExitFatal,
-                          QStringLiteral("cannot write the archive: ") + archiveError(writer.get()));
+            addStagedFile(writer, file, buffer);
+        writer.finish();
         const mode_t mode = oldExists ? (old.st_mode & 07777) : (0666 & ~currentUmask());
         temporary.commit(archivePath, mode);
     }
@@ -411,12 +425,15 @@ int runAdd(const CommandLine& line, const Reporter& reporter) {
     if (!line.wipeAfter)
         return code;
     // The archive holding them is in place: the staged copies can go.
-    for (const StagedFile& file : std::as_const(collection.files)) {
-        if (!unchangedSinceArchived(file)) {
-            reporter.line(QStringLiteral("kept \"%1\": it changed after it was archived").arg(file.path));
+    const std::vector<Wipe> wiped = wipeStagedFiles(collection.files);
+    for (qsizetype i = 0; i < collection.files.size(); ++i) {
+        const QString& path = collection.files[i].path;
+        if (wiped[std::size_t(i)].outcome == Wipe::Changed) {
+            reporter.line(QStringLiteral("kept \"%1\": it changed after it was archived").arg(path));
             code = ExitWarning;
-        } else if (::unlink(encoded(file.path).constData()) != 0) {
-            reporter.line(QStringLiteral("cannot delete \"%1\": %2").arg(file.path, systemReason()));
+        } else if (wiped[std::size_t(i)].outcome == Wipe::Failed) {
+            reporter.line(QStringLiteral("cannot delete \"%1\": %2")
+                              .arg(path, platform::systemReason(wiped[std::size_t(i)].error)));
             code = ExitWarning;
         }
     }

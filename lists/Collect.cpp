@@ -100,6 +100,15 @@ bool startsWithFolder(const QString& line, const QString& folder) {
             nativeLine.at(nativeFolder.size()) == QLatin1Char('/'));
 }
 
+// a + b in one allocation: a walk makes one such text per entry.
+QString joined(QStringView a, QStringView b) {
+    QString text;
+    text.reserve(a.size() + b.size());
+    text.append(a);
+    text.append(b);
+    return text;
+}
+
 } // namespace
 
 QStringList readListFile(const QString& listPath) {
@@ -144,7 +153,7 @@ void Collector::AddListFile(const QString& listPath, CollectMode mode) {
         return;
     }
     for (const QString& line : lines)
-        target.append(m_nativeFolder + platform::toNative(line));
+        target.append(joined(m_nativeFolder, platform::toNative(line)));
 }
 
 void Collector::AddOpenedList(const QString& listPath) {
@@ -182,7 +191,7 @@ void Collector::AddLangFiles(const QString& listName, CollectMode mode) {
                          QStringLiteral(".r"));
         for (const QString& code : codes)
             for (const QString& stem : stems)
-                target.append(stem + code);
+                target.append(joined(stem, code));
     }
     if (mode == cmBackup && m_targets.backupItem)
         m_targets.backupItem(listName);

@@ -1,13 +1,18 @@
 #include "platform/FileSystem.h"
 
+#include "platform/NativeName.h"
 #include "platform/Paths.h"
 
 #include <QFile>
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -23,17 +28,17 @@ bool statPath(const QString& nativePath, struct stat* info) {
 // One lstat of `path`, relative to the open folder `folder` (AT_FDCWD: the current folder);
 // for a symbolic link a stat of its target tells its kind. Without `status` only whether
 // something is there.
-bool statInto(int folder, const QString& path, FileStatus* status) {
-    const QByteArray encoded = QFile::encodeName(path);
+bool statInto(int folder, QStringView path, FileStatus* status) {
+    const NativeName encoded(path);
     struct stat info;
-    if (::fstatat(folder, encoded.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fstatat(folder, encoded.get(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     if (!status)
         return true;
     status->isLink = S_ISLNK(info.st_mode);
     if (status->isLink) {
         struct stat target;
-        const bool reached = ::fstatat(folder, encoded.constData(), &target, 0) == 0;
+        const bool reached = ::fstatat(folder, encoded.get(), &target, 0) == 0;
         status->isFile = reached && S_ISREG(target.st_mode);
         status->isDirectory = reached && S_ISDIR(target.st_mode);
         status->size = 0;
@@ -44,7 +49,6 @@ bool statInto(int folder, const QString& path, FileStatus* status) {
     }
     return true;
 }
-
 
 bool isAscii(QStringView text) {
     for (QChar c : text)
@@ -66,6 +70,140 @@ quint32 hashUnits(QStringView text, bool foldAscii) {
     return hash;
 }
 
+} // namespace
+
+// The names of one folder for look-ups that ignore letter case: one block of text and an
+// open-addressed table, so a folder of thousands of names costs a few allocations. Never
+// changed once made, so resolvers on several threads may share one.
+struct FolderNames {
+    struct Entry {
+        qsizetype start = 0;
+        qsizetype size = 0;
+        quint32 hash = 0; // of the lower-case form
+        bool ascii = true;
+    };
+    QString text;                    // the names, one after another
+    std::vector<Entry> entries;      // in listing order
+    std::vector<quint32> table;      // entry index + 1, 0 when free; a power of two long
+    QHash<quint32, QString> lowered; // entry index -> lower-case form, for names beyond ASCII
+
+    void add(const char* bytes);
+    void index();
+    QStringView name(quint32 entry) const {
+        return QStringView(text).sliced(entries[entry].start, entries[entry].size);
+    }
+    // The entries whose names equal `name` ignoring letter case: the exact spelling first, then
+    // the others in listing order.
+    std::vector<quint32> matches(QStringView name) const;
+    // The first of matches(name), or -1.
+    qint64 firstMatch(QStringView name) const;
+
+  private:
+    // Calls `visit(entry, exact)` for every entry equal to `name` ignoring letter case until it
+    // returns true.
+    template <typename Visit>
+    void visitMatches(QStringView name, Visit visit) const;
+};
+
+namespace {
+
+// What tells whether a folder changed since it was listed.
+struct FolderStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{}, changed{};
+    off_t size = 0;
+    nlink_t links = 0;
+
+    explicit FolderStamp(const struct stat& info)
+        : device(info.st_dev), inode(info.st_ino), modified(info.st_mtim), changed(info.st_ctim),
+          size(info.st_size), links(info.st_nlink) {}
+    bool operator==(const FolderStamp& other) const {
+        return device == other.device && inode == other.inode && same(modified, other.modified) &&
+               same(changed, other.changed) && size == other.size && links == other.links;
+    }
+    static bool same(const timespec& a, const timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    }
+};
+
+// Listings kept between commands, each with the stamp its folder had when it was read; a
+// folder whose stamp still matches has not changed since. That holds only when a change made
+// after the listing cannot leave the folder's times as they were: the system stamps a change
+// with a clock that may lag a tick, and some file systems store whole seconds. So a listing is
+// kept only on local file systems that stamp changes finely, and only when the folder had last
+// changed well before the listing began (two seconds when its times carry no fraction). FAT
+// (two-second steps), network and user-space file systems are listed again by every command.
+class ListingCache {
+  public:
+    static ListingCache& instance() {
+        static ListingCache cache;
+        return cache;
+    }
+
+    std::shared_ptr<const FolderNames> find(const QString& folder, const FolderStamp& stamp) {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_entries.find(folder);
+        if (found == m_entries.end() || !(found->second.stamp == stamp))
+            return nullptr;
+        return found->second.names;
+    }
+
+    void keep(const QString& folder, int descriptor, const FolderStamp& stamp, const timespec& listedAt,
+              std::shared_ptr<const FolderNames> names) {
+        if (!settled(stamp, listedAt) || !stampsFinely(descriptor))
+            return;
+        const std::lock_guard lock(m_mutex);
+        if (const auto old = m_entries.find(folder); old != m_entries.end()) {
+            m_names -= old->second.names->entries.size();
+            m_entries.erase(old);
+        }
+        if (m_names + names->entries.size() > kMaxNames) { // another firmware: start afresh
+            m_entries.clear();
+            m_names = 0;
+        }
+        m_names += names->entries.size();
+        m_entries.emplace(folder, Entry{stamp, std::move(names)});
+    }
+
+  private:
+    static constexpr std::size_t kMaxNames = 1'000'000;
+
+    static qint64 nanoseconds(const timespec& time) {
+        return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+    }
+    static bool settled(const FolderStamp& stamp, const timespec& listedAt) {
+        const bool wholeSeconds = stamp.modified.tv_nsec == 0 && stamp.changed.tv_nsec == 0;
+        const qint64 margin = wholeSeconds ? 2'000'000'000 : 100'000'000;
+        const qint64 latest = std::max(nanoseconds(stamp.modified), nanoseconds(stamp.changed));
+        return latest < nanoseconds(listedAt) - margin;
+    }
+    static bool stampsFinely(int descriptor) {
+        struct statfs system;
+        if (::fstatfs(descriptor, &system) != 0)
+            return false;
+        switch (static_cast<unsigned long>(system.f_type)) {
+        case EXT4_SUPER_MAGIC: // also ext2 and ext3
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case TMPFS_MAGIC:
+        case F2FS_SUPER_MAGIC:
+            return true;
+        default:
+            return false;
+        }
+    }
+    struct Entry {
+        FolderStamp stamp;
+        std::shared_ptr<const FolderNames> names;
+    };
+    struct StringHash {
+        std::size_t operator()(const QString& text) const noexcept { return qHash(text); }
+    };
+    std::mutex m_mutex;
+    std::unordered_map<QString, Entry, StringHash> m_entries;
+    std::size_t m_names = 0;
+};
 
 } // namespace
 
@@ -105,11 +243,12 @@ PathResolver::~PathResolver() {
 }
 
 void PathResolver::clear() {
-    m_last = {};
+    m_recent.fill(nullptr);
+    m_lookedUp.clear();
     m_directories.clear();
-    for (const auto& [folder, names] : m_listings)
-        if (names.folder >= 0)
-            ::close(names.folder);
+    for (const auto& [folder, listing] : m_listings)
+        if (listing.folder >= 0)
+            ::close(listing.folder);
     m_listings.clear();
     m_openFolders = 0;
 }
@@ -121,20 +260,19 @@ bool isPlainName(QStringView name) {
 }
 
 // The folder part of a native path ("" for a bare name, "/" at the root) and the last part.
-QStringView parentOf(const QString& native) {
-    const qsizetype slash = native.lastIndexOf(QLatin1Char('/'));
+QStringView parentOf(const QString& native, qsizetype slash) {
     return slash < 0 ? QStringView() : slash == 0 ? QStringView(u"/") : QStringView(native).left(slash);
 }
 
-QString nameOf(const QString& native) {
-    return native.mid(native.lastIndexOf(QLatin1Char('/')) + 1);
+QStringView nameOf(const QString& native) {
+    return QStringView(native).sliced(native.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
 } // namespace
 
 bool PathResolver::knowsFolder(const QString& folder) const {
     const QString native = trimTrailingSeparators(folder);
-    return (m_last.set && m_last.parent == native) || m_directories.contains(native);
+    return m_lookedUp.count(native) != 0 || m_directories.contains(native);
 }
 
 // The real path of what `native` names, or an empty text. With `status` the answer comes
@@ -143,20 +281,23 @@ bool PathResolver::knowsFolder(const QString& folder) const {
 QString PathResolver::find(const QString& native, FileStatus* status) {
     if (native.isEmpty())
         return {};
-    const QStringView parent = parentOf(native);
-    const QString name = nameOf(native);
+    const qsizetype slash = native.lastIndexOf(QLatin1Char('/'));
+    const QStringView parent = parentOf(native, slash);
+    const QStringView name = QStringView(native).sliced(slash + 1);
     const bool plainName = isPlainName(name);
     if (plainName) {
         // A folder looked up before answers for its names from its listings: no stat that
         // would fail for every name in another letter case.
-        if (m_last.set && parent == m_last.parent)
-            return findInFolders(parent, native, name, status);
+        if (const LookedUp* folder = recent(parent))
+            return findInFolders(*folder, native, name, status);
         if (!parent.isEmpty()) {
-            const auto known = m_directories.constFind(parent.toString());
-            if (known != m_directories.constEnd()) {
-                useFolders(parent, known.value());
-                return findInFolders(parent, native, name, status);
-            }
+            const QString asked = parent.toString();
+            const auto looked = m_lookedUp.find(asked);
+            if (looked != m_lookedUp.end())
+                return findInFolders(remember(looked->second), native, name, status);
+            const auto known = m_directories.constFind(asked);
+            if (known != m_directories.constEnd())
+                return findInFolders(useFolders(parent, known.value()), native, name, status);
         }
     }
     if (statInto(AT_FDCWD, native, status)) {
@@ -166,27 +307,46 @@ QString PathResolver::find(const QString& native, FileStatus* status) {
     }
     if (!plainName)
         return {};
-    useFolders(parent, parent.isEmpty() ? QStringList{QString()} : folderSpellings(parent.toString()));
-    return findInFolders(parent, native, name, status);
+    const LookedUp& folder =
+        useFolders(parent, parent.isEmpty() ? QStringList{QString()} : folderSpellings(parent.toString()));
+    return findInFolders(folder, native, name, status);
 }
 
-// Makes `folders`, the real spellings of `parent`, the ones looked up next, each listed.
-void PathResolver::useFolders(QStringView parent, const QStringList& folders) {
-    m_last.set = false;
-    m_last.listings.clear();
-    for (const QString& folder : folders)
-        m_last.listings.push_back(&listing(folder));
-    m_last.parent = parent.toString();
-    m_last.actual = folders;
-    m_last.set = true;
+// Makes `folders`, the real spellings of `parent`, the ones its names are looked up in from now
+// on, each listed.
+const PathResolver::LookedUp& PathResolver::useFolders(QStringView parent, const QStringList& folders) {
+    LookedUp folder;
+    folder.parent = parent.toString();
+    folder.actual = folders;
+    for (const QString& actual : folders)
+        folder.listings.push_back(&listing(actual));
+    const QString key = folder.parent;
+    // A folder looked up again replaces its entry, so no pointer to the old one may stay.
+    std::replace_if(
+        m_recent.begin(), m_recent.end(),
+        [&](const LookedUp* entry) { return entry && entry->parent == key; }, nullptr);
+    return remember(m_lookedUp.insert_or_assign(key, std::move(folder)).first->second);
 }
 
-// `name` in the folders of m_last, the first that holds it.
-QString PathResolver::findInFolders(QStringView parent, const QString& native, const QString& name,
+const PathResolver::LookedUp* PathResolver::recent(QStringView parent) const {
+    for (const LookedUp* folder : m_recent)
+        if (folder && folder->parent == parent)
+            return folder;
+    return nullptr;
+}
+
+const PathResolver::LookedUp& PathResolver::remember(const LookedUp& folder) {
+    std::copy_backward(m_recent.begin(), m_recent.end() - 1, m_recent.end());
+    m_recent.front() = &folder;
+    return folder;
+}
+
+// `name` in the real folders of `folder`, the first that holds it.
+QString PathResolver::findInFolders(const LookedUp& folder, const QString& native, QStringView name,
                                     FileStatus* status) {
-    for (std::size_t i = 0; i < m_last.listings.size(); ++i) {
+    for (std::size_t i = 0; i < folder.listings.size(); ++i) {
         const QString found =
-            foundIn(*m_last.listings[i], m_last.actual.at(qsizetype(i)), parent, native, name, status);
+            foundIn(*folder.listings[i], folder.actual.at(qsizetype(i)), folder.parent, native, name, status);
         if (!found.isEmpty())
             return found;
     }
@@ -195,22 +355,21 @@ QString PathResolver::findInFolders(QStringView parent, const QString& native, c
 
 // The path of `name` in the folder `actualParent` (real spelling) by its listing. When the
 // spelling matches, `native`, the path as asked below `parent`, is returned as it stands.
-QString PathResolver::foundIn(const Listing& names, const QString& actualParent, QStringView parent,
-                              const QString& native, const QString& name, FileStatus* status) {
-    QString real;
-    if (names.readable) {
-        const std::vector<quint32> found = names.matches(name);
-        if (found.empty())
+QString PathResolver::foundIn(const Listing& listing, const QString& actualParent, QStringView parent,
+                              const QString& native, QStringView name, FileStatus* status) {
+    QStringView real = name; // a folder that cannot be listed may still be searched by name
+    if (listing.names) {
+        const qint64 found = listing.names->firstMatch(name);
+        if (found < 0)
             return {};
-        real = names.name(found.front()).toString();
-    } else {
-        real = name; // a folder that cannot be listed may still be searched by name
+        real = listing.names->name(quint32(found));
     }
-    const QString path = real == name && parent == actualParent ? native : joinPath(actualParent, real);
-    if (status || !names.readable) {
+    const QString path =
+        real == name && parent == actualParent ? native : joinPath(actualParent, real.toString());
+    if (status || !listing.names) {
         // Through the open folder when it is kept: the system then walks one name, not the path.
         const bool there =
-            names.folder >= 0 ? statInto(names.folder, real, status) : statInto(AT_FDCWD, path, status);
+            listing.folder >= 0 ? statInto(listing.folder, real, status) : statInto(AT_FDCWD, path, status);
         if (!there)
             return {}; // removed since the listing was made
         if (status)
@@ -226,30 +385,29 @@ QStringList PathResolver::folderSpellings(const QString& native) {
     if (cached != m_directories.constEnd())
         return cached.value();
     QStringList result;
-    const QString name = nameOf(native);
+    const QString name = nameOf(native).toString();
     if (!isPlainName(name)) {
         if (existsAsDirectory(native))
             result.append(native);
     } else {
-        const QStringView parent = parentOf(native);
+        const QStringView parent = parentOf(native, native.lastIndexOf(QLatin1Char('/')));
         const QStringList parents =
             parent.isEmpty() ? QStringList{QString()} : folderSpellings(parent.toString());
         for (const QString& actualParent : parents) {
-            const Listing& names = listing(actualParent);
-            std::vector<quint32> found;
-            if (names.readable)
-                found = names.matches(name);
+            const Listing& folder = listing(actualParent);
             QStringList candidates;
-            for (quint32 entry : found)
-                candidates.append(names.name(entry).toString());
-            if (!names.readable)
+            if (folder.names) {
+                for (quint32 entry : folder.names->matches(name))
+                    candidates.append(folder.names->name(entry).toString());
+            } else {
                 candidates.append(name); // cannot be listed: only the spelling asked
+            }
             for (const QString& real : candidates) {
                 const QString path =
                     real == name && parent == actualParent ? native : joinPath(actualParent, real);
                 FileStatus status;
-                const bool there = names.folder >= 0 ? statInto(names.folder, real, &status)
-                                                     : statInto(AT_FDCWD, path, &status);
+                const bool there = folder.folder >= 0 ? statInto(folder.folder, real, &status)
+                                                      : statInto(AT_FDCWD, path, &status);
                 if (there && status.isDirectory)
                     result.append(path);
             }
@@ -259,35 +417,40 @@ QStringList PathResolver::folderSpellings(const QString& native) {
     return result;
 }
 
-// The names of one folder as matched ignoring letter case: exact spelling first, then the
-// others in listing order.
-std::vector<quint32> PathResolver::Listing::matches(const QString& name) const {
-    std::vector<quint32> found;
+template <typename Visit>
+void FolderNames::visitMatches(QStringView name, Visit visit) const {
     if (table.empty())
-        return found;
+        return;
     const bool nameAscii = isAscii(name);
-    const QString nameLowered = nameAscii ? QString() : name.toLower();
+    const QString nameLowered = nameAscii ? QString() : name.toString().toLower();
     const quint32 hash = nameAscii ? hashUnits(name, true) : hashUnits(nameLowered, false);
     const std::size_t mask = table.size() - 1;
-    bool exact = false;
     for (std::size_t i = hash & mask; table[i] != 0; i = (i + 1) & mask) {
         const quint32 index = table[i] - 1;
         const Entry& entry = entries[index];
         if (entry.hash != hash)
             continue;
         const QStringView candidate = this->name(index);
-        if (candidate == name) {
-            found.push_back(index);
-            exact = true;
-            continue;
-        }
-        const bool same = entry.ascii && nameAscii
-                              ? candidate.compare(name, Qt::CaseInsensitive) == 0
-                              : (entry.ascii ? candidate.toString().toLower() : lowered.value(index)) ==
-                                    (nameAscii ? name.toLower() : nameLowered);
-        if (same)
-            found.push_back(index);
+        bool same = candidate == name;
+        const bool exact = same;
+        if (!same && entry.ascii && nameAscii)
+            same = equalIgnoringCase(candidate, name);
+        else if (!same)
+            same = (entry.ascii ? candidate.toString().toLower() : lowered.value(index)) ==
+                   (nameAscii ? name.toString().toLower() : nameLowered);
+        if (same && visit(index, exact))
+            return;
     }
+}
+
+std::vector<quint32> FolderNames::matches(QStringView name) const {
+    std::vector<quint32> found;
+    bool exact = false;
+    visitMatches(name, [&](quint32 index, bool isExact) {
+        found.push_back(index);
+        exact = exact || isExact;
+        return false;
+    });
     // The probe order is the table's; callers want the exact spelling, then listing order.
     std::sort(found.begin(), found.end(), [&](quint32 a, quint32 b) {
         if (exact) {
@@ -300,8 +463,22 @@ std::vector<quint32> PathResolver::Listing::matches(const QString& name) const {
     return found;
 }
 
+qint64 FolderNames::firstMatch(QStringView name) const {
+    qint64 first = -1;
+    visitMatches(name, [&](quint32 index, bool exact) {
+        if (exact) {
+            first = index;
+            return true;
+        }
+        if (first < 0 || index < first)
+            first = index;
+        return false;
+    });
+    return first;
+}
+
 // Adds a name as the system lists it (bytes in the file-name encoding).
-void PathResolver::Listing::add(const char* bytes) {
+void FolderNames::add(const char* bytes) {
     const qsizetype size = qsizetype(std::strlen(bytes));
     Entry entry;
     entry.start = text.size();
@@ -323,7 +500,7 @@ void PathResolver::Listing::add(const char* bytes) {
 }
 
 // Builds the table once every name is in, at most half full.
-void PathResolver::Listing::index() {
+void FolderNames::index() {
     std::size_t size = 8;
     while (size < 2 * entries.size())
         size *= 2;
@@ -341,24 +518,42 @@ const PathResolver::Listing& PathResolver::listing(const QString& actualDir) {
     auto found = m_listings.find(actualDir);
     if (found != m_listings.end())
         return found->second;
-    Listing names;
+    Listing listing;
     const QByteArray encoded = QFile::encodeName(actualDir.isEmpty() ? QStringLiteral(".") : actualDir);
-    if (DIR* dir = ::opendir(encoded.constData())) {
-        names.readable = true;
-        if (m_openFolders < kOpenFolders) {
-            names.folder = ::fcntl(::dirfd(dir), F_DUPFD_CLOEXEC, 0);
-            m_openFolders += names.folder >= 0;
+    const int folder = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat info;
+    if (folder >= 0 && ::fstat(folder, &info) == 0) {
+        const FolderStamp stamp(info);
+        listing.names = ListingCache::instance().find(actualDir, stamp);
+        if (!listing.names) {
+            timespec listedAt{};
+            ::clock_gettime(CLOCK_REALTIME, &listedAt);
+            // The listing reads its own descriptor, so the one kept for stats stays at the start.
+            const int reading = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+            if (DIR* dir = reading >= 0 ? ::fdopendir(reading) : nullptr) {
+                auto names = std::make_shared<FolderNames>();
+                while (const dirent* entry = ::readdir(dir)) {
+                    const char* bytes = entry->d_name;
+                    if (bytes[0] == '.' && (bytes[1] == '\0' || (bytes[1] == '.' && bytes[2] == '\0')))
+                        continue;
+                    names->add(bytes);
+                }
+                ::closedir(dir);
+                names->index();
+                listing.names = names;
+                ListingCache::instance().keep(actualDir, folder, stamp, listedAt, names);
+            } else if (reading >= 0) {
+                ::close(reading);
+            }
         }
-        while (const dirent* entry = ::readdir(dir)) {
-            const char* bytes = entry->d_name;
-            if (bytes[0] == '.' && (bytes[1] == '\0' || (bytes[1] == '.' && bytes[2] == '\0')))
-                continue;
-            names.add(bytes);
-        }
-        ::closedir(dir);
     }
-    names.index();
-    return m_listings.emplace(actualDir, std::move(names)).first->second;
+    if (listing.names && folder >= 0 && m_openFolders < kOpenFolders) {
+        listing.folder = folder;
+        ++m_openFolders;
+    } else if (folder >= 0) {
+        ::close(folder);
+    }
+    return m_listings.emplace(actualDir, std::move(listing)).first->second;
 }
 
 } // namespace platform

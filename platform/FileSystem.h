@@ -3,16 +3,23 @@
 // ignore letter case, so an existing path is resolved one component at a time against folder
 // listings. The exact spelling is tried first with one stat, so a path written as it lies on
 // disk never costs a listing; once a folder has been listed, names in it are looked up in the
-// listing instead, so a recased name costs no failed call. Listings are a snapshot kept for the life of the
-// resolver: make one per command, so a long list costs no more than one listing per folder.
+// listing instead, so a recased name costs no failed call. Listings are a snapshot kept for the
+// life of the resolver: make one per command, so a long list costs no more than one listing per
+// folder. A folder that has not changed since an earlier command listed it (same inode, same
+// change times, last changed well before that listing) is not read again: the program's
+// commands, one after another, list a large firmware once.
 #include <QHash>
 #include <QString>
 #include <QtGlobal>
+#include <array>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
 namespace platform {
+
+struct FolderNames; // the names of one listed folder, shared between resolvers
 
 // What one stat tells about an existing object.
 struct FileStatus {
@@ -54,53 +61,40 @@ class PathResolver {
     void clear();
 
   private:
-    // The names of one folder for look-ups that ignore letter case: one block of text and an
-    // open-addressed table, so a folder of thousands of names costs a few allocations.
     struct Listing {
-        struct Entry {
-            qsizetype start = 0;
-            qsizetype size = 0;
-            quint32 hash = 0; // of the lower-case form
-            bool ascii = true;
-        };
-        QString text;                    // the names, one after another
-        std::vector<Entry> entries;      // in listing order
-        std::vector<quint32> table;      // entry index + 1, 0 when free; a power of two long
-        QHash<quint32, QString> lowered; // entry index -> lower-case form, for names beyond ASCII
-        int folder = -1;                 // the folder kept open for stats of its names, or -1
-        bool readable = false;           // false when the folder could not be listed
-
-        void add(const char* bytes);
-        void index();
-        QStringView name(quint32 entry) const {
-            return QStringView(text).sliced(entries[entry].start, entries[entry].size);
-        }
-        // The entries whose names equal `name` ignoring letter case: the exact spelling
-        // first, then the others in listing order.
-        std::vector<quint32> matches(const QString& name) const;
+        std::shared_ptr<const FolderNames> names; // null when the folder could not be listed
+        int folder = -1;                          // the folder kept open for stats of its names, or -1
     };
     struct StringHash {
         std::size_t operator()(const QString& text) const noexcept { return qHash(text); }
     };
-    static constexpr int kOpenFolders = 64; // folders kept open at most
+    static constexpr int kOpenFolders = 128; // folders kept open at most
 
     QString find(const QString& native, FileStatus* status);
-    QString findInFolders(QStringView parent, const QString& native, const QString& name, FileStatus* status);
-    QString foundIn(const Listing& names, const QString& actualParent, QStringView parent,
-                    const QString& native, const QString& name, FileStatus* status);
-    void useFolders(QStringView parent, const QStringList& folders);
+    // A folder as asked, with every real folder it names and their listings.
+    struct LookedUp {
+        QString parent;                       // as asked
+        QStringList actual;                   // its real spellings
+        std::vector<const Listing*> listings; // in step with actual
+    };
+
+    QString findInFolders(const LookedUp& folder, const QString& native, QStringView name,
+                          FileStatus* status);
+    QString foundIn(const Listing& listing, const QString& actualParent, QStringView parent,
+                    const QString& native, QStringView name, FileStatus* status);
+    const LookedUp& useFolders(QStringView parent, const QStringList& folders);
     QStringList folderSpellings(const QString& native);
     const Listing& listing(const QString& actualDir);
 
     QHash<QString, QStringList> m_directories; // as asked -> every real spelling, exact first
     // real folder ("" for the current one) -> its names; nodes stay put as others are added
     std::unordered_map<QString, Listing, StringHash> m_listings;
-    struct {
-        QString parent;                       // as asked
-        QStringList actual;                   // its real spellings
-        std::vector<const Listing*> listings; // in step with actual
-        bool set = false;
-    } m_last; // the folder looked up last
+    std::unordered_map<QString, LookedUp, StringHash> m_lookedUp; // by the folder as asked
+    // The folders looked up last, newest first: list lines alternate between a few folders,
+    // and these answer them without hashing the folder's path.
+    std::array<const LookedUp*, 8> m_recent{};
+    const LookedUp* recent(QStringView parent) const;
+    const LookedUp& remember(const LookedUp& folder);
     int m_openFolders = 0;
 };
 

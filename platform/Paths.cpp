@@ -71,14 +71,9 @@ QString joinPath(const QString& folder, const QString& name) {
     return folder + QLatin1Char('/') + name;
 }
 
-namespace {
-
-// Whether two texts of the same length are equal. Without letter case, ASCII letters are folded
-// here; a text with anything beyond ASCII goes through Qt's Unicode folding. Delete asks this
-// once per listed line.
-bool sameText(QStringView a, QStringView b, Qt::CaseSensitivity cs) {
-    if (cs == Qt::CaseSensitive)
-        return a == b;
+bool equalIgnoringCase(QStringView a, QStringView b) {
+    if (a.size() != b.size())
+        return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
         char16_t x = a[i].unicode(), y = b[i].unicode();
         if (x == y)
@@ -95,8 +90,6 @@ bool sameText(QStringView a, QStringView b, Qt::CaseSensitivity cs) {
     return true;
 }
 
-} // namespace
-
 bool isWithin(const QString& path, const QString& folder, Qt::CaseSensitivity cs) {
     if (folder.isEmpty())
         return false;
@@ -105,7 +98,8 @@ bool isWithin(const QString& path, const QString& folder, Qt::CaseSensitivity cs
     if (path.size() < folder.size() ||
         (path.size() > folder.size() && path.at(folder.size()) != QLatin1Char('/')))
         return false;
-    return sameText(QStringView(path).first(folder.size()), folder, cs);
+    const QStringView head = QStringView(path).first(folder.size());
+    return cs == Qt::CaseSensitive ? head == folder : equalIgnoringCase(head, folder);
 }
 
 QString realPath(const QString& path) {

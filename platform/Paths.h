@@ -2,6 +2,7 @@
 // Paths inside the program are written with '\' as the list files and literals show them;
 // where a path meets the file system it is mapped to the native form.
 #include <QString>
+#include <QStringView>
 
 namespace platform {
 
@@ -25,6 +26,11 @@ QString joinPath(const QString& folder, const QString& name);
 // Whether the native path `path` is `folder` or lies below it. Both must already be in the
 // same form (folded, or real paths); nothing is resolved here. An empty folder holds nothing.
 bool isWithin(const QString& path, const QString& folder, Qt::CaseSensitivity cs = Qt::CaseSensitive);
+
+// Whether two texts are equal when letter case is ignored, as QString::compare with
+// Qt::CaseInsensitive tells, with ASCII letters folded in place: resolving and Delete ask this
+// for every listed file.
+bool equalIgnoringCase(QStringView a, QStringView b);
 
 // The canonical form of an existing path, every link resolved; empty when it cannot be
 // resolved.

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-  libarchive-dev
+  libarchive-dev libdeflate-dev zlib1g-dev
   fonts-wine fonts-wqy-microhei
   xvfb xauth xdotool
   zip unzip

@@ -73,6 +73,8 @@ class TestAppTexts : public QObject {
     void langPartialFileKeepsOtherDefaults();
     void langWithoutFileShowsEnglishDefaults();
     void languageSwitchReloadsAndResetsLabel4();
+    void startWindowFitsCaptionsOnceTextsAreRead_data();
+    void startWindowFitsCaptionsOnceTextsAreRead();
 
     void pathDialogOk_data();
     void pathDialogOk();
@@ -342,6 +344,39 @@ void TestAppTexts::languageSwitchReloadsAndResetsLabel4() {
     emit f.ComboBox1->activated(0);
     QCOMPARE(f.Button4->text(), QStringLiteral("备份应用"));
     QCOMPARE(f.Label4->text(), QStringLiteral("Will be freed:"));
+}
+
+void TestAppTexts::startWindowFitsCaptionsOnceTextsAreRead_data() {
+    QTest::addColumn<int>("languageIndex");
+    QTest::newRow("Chinese (ch.lng)") << 0;
+    QTest::newRow("English (en.lng)") << 1;
+}
+
+void TestAppTexts::startWindowFitsCaptionsOnceTextsAreRead() {
+    // The program's window leaves its design captions unmeasured; once the shipped language
+    // file is read, every box has the place of a window that measured them at once.
+    QFETCH(int, languageIndex);
+    for (const char* code : {"ch", "en"}) {
+        const QString name = QStringLiteral("lang/%1.lng").arg(QLatin1String(code));
+        QVERIFY(QDir().mkpath(exe(QStringLiteral("lang"))));
+        QVERIFY(QFile::copy(QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/") + name, exe(name)));
+    }
+    TForm1 designWindow;
+    TForm1 startWindow(nullptr, TForm1::DesignCaptions::LeftForFormShow);
+    for (TForm1* form : {&designWindow, &startWindow}) {
+        form->ComboBox1->setCurrentIndex(languageIndex);
+        form->Lang();
+    }
+    for (int box = 1; box <= 50; ++box) {
+        QCheckBox* designBox = designWindow.findChild<QCheckBox*>(QStringLiteral("CheckBox%1").arg(box));
+        if (!designBox)
+            continue;
+        QCheckBox* startBox = startWindow.CheckBox(box);
+        QCOMPARE(startBox->text(), designBox->text());
+        QCOMPARE(startBox->geometry(), designBox->geometry());
+        // The shipped captions all fit their columns: none is clipped.
+        QVERIFY2(captionWidth(startBox) <= startBox->width(), qPrintable(startBox->text()));
+    }
 }
 
 void TestAppTexts::pathDialogOk_data() {

@@ -1,5 +1,6 @@
 // The archiver program, run as Backup and Return start it: an argument list, the current
 // folder holding back\, and a staging folder named with mixed separators.
+#include "archiver/ZipWriter.h"
 #include "support/TestKit.h"
 
 #include <QDir>
@@ -312,6 +313,32 @@ void verifyFiles(const QString& destination, const ExpectedFiles& files) {
     QCOMPARE(filesBelowByBytes(QFile::encodeName(destination)), names);
 }
 
+// Runs unzip (Info-ZIP, installed with the build tools) on `archive`: its exit code and output.
+testkit::ProcessResult runUnzip(const QStringList& arguments) {
+    QProcess process;
+    return testkit::runProcess(process, QStringLiteral("unzip"), arguments);
+}
+
+// unzip -v's method column ("Stored", "Defl:N", ...) by entry name.
+QMap<QString, QString> methodsOf(const QString& archive) {
+    QMap<QString, QString> methods;
+    const testkit::ProcessResult listing = runUnzip({QStringLiteral("-v"), archive});
+    for (const QString& line : listing.lines()) {
+        const QStringList fields = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (fields.size() >= 8 && (fields[1] == QLatin1String("Stored") || fields[1].startsWith("Defl")))
+            methods.insert(fields.mid(7).join(QLatin1Char(' ')), fields[1]);
+    }
+    return methods;
+}
+
+QByteArray repeatedText(qsizetype size) {
+    QByteArray text;
+    for (int line = 0; text.size() < size; ++line)
+        text += "resource line " + QByteArray::number(line % 977) + " of the demo text\n";
+    text.truncate(size);
+    return text;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(ExpectedFiles)
@@ -349,6 +376,10 @@ class TestArchiver : public QObject {
     void killedExtractionLeavesNothingHidden();
     void spaceIsCheckedFirst_data();
     void spaceIsCheckedFirst();
+    void addedEntriesOpenInAnyZipTool();
+    void wipeDeletesEveryFileOfALargeStaging();
+    void zip64Archives_data();
+    void zip64Archives();
 };
 
 void TestArchiver::backupThenRestoreRoundTrip() {
@@ -476,6 +507,9 @@ void TestArchiver::addReplacesNamesakesKeepsOthers() {
     QVERIFY2(contents.names.contains(QStringLiteral("docs/")),
              qPrintable(contents.names.join(QLatin1Char(' '))));
     QCOMPARE(contents.names.size(), 4);
+    const testkit::ProcessResult test =
+        runUnzip({QStringLiteral("-t"), scratch.file(QStringLiteral("back/item.rsis"))});
+    QVERIFY2(test.exitCode == 0, qPrintable(test.out + test.err));
 }
 
 void TestArchiver::extractWritesIntoExistingFolders_data() {
@@ -1129,6 +1163,140 @@ void TestArchiver::spaceIsCheckedFirst() {
         QVERIFY2(run.errors.contains(QStringLiteral("not enough space in \"%1\"").arg(small)),
                  qPrintable(run.errors));
     verifyFiles(small, files);
+}
+
+// What the add writes is plain ZIP that unzip tests clean: data that deflate makes smaller is
+// deflated (in one piece, or as a stream when large), data it does not is stored, as zip does;
+// names, permissions and times come back, and the archive is no larger than zip -6 makes it.
+void TestArchiver::addedEntriesOpenInAnyZipTool() {
+    testkit::ScratchFolder scratch;
+    const QString staging = scratch.file(QStringLiteral("temp/item"));
+    const qsizetype beyondWhole = qsizetype(archiver::ZipWriter::WholeEntryLimit) + 1024 * 1024 + 7;
+    const QMap<QString, QByteArray> staged = {
+        {QStringLiteral("resource/text.rsc"), repeatedText(300 * 1024)},
+        {QStringLiteral("sys/bin/random.dll"), randomBytes(100 * 1024)},
+        {QStringLiteral("empty.ini"), QByteArray()},
+        {QStringLiteral("one.txt"), QByteArray("1")},
+        {QStringLiteral("big/text.dat"), repeatedText(beyondWhole)},
+        {QStringLiteral("big/random.dat"), randomBytes(beyondWhole)},
+        {QStringLiteral("data/Ärger ü.txt"), QByteArray("utf-8 name")},
+    };
+    for (auto it = staged.cbegin(); it != staged.cend(); ++it)
+        testkit::writeFile(staging, it.key(), it.value());
+    const QString old = staging + QStringLiteral("/sys/bin/random.dll");
+    QVERIFY(QFile::setPermissions(old, QFile::ReadOwner | QFile::WriteOwner));
+    const QDateTime oldTime = QDateTime::fromSecsSinceEpoch(981173106); // 2001-02-03
+    {
+        QFile file(old);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(oldTime, QFileDevice::FileModificationTime));
+    }
+    const QString zipped = scratch.file(QStringLiteral("zip-6.zip"));
+    QProcess zip;
+    zip.setWorkingDirectory(staging);
+    QCOMPARE(testkit::runProcess(zip, QStringLiteral("zip"), {"-r", "-q", "-D", "-6", zipped, "."}).exitCode,
+             0);
+
+    const Run run = runArchiver(
+        addArguments(QStringLiteral("back\\item.rsis"), staging + QStringLiteral("\\*")), scratch.path());
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.errors, QString());
+    const QString archive = scratch.file(QStringLiteral("back/item.rsis"));
+    QCOMPARE(readArchive(archive).files, staged);
+    const testkit::ProcessResult test = runUnzip({QStringLiteral("-t"), archive});
+    QVERIFY2(test.exitCode == 0, qPrintable(test.out + test.err));
+
+    const QMap<QString, QString> methods = methodsOf(archive);
+    QCOMPARE(methods.size(), staged.size());
+    for (const char* deflated : {"resource/text.rsc", "big/text.dat", "big/random.dat"})
+        QVERIFY2(methods.value(QString::fromUtf8(deflated)).startsWith(QLatin1String("Defl")), deflated);
+    for (const char* stored : {"sys/bin/random.dll", "empty.ini", "one.txt"})
+        QCOMPARE(methods.value(QString::fromUtf8(stored)), QStringLiteral("Stored"));
+    QVERIFY2(QFileInfo(archive).size() <= QFileInfo(zipped).size(),
+             qPrintable(QStringLiteral("ours %1 bytes, zip -6 %2 bytes")
+                            .arg(QFileInfo(archive).size())
+                            .arg(QFileInfo(zipped).size())));
+
+    // Permissions and the modification time, as the extraction gives them back.
+    const QString restored = scratch.file(QStringLiteral("fw"));
+    QCOMPARE(runArchiver(extractArguments(archive, restored), scratch.path()).code, 0);
+    const QFileInfo back(restored + QStringLiteral("/sys/bin/random.dll"));
+    QCOMPARE(back.permissions() &
+                 (QFile::ReadUser | QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup | QFile::ReadOther),
+             QFile::ReadUser | QFile::WriteUser);
+    QCOMPARE(back.lastModified(), oldTime);
+}
+
+// Enough staged files for the deletions to be shared among threads: every one goes, each only
+// once it is in the archive, and the folders they leave empty go with them.
+void TestArchiver::wipeDeletesEveryFileOfALargeStaging() {
+    testkit::ScratchFolder scratch;
+    const QString staging = scratch.file(QStringLiteral("temp/item"));
+    QMap<QString, QByteArray> staged;
+    for (int i = 0; i < 1500; ++i)
+        staged.insert(QStringLiteral("d%1/sub/f%2.txt").arg(i % 13).arg(i), QByteArray::number(i * 7919));
+    for (auto it = staged.cbegin(); it != staged.cend(); ++it)
+        testkit::writeFile(staging, it.key(), it.value());
+
+    const Run run = runArchiver(
+        addArguments(QStringLiteral("back\\item.rsis"), staging + QStringLiteral("\\*")), scratch.path());
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.errors, QString());
+    QCOMPARE(readArchive(scratch.file(QStringLiteral("back/item.rsis"))).files, staged);
+    QVERIFY(QFileInfo(staging).isDir());
+    QCOMPARE(testkit::filesBelow(staging), QStringList());
+    QCOMPARE(foldersBelow(staging), QStringList());
+}
+
+void TestArchiver::zip64Archives_data() {
+    QTest::addColumn<int>("files");
+    QTest::addColumn<qint64>("startAt");     // where the archive begins in its file
+    QTest::addColumn<qint64>("unknownSize"); // a last entry of this size whose size is not told first
+    QTest::newRow("more entries than the classic end record counts") << 70000 << 0LL << 0LL;
+    QTest::newRow("entries and directory past 4 GiB") << 3 << (4LL << 30) + 17 << 0LL;
+    QTest::newRow("a large entry of unknown size")
+        << 2 << 0LL << qint64(archiver::ZipWriter::WholeEntryLimit) * 2 + 5;
+}
+
+// The ZIP64 records, driven through the writer itself: libarchive and unzip read every entry.
+void TestArchiver::zip64Archives() {
+    QFETCH(int, files);
+    QFETCH(qint64, startAt);
+    QFETCH(qint64, unknownSize);
+    testkit::ScratchFolder scratch;
+    const QString path = scratch.file(QStringLiteral("big.zip"));
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    QVERIFY(fd >= 0);
+    const auto closer = qScopeGuard([fd] { ::close(fd); });
+    QCOMPARE(qint64(::lseek(fd, off_t(startAt), SEEK_SET)), startAt); // a hole before the archive
+    QMap<QString, QByteArray> expected;
+    {
+        archiver::ZipWriter writer(fd);
+        for (int i = 0; i < files; ++i) {
+            const QString name = QStringLiteral("f/%1.txt").arg(i, 5, 10, QLatin1Char('0'));
+            const QByteArray data = QByteArray::number(i);
+            writer.beginFile({name.toUtf8(), S_IFREG | 0644, 1262304000}, data.size());
+            writer.write(data.constData(), std::size_t(data.size()));
+            writer.endFile();
+            expected.insert(name, data);
+        }
+        if (unknownSize > 0) {
+            const QByteArray data = repeatedText(unknownSize);
+            writer.beginFile({"unknown.bin", S_IFREG | 0644, 1262304000}, -1);
+            for (qsizetype at = 0; at < data.size(); at += 1000000)
+                writer.write(data.constData() + at,
+                             std::size_t(std::min<qsizetype>(1000000, data.size() - at)));
+            writer.endFile();
+            expected.insert(QStringLiteral("unknown.bin"), data);
+        }
+        writer.finish();
+    }
+    const Contents contents = readArchive(path);
+    QVERIFY(contents.readable);
+    QCOMPARE(contents.files.size(), expected.size());
+    QVERIFY(contents.files == expected);
+    const testkit::ProcessResult test = runUnzip({QStringLiteral("-tq"), path});
+    QVERIFY2(test.exitCode == 0, qPrintable(test.out + test.err));
 }
 
 QTEST_GUILESS_MAIN(TestArchiver)

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QtTest>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -31,6 +32,8 @@ class TestPlatform : public QObject {
     void statusTellsKindSizeAndRealSpelling();
     void listedFolderAnswersItsNamesAsASnapshot();
     void statusInManyListedFolders();
+    void laterResolverSeesChangesToAListedFolder_data();
+    void laterResolverSeesChangesToAListedFolder();
     void resolvesRelativePathsAgainstCurrentFolder();
     void resolverTriesEveryFolderSpelling();
     void splitsLines_data();
@@ -204,6 +207,60 @@ void TestPlatform::listedFolderAnswersItsNamesAsASnapshot() {
     resolver.clear();
     QCOMPARE(resolver.status(data + QStringLiteral("LATE.txt")).value().path,
              data + QStringLiteral("late.txt"));
+}
+
+// Listings of unchanged folders are kept from one resolver (one command) to the next; a folder
+// changed in any way in between is listed again.
+void TestPlatform::laterResolverSeesChangesToAListedFolder_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("asked");    // below data/, in another letter case
+    QTest::addColumn<QString>("expected"); // below data/; empty: nothing there
+    QTest::newRow("file added") << "add"
+                                << "NEW.TXT"
+                                << "New.txt";
+    QTest::newRow("file removed") << "remove"
+                                  << "OLD.TXT"
+                                  << "";
+    QTest::newRow("renamed, folder times put back") << "rename"
+                                                    << "OTHER.TXT"
+                                                    << "Other.txt";
+    QTest::newRow("folder replaced") << "replace"
+                                     << "FRESH.TXT"
+                                     << "Fresh.txt";
+    QTest::newRow("folder replaced, old name") << "replace"
+                                               << "OLD.TXT"
+                                               << "";
+}
+
+void TestPlatform::laterResolverSeesChangesToAListedFolder() {
+    QFETCH(QString, change);
+    QFETCH(QString, asked);
+    QFETCH(QString, expected);
+    QTemporaryDir fw;
+    writeFile(fw.path(), QStringLiteral("data/Old.txt"));
+    const QString data = fw.path() + QStringLiteral("/data/");
+    // A folder is kept only once its last change lies a little in the past.
+    QTest::qWait(300);
+    {
+        PathResolver first;
+        QCOMPARE(first.resolve(data + QStringLiteral("OLD.TXT")), data + QStringLiteral("Old.txt"));
+    }
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(data).constData(), &before), 0);
+    if (change == QLatin1String("add")) {
+        writeFile(fw.path(), QStringLiteral("data/New.txt"));
+    } else if (change == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(data + QStringLiteral("Old.txt")));
+    } else if (change == QLatin1String("rename")) {
+        QVERIFY(QFile::rename(data + QStringLiteral("Old.txt"), data + QStringLiteral("Other.txt")));
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(data).constData(), times, 0), 0);
+    } else {
+        QVERIFY(QDir(fw.path()).rename(QStringLiteral("data"), QStringLiteral("data.old")));
+        writeFile(fw.path(), QStringLiteral("data/Fresh.txt"));
+    }
+    PathResolver later;
+    QCOMPARE(later.resolve(data + asked), expected.isEmpty() ? QString() : data + expected);
 }
 
 void TestPlatform::statusInManyListedFolders() {
