@@ -23,6 +23,21 @@ struct Destination::Name {
     QByteArray writtenBy; // the entry of this run that wrote it
 };
 
+// A folder's listing as read, kept flat: a firmware folder holds thousands of names, of which
+// an archive asks for a few. A name joins the folder's names only when one that folds alike is
+// asked for, so the listing costs no copy and no hash table entry per name.
+struct Listing {
+    struct Listed {
+        quint32 offset = 0; // in `bytes`, NUL-terminated
+        quint32 fold = 0;   // hash of the folded form
+        unsigned char type = DT_UNKNOWN;
+        bool taken = false; // moved into the folder's names
+    };
+    QByteArray bytes;
+    std::vector<Listed> listed;                      // in listing order
+    std::vector<std::pair<quint32, quint32>> byFold; // (fold, index in `listed`), sorted
+};
+
 struct Destination::Folder {
     Folder* parent = nullptr;
     QByteArray name; // as it lies on disk
@@ -30,12 +45,34 @@ struct Destination::Folder {
     int fd = -1;
     bool listed = false;
     quint64 lastUse = 0;
+    Listing listing;
     QHash<QByteArray, Name> names;  // folded name -> the first name listed that folds to it
     QHash<QByteArray, Name> others; // further names that fold alike, by their own spelling
     QHash<QByteArray, std::shared_ptr<Folder>> children; // by folded name
 };
 
 namespace {
+
+// FNV-1a over the folded form, with ASCII letters lowered on the way: the folded form of an
+// ASCII name needs no copy to be hashed.
+quint32 foldHash(const char* bytes, qsizetype size) {
+    quint32 hash = 2166136261u;
+    for (qsizetype i = 0; i < size; ++i) {
+        char byte = bytes[i];
+        if (byte >= 'A' && byte <= 'Z')
+            byte = char(byte - 'A' + 'a');
+        hash = (hash ^ uchar(byte)) * 16777619u;
+    }
+    return hash;
+}
+
+quint32 foldHashOf(const char* name, qsizetype size) {
+    const QByteArray raw = QByteArray::fromRawData(name, size);
+    if (isAscii(raw))
+        return foldHash(name, size);
+    const QByteArray folded = foldedBytes(raw);
+    return foldHash(folded.constData(), folded.size());
+}
 
 constexpr int kMostOpenFolders = 1024;
 
@@ -120,8 +157,35 @@ void Destination::track(Folder* folder) {
     m_open.erase(oldest);
 }
 
+void Destination::takeListed(Folder* folder, const QByteArray& folded) {
+    Listing& listing = folder->listing;
+    if (listing.byFold.empty())
+        return;
+    const quint32 fold = foldHash(folded.constData(), folded.size());
+    auto range = std::equal_range(listing.byFold.begin(), listing.byFold.end(), std::pair(fold, quint32(0)),
+                                  [](const auto& a, const auto& b) { return a.first < b.first; });
+    // In listing order (the sort keeps it within one hash), so the first listed leads.
+    for (auto at = range.first; at != range.second; ++at) {
+        Listing::Listed& listed = listing.listed[at->second];
+        if (listed.taken)
+            continue;
+        const char* bytes = listing.bytes.constData() + listed.offset;
+        const QByteArray name(bytes, qsizetype(std::strlen(bytes)));
+        if (foldedBytes(name) != folded)
+            continue;
+        listed.taken = true;
+        add(folder, folded, name, listed.type);
+    }
+}
+
 Destination::Name& Destination::remember(Folder* folder, const QByteArray& name, unsigned char type) {
     const QByteArray folded = foldedBytes(name);
+    takeListed(folder, folded);
+    return add(folder, folded, name, type);
+}
+
+Destination::Name& Destination::add(Folder* folder, const QByteArray& folded, const QByteArray& name,
+                                    unsigned char type) {
     auto found = folder->names.find(folded);
     if (found == folder->names.end())
         return *folder->names.insert(folded, Name{name, type, {}});
@@ -148,6 +212,7 @@ void Destination::list(Folder* folder) {
                    QStringLiteral("cannot list folder \"%1\": %2").arg(pathOf(folder), systemReason())};
     }
     ::rewinddir(dir);
+    Listing& listing = folder->listing;
     while (const dirent* entry = ::readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
@@ -159,15 +224,27 @@ void Destination::list(Folder* folder) {
             if ((type == DT_REG || type == DT_LNK) && ::unlinkat(folder->fd, entry->d_name, 0) == 0)
                 continue;
         }
-        remember(folder, QByteArray(entry->d_name), type);
+        const qsizetype size = qsizetype(std::strlen(entry->d_name));
+        Listing::Listed listed;
+        listed.offset = quint32(listing.bytes.size());
+        listed.fold = foldHashOf(entry->d_name, size);
+        listed.type = type;
+        listing.listed.push_back(listed);
+        listing.bytes.append(entry->d_name, size + 1);
     }
     ::closedir(dir);
+    listing.byFold.reserve(listing.listed.size());
+    for (std::size_t i = 0; i < listing.listed.size(); ++i)
+        listing.byFold.emplace_back(listing.listed[i].fold, quint32(i));
+    std::sort(listing.byFold.begin(), listing.byFold.end());
     folder->listed = true;
 }
 
 Destination::Name* Destination::lookup(Folder* folder, const QByteArray& name) {
     list(folder);
-    auto found = folder->names.find(foldedBytes(name));
+    const QByteArray folded = foldedBytes(name);
+    takeListed(folder, folded);
+    auto found = folder->names.find(folded);
     if (found == folder->names.end())
         return nullptr;
     if (found->actual != name && !folder->others.isEmpty()) {
@@ -273,7 +350,7 @@ void Destination::removeName(const Place& place) {
         QStringLiteral("cannot replace \"%1\": %2").arg(pathOf(place.folder, place.name), systemReason())};
 }
 
-int Destination::openFile(const Place& place, mode_t mode, bool overwrite) {
+Destination::OpenFile Destination::openFile(const Place& place, mode_t mode, bool overwrite) {
     Folder* folder = place.folder;
     ensureOpen(folder);
     const QByteArray& name = place.name;
@@ -284,7 +361,7 @@ int Destination::openFile(const Place& place, mode_t mode, bool overwrite) {
             if (type == DT_DIR)
                 throw Skip{false, QStringLiteral("a folder \"%1\" is in the way").arg(pathOf(folder, name))};
             if (!overwrite)
-                return -1;
+                return {};
             if (type == DT_REG || type == DT_UNKNOWN) {
                 const int fd = ::openat(folder->fd, name.constData(),
                                         O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -292,12 +369,11 @@ int Destination::openFile(const Place& place, mode_t mode, bool overwrite) {
                     throw Skip{false,
                                QStringLiteral("a folder \"%1\" is in the way").arg(pathOf(folder, name))};
                 struct stat info;
-                // Truncated only when nothing else shares its content: a second hard link would
-                // be written through, perhaps outside the destination.
+                // Written over only when nothing else shares its content: a second hard link
+                // would be written through, perhaps outside the destination.
                 if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1) {
-                    if ((info.st_size > 0 && ::ftruncate(fd, 0) != 0) ||
-                        ((info.st_mode & 07777) != (mode & ~currentUmask()) &&
-                         ::fchmod(fd, mode & ~currentUmask()) != 0)) {
+                    if ((info.st_mode & 07777) != (mode & ~currentUmask()) &&
+                        ::fchmod(fd, mode & ~currentUmask()) != 0) {
                         const QString reason = systemReason();
                         ::close(fd);
                         throw Skip{
@@ -305,7 +381,7 @@ int Destination::openFile(const Place& place, mode_t mode, bool overwrite) {
                             QStringLiteral("cannot write \"%1\": %2").arg(pathOf(folder, name), reason)};
                     }
                     writing(folder, name);
-                    return fd;
+                    return {fd, info.st_size};
                 }
                 if (fd >= 0)
                     ::close(fd);
@@ -316,7 +392,7 @@ int Destination::openFile(const Place& place, mode_t mode, bool overwrite) {
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             writing(folder, name);
-            return fd;
+            return {fd, 0};
         }
         if (errno != EEXIST)
             break;

@@ -49,12 +49,19 @@ class Destination {
     // Notes that `entry` wrote the name, so a later entry in another letter case is told apart.
     void wrote(const Place& place, const QByteArray& entry);
 
-    // Opens the file for writing from its start. An existing regular file with no other name
-    // is truncated in place; anything else there (a link, a special file, a file with further
-    // hard links) is removed and a new file created. Returns -1 when an existing file is kept
-    // (no overwrite). A kill by SIGINT, SIGTERM, SIGHUP or SIGQUIT removes the file being
-    // written until finished() is called. Throws Skip.
-    int openFile(const Place& place, mode_t mode, bool overwrite);
+    // A file opened for an entry. An existing regular file with no other name is written over
+    // in place: freeing its blocks and allocating them again costs more than the write itself.
+    // `staleBytes` is the length of the earlier content it still holds, which the writer cuts
+    // off where the entry does not cover it (0 for a new file).
+    struct OpenFile {
+        int fd = -1; // -1: an existing file is kept (no overwrite)
+        qint64 staleBytes = 0;
+    };
+    // Opens the file for writing from its start. Anything other than a regular file with no
+    // other name (a link, a special file, a file with further hard links) is removed and a new
+    // file created. A kill by SIGINT, SIGTERM, SIGHUP or SIGQUIT removes the file being written
+    // until finished() is called. Throws Skip.
+    OpenFile openFile(const Place& place, mode_t mode, bool overwrite);
     void finished();
     // Removes what a failed write left.
     void remove(const Place& place);
@@ -77,6 +84,9 @@ class Destination {
     void list(Folder* folder);
     Name* lookup(Folder* folder, const QByteArray& name);
     Name& remember(Folder* folder, const QByteArray& name, unsigned char type);
+    // Moves the names of the listing that fold to `folded` into the folder's names.
+    void takeListed(Folder* folder, const QByteArray& folded);
+    Name& add(Folder* folder, const QByteArray& folded, const QByteArray& name, unsigned char type);
     Folder* child(Folder* folder, const QByteArray& part, bool create);
     void removeName(const Place& place);
     bool clearForLink(const Place& place, bool overwrite);

@@ -1,6 +1,7 @@
 #include "archiver/EntryNames.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace archiver {
 
@@ -18,12 +19,18 @@ QStringList components(const QString& stored) {
 }
 
 bool isUtf8(const QByteArray& bytes) {
+    if (isAscii(bytes))
+        return true;
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
     return !decoder.hasError();
 }
 
 } // namespace
+
+bool isAscii(const QByteArray& bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char byte) { return uchar(byte) < 0x80; });
+}
 
 // In a name that is not UTF-8 a byte from 0x81 up starts a two-byte character, and its second
 // byte is never a separator.
@@ -84,12 +91,17 @@ CheckedName checkStoredName(const QByteArray& stored) {
     return checked;
 }
 
+// Every name of a listed folder passes here: an ASCII name (nearly all of them) is folded byte
+// by byte, and one without capitals is its own folded form, shared rather than copied.
 QByteArray foldedBytes(const QByteArray& name) {
-    if (isUtf8(name))
+    if (!isAscii(name) && isUtf8(name))
         return QString::fromUtf8(name).toLower().toUtf8();
+    const auto isCapital = [](char byte) { return byte >= 'A' && byte <= 'Z'; };
+    if (std::none_of(name.begin(), name.end(), isCapital))
+        return name;
     QByteArray folded = name;
     for (char& byte : folded)
-        if (byte >= 'A' && byte <= 'Z')
+        if (isCapital(byte))
             byte = char(byte - 'A' + 'a');
     return folded;
 }

@@ -32,6 +32,9 @@ QByteArrayList storedComponents(const QByteArray& stored);
 // in lower case, any other name with only its ASCII letters lowered (its code page is unknown).
 QByteArray foldedBytes(const QByteArray& name);
 
+// Whether every byte is ASCII: such a name folds byte by byte.
+bool isAscii(const QByteArray& bytes);
+
 // A name for messages: UTF-8 as it is, any other byte as \xNN.
 QString printableBytes(const QByteArray& name);
 

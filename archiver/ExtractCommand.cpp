@@ -9,6 +9,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,7 +126,8 @@ class Extractor {
         mode_t perm = archive_entry_perm(entry) & 0777;
         if (perm == 0)
             perm = 0644;
-        const int fd = m_destination.openFile(place, perm, m_overwrite);
+        const Destination::OpenFile opened = m_destination.openFile(place, perm, m_overwrite);
+        const int fd = opened.fd;
         if (fd < 0)
             return;
         const QString shown = m_destination.pathOf(place.folder, place.name);
@@ -135,6 +137,16 @@ class Extractor {
             m_destination.remove(place);
             throw Skip{false, reason + QStringLiteral("; the partial file was removed")};
         };
+        // The earlier content of a file written over in place is cut off from `at` on, so that
+        // nothing of it is left where the entry writes nothing (its end, a sparse entry's holes).
+        qint64 stale = opened.staleBytes;
+        auto cutStale = [&](qint64 at) {
+            if (stale <= at)
+                return;
+            if (::ftruncate(fd, at) != 0)
+                abandon(QStringLiteral("cannot write \"%1\": %2").arg(shown, systemReason()));
+            stale = at;
+        };
         qint64 end = 0;
         for (;;) {
             ArchiveReader::Block block;
@@ -143,6 +155,8 @@ class Extractor {
                 break;
             if (status != ArchiveReader::Status::Data)
                 abandon(QStringLiteral("cannot read the entry: ") + m_reader.error());
+            if (block.offset > end)
+                cutStale(end);
             // At its offset: the gap a sparse entry leaves before it stays a hole.
             const char* data = static_cast<const char*>(block.data);
             size_t left = block.size;
@@ -159,6 +173,7 @@ class Extractor {
             }
             end = std::max(end, at);
         }
+        cutStale(end);
         if (archive_entry_size_is_set(entry)) {
             const qint64 declared = archive_entry_size(entry);
             // A sparse entry may end in a hole: the file is extended to its size without data.
@@ -243,6 +258,13 @@ class Extractor {
     bool m_overwrite;
 };
 
+// libarchive turns the local times a ZIP stores into time stamps with mktime, which looks at
+// /etc/localtime again on every call while TZ is unset. Named once, the same zone is read once.
+void readTimeZoneOnce() {
+    if (!std::getenv("TZ"))
+        ::setenv("TZ", ":/etc/localtime", 0);
+}
+
 QString destinationFolderOf(const QString& given) {
     return platform::trimTrailingSeparators(platform::toNative(given));
 }
@@ -257,6 +279,7 @@ int extract(const QString& archivePath, const QString& destinationFolder, const 
     if (info.st_size == 0)
         throw Failure(ExitFatal, QStringLiteral("not an archive: the file is empty"));
 
+    readTimeZoneOnce();
     // Waits for an add on the same archive to finish, so the newest archive is extracted.
     ArchiveLock lock(archivePath, ArchiveLock::Mode::Shared);
     const qint64 bytes = survey(archivePath);

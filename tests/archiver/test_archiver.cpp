@@ -236,6 +236,15 @@ QString pythonZip(const QString& entries, const QString& afterwards = {}) {
         .arg(entries, afterwards);
 }
 
+// Makes `archive` with `script` (see makeWithTools) in the scratch folder's made/ and extracts
+// it into `destination`.
+Run extractMadeArchive(const testkit::ScratchFolder& scratch, const QString& script,
+                       const QString& destination) {
+    const QString made = scratch.file(QStringLiteral("made"));
+    makeWithTools(made, script);
+    return runArchiver(extractArguments(made + QStringLiteral("/archive"), destination), scratch.path());
+}
+
 // Names starting with '.' anywhere below `folder`: what a killed run could leave hidden.
 QStringList hiddenBelow(const QString& folder) {
     QStringList hidden;
@@ -360,6 +369,8 @@ class TestArchiver : public QObject {
     void rejectedCommandLines();
     void extractionKeepsWhatTheArchiveHolds_data();
     void extractionKeepsWhatTheArchiveHolds();
+    void overwrittenFilesKeepNothingOld_data();
+    void overwrittenFilesKeepNothingOld();
     void unreadableArchivesFail_data();
     void unreadableArchivesFail();
     void killedExtractionLeavesNothingHidden();
@@ -992,8 +1003,6 @@ void TestArchiver::extractionKeepsWhatTheArchiveHolds() {
     QFETCH(ExpectedFiles, files);
     QFETCH(QStringList, said);
     testkit::ScratchFolder scratch;
-    const QString made = scratch.file(QStringLiteral("made"));
-    makeWithTools(made, script);
     const QString destination = scratch.file(QStringLiteral("fw"));
     testkit::writeFile(destination, QStringLiteral("other.txt"), "there before"); // listed first
     // Names that are not UTF-8 have no QString form that QTemporaryDir could remove them by.
@@ -1001,18 +1010,45 @@ void TestArchiver::extractionKeepsWhatTheArchiveHolds() {
         QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), destination});
     });
 
-    const Run run =
-        runArchiver(extractArguments(made + QStringLiteral("/archive"), destination), scratch.path());
+    const Run run = extractMadeArchive(scratch, script, destination);
     QCOMPARE(run.code, code);
     for (const QString& text : std::as_const(said))
         QVERIFY2(run.errors.contains(text), qPrintable(text + QStringLiteral(" not in: ") + run.errors));
     if (code == 0)
         QCOMPARE(run.errors.count(QLatin1Char('\n')), said.size());
     else
-        QVERIFY2(run.errors.contains(made + QStringLiteral("/archive: ")), qPrintable(run.errors));
+        QVERIFY2(run.errors.contains(scratch.file(QStringLiteral("made")) + QStringLiteral("/archive: ")),
+                 qPrintable(run.errors));
     files.append({"other.txt", 12, "there before"});
     verifyFiles(destination, files);
     QCOMPARE(hiddenBelow(destination), QStringList());
+}
+
+void TestArchiver::overwrittenFilesKeepNothingOld_data() {
+    QTest::addColumn<QString>("script");      // writes `archive`
+    QTest::addColumn<ExpectedFiles>("files"); // each one there before, 2 MiB of 'x'
+
+    QTest::newRow("shorter entry") << pythonZip(QStringLiteral("(b'sys/a.txt', b'new')"))
+                                   << ExpectedFiles{{"sys/a.txt", 3, "new"}};
+    QTest::newRow("empty entry") << pythonZip(QStringLiteral("(b'e.txt', b'')"))
+                                 << ExpectedFiles{{"e.txt", 0, ""}};
+    QTest::newRow("sparse entry: its holes read as zeros")
+        << QStringLiteral("printf 'head%.0s' {1..1024} > sp; truncate -s 1M sp; tar --sparse -cf archive sp")
+        << ExpectedFiles{{"sp", 1024 * 1024, QByteArray("head").repeated(1024), true}};
+}
+
+void TestArchiver::overwrittenFilesKeepNothingOld() {
+    QFETCH(QString, script);
+    QFETCH(ExpectedFiles, files);
+    testkit::ScratchFolder scratch;
+    const QString destination = scratch.file(QStringLiteral("fw"));
+    for (const ExpectedFile& file : std::as_const(files))
+        testkit::writeFile(destination, QString::fromUtf8(file.path), QByteArray(2 * 1024 * 1024, 'x'));
+
+    const Run run = extractMadeArchive(scratch, script, destination);
+    QCOMPARE(run.code, 0);
+    QCOMPARE(run.errors, QString());
+    verifyFiles(destination, files);
 }
 
 void TestArchiver::unreadableArchivesFail_data() {
