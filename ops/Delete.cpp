@@ -6,6 +6,7 @@
 #include "platform/FileSystem.h"
 #include "platform/NativeName.h"
 #include "platform/Paths.h"
+#include "platform/Strings.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,10 +24,6 @@ namespace ops {
 namespace {
 
 constexpr int kPathsShown = 5;
-
-struct QStringHash {
-    std::size_t operator()(const QString& text) const noexcept { return qHash(text); }
-};
 
 // Whether the folded absolute path `path` lies below `folder` (also folded, absolute). The
 // comparison ignores letter case like every other path test; the real-path check that follows
@@ -54,8 +51,8 @@ class Deleter {
         // Spelled as on disk, the common case: one unlink in the folder's real path. Once the
         // resolver has listed the folder, its listing answers instead, with no failed unlink
         // for a name in another letter case.
-        const qsizetype slash = absolute.lastIndexOf(QLatin1Char('/'));
-        Folder& folder = folderOf(QStringView(absolute).first(qMax<qsizetype>(slash, 1)));
+        qsizetype slash = 0;
+        Folder& folder = folderHolding(absolute, &slash);
         if (!folder.listed && folder.resolvesSeen != m_resolves) { // only a look-up lists a folder
             folder.listed = m_resolver.knowsFolder(folder.asked);
             folder.resolvesSeen = m_resolves;
@@ -75,15 +72,12 @@ class Deleter {
             }
         }
         // Another letter case somewhere on the way, or missing.
-        ++m_resolves;
-        const QString actual = m_resolver.resolve(absolute);
-        if (actual.isEmpty())
-            return;
-        const qsizetype actualSlash = actual.lastIndexOf(QLatin1Char('/'));
-        Folder& actualFolder = folderOf(QStringView(actual).first(qMax<qsizetype>(actualSlash, 1)));
-        if (actualFolder.real.isEmpty() || !actualFolder.inside)
+        const Located found = locate(absolute);
+        if (found.outside)
             report.outside.append(line);
-        else if (removeFile(actualFolder, QStringView(actual).sliced(actualSlash + 1)))
+        else if (!found.folder)
+            return;
+        else if (removeFile(*found.folder, found.name))
             report.deleted.append(line);
         else if (errno != ENOENT)
             notDeleted(line, platform::systemReason(errno), report);
@@ -92,13 +86,12 @@ class Deleter {
     void removeFixedFolder(const FixedFolder& folder, DeleteReport& report) {
         const QString path =
             fold(m_firmware + QString::fromLatin1(folder.relative.data(), qsizetype(folder.relative.size())));
-        bool outside = false;
-        ++m_resolves;
-        const QString target = locate(path, &outside);
-        if (outside) {
+        const Located found = locate(path);
+        if (found.outside) {
             report.outside.append(path);
             return;
         }
+        const QString target = found.folder ? platform::joinPath(found.folder->real, found.name) : QString();
         struct stat info;
         if (target.isEmpty() || !lstatPath(target, &info))
             return; // a missing folder is no failure
@@ -124,6 +117,12 @@ class Deleter {
     static void notDeleted(const QString& path, const QString& reason, DeleteReport& report) {
         report.notDeleted.append(path);
         report.notDeletedReasons.append(reason);
+    }
+
+    // The folder holding the absolute `path`; *slash tells where its name starts.
+    Folder& folderHolding(const QString& path, qsizetype* slash) {
+        *slash = path.lastIndexOf(QLatin1Char('/'));
+        return folderOf(QStringView(path).first(qMax<qsizetype>(*slash, 1)));
     }
 
     // The folder `path` names, resolved once per command. Lines come grouped by folder, so the
@@ -183,21 +182,24 @@ class Deleter {
             native.startsWith(QLatin1Char('/')) ? native : m_currentFolder + QLatin1Char('/') + native);
     }
 
-    // The path, through its folder's real path, of the existing object that `absolute` names
-    // ignoring letter case, when that folder lies inside the firmware folder. Empty when
-    // nothing is there; sets *outside when it exists but is reached from outside.
-    QString locate(const QString& absolute, bool* outside) {
-        *outside = false;
+    // The existing object that `absolute` names ignoring letter case: its folder, when that
+    // lies inside the firmware folder, and its real name there. No folder when nothing is
+    // there; `outside` when it exists but is reached from outside.
+    struct Located {
+        Folder* folder = nullptr;
+        QString name;
+        bool outside = false;
+    };
+    Located locate(const QString& absolute) {
+        ++m_resolves;
         const QString actual = m_resolver.resolve(absolute);
         if (actual.isEmpty())
             return {};
-        const qsizetype slash = actual.lastIndexOf(QLatin1Char('/'));
-        const Folder& folder = folderOf(QStringView(actual).first(qMax<qsizetype>(slash, 1)));
-        if (folder.real.isEmpty() || !folder.inside) {
-            *outside = true;
-            return {};
-        }
-        return platform::joinPath(folder.real, actual.sliced(slash + 1));
+        qsizetype slash = 0;
+        Folder& folder = folderHolding(actual, &slash);
+        if (folder.real.isEmpty() || !folder.inside)
+            return {nullptr, QString(), true};
+        return {&folder, actual.sliced(slash + 1), false};
     }
 
     platform::PathResolver m_resolver;
@@ -205,7 +207,7 @@ class Deleter {
     QString m_currentFolder;
     QString m_firmware;
     QString m_realFirmware;
-    std::unordered_map<QString, std::unique_ptr<Folder>, QStringHash> m_folders;
+    std::unordered_map<QString, std::unique_ptr<Folder>, platform::QStringHash> m_folders;
     Folder* m_lastFolder = nullptr;
     int m_resolves = 0; // look-ups made through m_resolver so far
     int m_openFolders = 0;

@@ -197,11 +197,8 @@ class ListingCache {
         FolderStamp stamp;
         std::shared_ptr<const FolderNames> names;
     };
-    struct StringHash {
-        std::size_t operator()(const QString& text) const noexcept { return qHash(text); }
-    };
     std::mutex m_mutex;
-    std::unordered_map<QString, Entry, StringHash> m_entries;
+    std::unordered_map<QString, Entry, QStringHash> m_entries;
     std::size_t m_names = 0;
 };
 

@@ -8,6 +8,8 @@
 // folder. A folder that has not changed since an earlier command listed it (same inode, same
 // change times, last changed well before that listing) is not read again: the program's
 // commands, one after another, list a large firmware once.
+#include "platform/Strings.h"
+
 #include <QHash>
 #include <QString>
 #include <QtGlobal>
@@ -65,9 +67,6 @@ class PathResolver {
         std::shared_ptr<const FolderNames> names; // null when the folder could not be listed
         int folder = -1;                          // the folder kept open for stats of its names, or -1
     };
-    struct StringHash {
-        std::size_t operator()(const QString& text) const noexcept { return qHash(text); }
-    };
     static constexpr int kOpenFolders = 128; // folders kept open at most
 
     QString find(const QString& native, FileStatus* status);
@@ -88,8 +87,8 @@ class PathResolver {
 
     QHash<QString, QStringList> m_directories; // as asked -> every real spelling, exact first
     // real folder ("" for the current one) -> its names; nodes stay put as others are added
-    std::unordered_map<QString, Listing, StringHash> m_listings;
-    std::unordered_map<QString, LookedUp, StringHash> m_lookedUp; // by the folder as asked
+    std::unordered_map<QString, Listing, QStringHash> m_listings;
+    std::unordered_map<QString, LookedUp, QStringHash> m_lookedUp; // by the folder as asked
     // The folders looked up last, newest first: list lines alternate between a few folders,
     // and these answer them without hashing the folder's path.
     std::array<const LookedUp*, 8> m_recent{};
