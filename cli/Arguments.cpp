@@ -9,7 +9,7 @@ namespace cli {
 
 namespace {
 
-constexpr std::array<std::pair<const char*, Command>, 7> kCommands{{
+constexpr std::array<std::pair<const char*, Command>, 8> kCommands{{
     {"items", Command::Items},
     {"scan", Command::Scan},
     {"list", Command::List},
@@ -17,6 +17,7 @@ constexpr std::array<std::pair<const char*, Command>, 7> kCommands{{
     {"backup", Command::Backup},
     {"delete", Command::Delete},
     {"restore", Command::Restore},
+    {"survey", Command::Survey},
 }};
 
 std::optional<Command> commandNamed(const QString& word) {
@@ -29,18 +30,22 @@ std::optional<Command> commandNamed(const QString& word) {
 // "--name=value" or "--name value"; the value may not be empty.
 QString optionValue(const QString& name, const QString& inlineValue, bool hasInline,
                     const QStringList& arguments, qsizetype& index) {
+    const QString what = name == QLatin1String("--items-from") ? QStringLiteral("a file") : QStringLiteral("a folder");
     QString value;
     if (hasInline) {
         value = inlineValue;
     } else {
         if (index + 1 >= arguments.size())
-            throw UsageError(name + QStringLiteral(" needs a folder"));
+            throw UsageError(name + QStringLiteral(" needs ") + what);
         value = arguments.at(++index);
     }
     if (value.isEmpty())
-        throw UsageError(name + QStringLiteral(" needs a folder, not an empty text"));
+        throw UsageError(name + QStringLiteral(" needs ") + what + QStringLiteral(", not an empty text"));
     return value;
 }
+
+const QStringList kValueOptions = {QStringLiteral("--lists"), QStringLiteral("--backups"),
+                                   QStringLiteral("--items-from"), QStringLiteral("--write-list")};
 
 } // namespace
 
@@ -49,7 +54,7 @@ bool takesFirmware(Command command) {
 }
 
 bool takesItems(Command command) {
-    return command != Command::Items && command != Command::Scan;
+    return command != Command::Items && command != Command::Scan && command != Command::Survey;
 }
 
 bool changesFiles(Command command) {
@@ -82,7 +87,7 @@ Request parseArguments(const QStringList& arguments) {
         const bool hasInline = argument.startsWith(QLatin1String("--")) && equals > 0;
         const QString name = hasInline ? argument.left(equals) : argument;
         const QString inlineValue = hasInline ? argument.mid(equals + 1) : QString();
-        const bool takesValue = name == QLatin1String("--lists") || name == QLatin1String("--backups");
+        const bool takesValue = kValueOptions.contains(name);
         if (hasInline && !takesValue)
             throw UsageError(QStringLiteral("option %1 takes no value").arg(name));
         if (name == QLatin1String("--help") || name == QLatin1String("-h"))
@@ -103,6 +108,10 @@ Request parseArguments(const QStringList& arguments) {
             args.lists = optionValue(name, inlineValue, hasInline, arguments, i);
         else if (name == QLatin1String("--backups"))
             args.backups = optionValue(name, inlineValue, hasInline, arguments, i);
+        else if (name == QLatin1String("--items-from"))
+            args.itemsFrom.append(optionValue(name, inlineValue, hasInline, arguments, i));
+        else if (name == QLatin1String("--write-list"))
+            args.writeList = optionValue(name, inlineValue, hasInline, arguments, i);
         else
             throw UsageError(QStringLiteral("unknown option %1").arg(argument));
     }
@@ -127,16 +136,19 @@ Request parseArguments(const QStringList& arguments) {
     }
     if (takesItems(args.command)) {
         args.items = words;
-        if (args.items.isEmpty() && !args.all && !args.present)
-            throw UsageError(name + QStringLiteral(": name the items, or give --all or --present"));
+        if (args.items.isEmpty() && !args.all && !args.present && args.itemsFrom.isEmpty())
+            throw UsageError(name + QStringLiteral(": name the items, or give --all, --present or --items-from"));
     } else {
         if (!words.isEmpty())
             throw UsageError(name + QStringLiteral(" takes no items, but got \"%1\"").arg(words.first()));
-        if (args.all || args.present)
-            throw UsageError(name +
-                             QStringLiteral(" takes no items, but got %1")
-                                 .arg(args.all ? QStringLiteral("--all") : QStringLiteral("--present")));
+        if (args.all || args.present || !args.itemsFrom.isEmpty())
+            throw UsageError(name + QStringLiteral(" takes no items, but got %1")
+                                        .arg(args.all       ? QStringLiteral("--all")
+                                             : args.present ? QStringLiteral("--present")
+                                                            : QStringLiteral("--items-from")));
     }
+    if (args.writeList && args.command != Command::Survey)
+        throw UsageError(QStringLiteral("--write-list belongs to survey, not to ") + name);
     return request;
 }
 
@@ -157,11 +169,17 @@ QString helpText(const commands::Locations& defaults) {
                "  delete FIRMWARE ITEM...    deletes the items' listed files and fixed folders; nothing\n"
                "                             outside FIRMWARE is touched\n"
                "  restore FIRMWARE ITEM...   extracts each item's archive into FIRMWARE\n"
+               "  survey FIRMWARE            reads only: the languages, size and file count; per item\n"
+               "                             its files, bytes and stale list lines; applications the\n"
+               "                             firmware registers that no list names, with their files\n"
                "\n"
                "Items: archive names (filebrowser, \"My Nokia\") or English captions (\"File manager\"),\n"
                "letter case ignored, or:\n"
                "  --all                      every catalogue item\n"
                "  --present                  the items the presence scan finds in FIRMWARE\n"
+               "  --items-from FILE          the items named in FILE, one a line; blank lines and\n"
+               "                             lines starting with # are left out (scan writes such a\n"
+               "                             file)\n"
                "\n"
                "Options:\n"
                "  --dry-run                  backup, delete, restore: print what would be staged,\n"
@@ -169,6 +187,9 @@ QString helpText(const commands::Locations& defaults) {
                "  --json                     one JSON document on standard output instead of the lines\n"
                "  --lists DIR                the list files (default: %1)\n"
                "  --backups DIR              the backup archives (default: %2)\n"
+               "  --write-list DIR           survey: one removal list per unknown application into\n"
+               "                             DIR (<name>.txt, full paths, for the window's Open);\n"
+               "                             an existing file is never replaced\n"
                "  -q, --quiet                no lines and no progress; failures still go to standard\n"
                "                             error\n"
                "  -h, --help                 this text\n"

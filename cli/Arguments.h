@@ -11,7 +11,7 @@
 
 namespace cli {
 
-enum class Command { Items, Scan, List, Measure, Backup, Delete, Restore };
+enum class Command { Items, Scan, List, Measure, Backup, Delete, Restore, Survey };
 
 struct Arguments {
     Command command = Command::Items;
@@ -24,6 +24,8 @@ struct Arguments {
     bool quiet = false;
     std::optional<QString> lists;   // --lists DIR
     std::optional<QString> backups; // --backups DIR
+    QStringList itemsFrom;            // --items-from FILE, each time it is given
+    std::optional<QString> writeList; // survey --write-list DIR
 };
 
 // What the command line asks for: a command to run, or one of the two texts.

@@ -8,6 +8,7 @@
 #include "commands/Delete.h"
 #include "commands/Restore.h"
 #include "commands/Scan.h"
+#include "commands/Survey.h"
 #include "platform/FileError.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
@@ -269,6 +270,67 @@ Outcome restore(const commands::Locations& where, const commands::ItemSet& items
     if (!dryRun)
         recordInLog(outcome, where, items, report);
     outcome.json.insert(QStringLiteral("items"), reports);
+    return outcome;
+}
+
+Outcome survey(const commands::Locations& where, const std::optional<QString>& listFolder) {
+    Outcome outcome{QStringLiteral("survey")};
+    const commands::SurveyReport report = commands::surveyFirmware(where);
+    for (const platform::FileError& failure : report.failures)
+        outcome.fail(failure.file(), failure.reason());
+    outcome.lines.append(QStringLiteral("firmware\t%1\t%2 files\t%3 bytes")
+                             .arg(where.firmware)
+                             .arg(report.files)
+                             .arg(report.bytes));
+    outcome.lines.append(QStringLiteral("languages\t") + report.languages.join(QLatin1Char(' ')));
+    QJsonArray items;
+    for (const commands::ItemContents& item : report.items) {
+        const QString name = nameOf(item.item);
+        outcome.lines.append(QStringLiteral("item\t%1\t%2 files\t%3 bytes\t%4 stale")
+                                 .arg(name)
+                                 .arg(item.files.size())
+                                 .arg(item.bytes())
+                                 .arg(item.stale.size()));
+        QJsonArray stale;
+        for (const commands::StaleLine& line : item.stale) {
+            outcome.lines.append(QStringLiteral("stale\t%1\t%2\t%3").arg(name, line.list, line.line));
+            stale.append(QJsonObject{{QStringLiteral("list"), line.list}, {QStringLiteral("line"), line.line}});
+        }
+        items.append(QJsonObject{{QStringLiteral("item"), name},
+                                 {QStringLiteral("files"), item.files.size()},
+                                 {QStringLiteral("bytes"), item.bytes()},
+                                 {QStringLiteral("stale"), stale}});
+    }
+    QJsonArray applications;
+    for (const commands::ApplicationFiles& application : report.unknownApplications) {
+        outcome.lines.append(QStringLiteral("application\t%1\t%2 files\t%3 bytes")
+                                 .arg(application.name)
+                                 .arg(application.files.size())
+                                 .arg(application.bytes()));
+        QJsonArray files;
+        for (const commands::FoundFile& file : application.files) {
+            outcome.lines.append(QStringLiteral("file\t%1\t%2\t%3").arg(application.name, file.path).arg(file.bytes));
+            files.append(QJsonObject{{QStringLiteral("path"), file.path}, {QStringLiteral("bytes"), file.bytes}});
+        }
+        applications.append(QJsonObject{{QStringLiteral("name"), application.name},
+                                        {QStringLiteral("files"), files},
+                                        {QStringLiteral("bytes"), application.bytes()}});
+    }
+    outcome.json.insert(QStringLiteral("firmware"), where.firmware);
+    outcome.json.insert(QStringLiteral("total"), QJsonObject{{QStringLiteral("files"), report.files},
+                                                             {QStringLiteral("bytes"), report.bytes}});
+    outcome.json.insert(QStringLiteral("languages"), jsonArray(report.languages));
+    outcome.json.insert(QStringLiteral("items"), items);
+    outcome.json.insert(QStringLiteral("unknown_applications"), applications);
+    if (listFolder) {
+        const commands::ListWriteReport written =
+            commands::writeApplicationLists(*listFolder, where.firmware, report.unknownApplications);
+        for (const QString& list : written.written)
+            outcome.lines.append(QStringLiteral("written\t") + list);
+        for (const platform::FileError& failure : written.failures)
+            outcome.fail(failure.file(), failure.reason());
+        outcome.json.insert(QStringLiteral("written"), jsonArray(written.written));
+    }
     return outcome;
 }
 

@@ -5,6 +5,8 @@
 #include "commands/Locations.h"
 #include "commands/Selection.h"
 
+#include <optional>
+
 namespace cli {
 
 class Progress;
@@ -20,5 +22,7 @@ Outcome deleteItems(const commands::Locations& where, const commands::ItemSet& i
                     Progress& progress);
 Outcome restore(const commands::Locations& where, const commands::ItemSet& items, bool dryRun,
                 Progress& progress);
+// The survey; with `listFolder`, one removal list per unknown application written there.
+Outcome survey(const commands::Locations& where, const std::optional<QString>& listFolder);
 
 } // namespace cli

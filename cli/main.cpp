@@ -11,7 +11,10 @@
 #include "commands/ProgramInfo.h"
 #include "commands/Scan.h"
 #include "commands/Selection.h"
+#include "commands/SelectionFile.h"
+#include "commands/Survey.h"
 #include "ops/RemoveFolder.h"
+#include "platform/FileError.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,6 +64,23 @@ commands::ItemSet namedItems(const cli::Arguments& args, const QStringList& capt
             throw cli::UsageError(QStringLiteral("unknown item \"%1\" (see romsweep-cli items)").arg(name));
         items.insert(*item);
     }
+    for (const QString& file : args.itemsFrom) {
+        QList<commands::SelectionLine> lines;
+        try {
+            lines = commands::readSelectionFile(file);
+        } catch (const platform::FileError& error) {
+            throw cli::UsageError(QStringLiteral("--items-from %1: %2").arg(error.file(), error.reason()));
+        }
+        for (const commands::SelectionLine& line : lines) {
+            const std::optional<std::size_t> item = commands::findItemOrCaption(line.name, captions);
+            if (!item)
+                throw cli::UsageError(QStringLiteral("%1, line %2: unknown item \"%3\" (see romsweep-cli items)")
+                                          .arg(file)
+                                          .arg(line.number)
+                                          .arg(line.name));
+            items.insert(*item);
+        }
+    }
     return items;
 }
 
@@ -75,6 +95,13 @@ int run(const cli::Arguments& args) {
     commands::ItemSet items = namedItems(args, captions);
     if (args.command == cli::Command::Scan)
         return cli::deliver(cli::scan(where), style);
+    if (args.command == cli::Command::Survey) {
+        const std::optional<QString> listFolder =
+            args.writeList ? std::optional<QString>(absolute(*args.writeList)) : std::nullopt;
+        if (listFolder && commands::liesInFirmware(*listFolder, where.firmware))
+            throw cli::UsageError(*listFolder + QStringLiteral(": --write-list names a folder inside the firmware"));
+        return cli::deliver(cli::survey(where, listFolder), style);
+    }
 
     if (args.present) {
         const commands::ScanReport found = commands::scanPresence(where);
@@ -103,6 +130,7 @@ int run(const cli::Arguments& args) {
         return cli::deliver(cli::restore(where, items, args.dryRun, progress), style);
     case cli::Command::Items:
     case cli::Command::Scan:
+    case cli::Command::Survey:
         break;
     }
     return 0;

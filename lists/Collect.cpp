@@ -137,6 +137,14 @@ QString catalogueListPath(const QString& listsFolder, std::string_view catalogue
            platform::toNative(platform::toQString(catalogueList));
 }
 
+QString languageListPath(const QString& listsFolder, const QString& listName) {
+    return platform::toNative(listsFolder) + QStringLiteral("/lang/") + listName + QStringLiteral(".txt");
+}
+
+QString Collector::fullPath(const QString& line) const {
+    return joined(m_nativeFolder, platform::toNative(line));
+}
+
 QStringList& Collector::targetFor(CollectMode mode) {
     QStringList* target = mode == cmList ? m_targets.listBox1 : m_targets.memo3;
     if (!target)
@@ -153,7 +161,7 @@ void Collector::AddListFile(const QString& listPath, CollectMode mode) {
         return;
     }
     for (const QString& line : lines)
-        target.append(joined(m_nativeFolder, platform::toNative(line)));
+        target.append(fullPath(line));
 }
 
 void Collector::AddOpenedList(const QString& listPath) {
@@ -180,8 +188,7 @@ void Collector::AddLangFiles(const QString& listName, CollectMode mode) {
     // The language list is opened only when the firmware carries a code; read once, it
     // serves every code.
     if (!codes.isEmpty()) {
-        const QStringList lines =
-            readListFile(m_listsFolder + QStringLiteral("/lang/") + listName + QStringLiteral(".txt"));
+        const QStringList lines = readListFile(languageListPath(m_listsFolder, listName));
         QStringList& target = targetFor(mode);
         const QString prefix = mode == cmBackup ? QString() : m_nativeFolder;
         QStringList stems;

@@ -32,6 +32,8 @@ QStringList readListFile(const QString& listPath);
 QString openedListRow(const QString& firmwareFolder, const QString& line);
 // The path of a list file the catalogue names ("SISDel\x.txt") below `listsFolder`.
 QString catalogueListPath(const QString& listsFolder, std::string_view catalogueList);
+// The path of the language list `listName` ("Calc") below `listsFolder`.
+QString languageListPath(const QString& listsFolder, const QString& listName);
 
 // Where the entries of a walk go.
 struct CollectTargets {
@@ -77,6 +79,10 @@ class Collector {
     // The codes whose avkon resource the firmware holds, in table order; probed once per
     // collector (one command), on first use.
     const QStringList& carriedLangCodes();
+
+    // The full path a firmware-relative list line gives in cmList and cmMeasure; a language
+    // line with the code's suffix (`line` + ".r" + code) gives that language's entry.
+    QString fullPath(const QString& line) const;
 
     platform::PathResolver& resolver() { return m_resolver; }
 

@@ -4,12 +4,15 @@
 #include "platform/Paths.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,18 +149,61 @@ QStringList readTextLines(const QString& path) {
     return splitLines(decodeText(readRegularFile(path, kMaxListFileBytes)));
 }
 
-void writeAnsiLines(const QString& path, const QStringList& lines) {
-    QSaveFile file(toNative(path));
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileError(absoluteNative(path), file.errorString(), QStringLiteral("Cannot create file"));
+namespace {
+
+// Every line followed by CR LF, in the system code page.
+QByteArray ansiLines(const QStringList& lines) {
     QStringEncoder encoder(QStringConverter::System);
     QByteArray bytes;
     for (const QString& line : lines) {
         bytes += encoder.encode(line);
         bytes += "\r\n";
     }
+    return bytes;
+}
+
+} // namespace
+
+void writeAnsiLines(const QString& path, const QStringList& lines) {
+    QSaveFile file(toNative(path));
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileError(absoluteNative(path), file.errorString(), QStringLiteral("Cannot create file"));
+    const QByteArray bytes = ansiLines(lines);
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw FileError(absoluteNative(path), file.errorString(), QStringLiteral("Cannot write file"));
+}
+
+void writeNewAnsiLines(const QString& path, const QStringList& lines) {
+    const QString shown = absoluteNative(path);
+    const QString native = toNative(path);
+    auto refuse = [&shown](const QString& reason) {
+        throw FileError(shown, reason, QStringLiteral("Cannot create file"));
+    };
+    struct stat info;
+    if (::lstat(QFile::encodeName(native).constData(), &info) == 0)
+        refuse(QStringLiteral("The file exists already; it is not replaced."));
+    // Written beside its name and moved there only when complete: a failure leaves no part.
+    const QFileInfo target(native);
+    QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    if (!file.open())
+        refuse(file.errorString());
+    const QByteArray bytes = ansiLines(lines);
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        refuse(file.errorString());
+    if (::fsync(file.handle()) != 0)
+        refuse(systemReason(errno));
+    const QByteArray from = QFile::encodeName(file.fileName());
+    const QByteArray to = QFile::encodeName(native);
+    int moved = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the no-replace rename: a hard link refuses an existing name too.
+        moved = ::link(from.constData(), to.constData());
+    }
+    if (moved != 0)
+        refuse(errno == EEXIST ? QStringLiteral("The file exists already; it is not replaced.")
+                               : systemReason(errno));
+    // The temporary name is removed when `file` goes; after a rename it names nothing.
 }
 
 } // namespace platform

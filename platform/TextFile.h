@@ -33,5 +33,9 @@ QStringList readTextLines(const QString& path);
 // Writes every line followed by CR LF in the system code page, replacing the file whole:
 // the old file stays untouched until the new one is complete. Throws FileError on failure.
 void writeAnsiLines(const QString& path, const QStringList& lines);
+// The same lines written to a new file: refused when `path` names anything already (nothing
+// there is replaced), and the file appears under its name only once complete and on disk.
+// Throws FileError naming the file and the reason.
+void writeNewAnsiLines(const QString& path, const QStringList& lines);
 
 } // namespace platform

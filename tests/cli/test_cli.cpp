@@ -4,6 +4,9 @@
 #include "app/LineListModel.h"
 #include "app/Unit1.h"
 #include "catalogue/Catalogue.h"
+#include "commands/AppRegistration.h"
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
 #include "platform/Strings.h"
 #include "support/AppForms.h"
 #include "support/ScriptedDialogs.h"
@@ -70,8 +73,18 @@ class TestCli : public QObject {
     void backupDeleteRestoreBringsEveryFileBack();
     void failuresExitOneAndNameThePath();
     void listAndMeasureAgreeWithTheWindow();
+    void surveyReportsStaleLinesAndTheUnknownApplication();
+    void surveyListOpenedInTheWindowDeletesExactlyTheApplication();
+    void itemsFromTakesTheScansOutput();
 
   private:
+    // Removes the firmware files of a few list lines and registers an application no list
+    // knows; returns the lines made stale ("<list file>\t<line>") and the application's files.
+    struct Changes {
+        QStringList staleLines;
+        QMap<QString, qint64> applicationFiles; // full path -> bytes
+    };
+    Changes staleLinesAndAnExtraApplication();
     Result cli(const QStringList& arguments);
     void makeFirmware(const QString& folder, const QStringList& options);
 
@@ -185,7 +198,17 @@ void TestCli::usageErrorsTouchNothing_data() {
     QTest::newRow("items for scan") << QStringList{"scan", fw, "filebrowser"} << "takes no items";
     QTest::newRow("option without value")
         << QStringList{"delete", fw, "--all", "--backups"} << "--backups needs";
-}
+    QTest::newRow("items for survey") << QStringList{"survey", fw, "--all"} << "takes no items";
+    QTest::newRow("write-list without survey")
+        << QStringList{"list", fw, "Calc", "--write-list", "lists"} << "--write-list belongs to survey";
+    QTest::newRow("write-list inside the firmware")
+        << QStringList{"survey", fw, "--write-list", fw + "/lists"} << "inside the firmware";
+    QTest::newRow("items-from a missing file")
+        << QStringList{"delete", fw, "--items-from", "keep.txt"} << "keep.txt: No such file or directory";
+    QTest::newRow("items-from a file of unknown names")
+        << QStringList{"delete", fw, "filebrowser", "--items-from", "SISDel/Calc.txt"}
+        << "SISDel/Calc.txt, line 1: unknown item";
+    QTest::newRow("items-from a folder") << QStringList{"backup", fw, "--items-from", "SISDel"} << "SISDel: ";
 
 void TestCli::usageErrorsTouchNothing() {
     QFETCH(QStringList, arguments);
@@ -340,6 +363,172 @@ void TestCli::listAndMeasureAgreeWithTheWindow() {
     QCOMPARE(measure.exitCode, 0);
     QCOMPARE(QStringLiteral("Will be freed: ") + measure.lines().last(), form.Label4->text());
     platform::setDialogs(nullptr);
+}
+
+TestCli::Changes TestCli::staleLinesAndAnExtraApplication() {
+    Changes changes;
+    platform::PathResolver resolver;
+    // A fixed line, a language line (its file for every code the demo carries) and a theme's.
+    const QList<QPair<QString, int>> lines{{QStringLiteral("SISDel/Calc.txt"), 0},
+                                           {QStringLiteral("SISDel/lang/zip_manager.txt"), 0},
+                                           {QStringLiteral("SISDel/Themes/Pink.txt"), 1}};
+    for (const auto& [list, number] : lines) {
+        const QString line = platform::readTextLines(m_cwd->file(list)).at(number);
+        const bool language = list.contains(QStringLiteral("/lang/"));
+        const QStringList codes = language ? QStringList{"01", "02", "03", "05", "13", "16", "29", "31"}
+                                           : QStringList{QString()};
+        for (const QString& code : codes) {
+            const QString real =
+                resolver.resolve(m_firmware + line + (language ? QStringLiteral(".r") + code : QString()));
+            if (!QFile::remove(real))
+                qFatal("cannot remove %s for %s", qPrintable(real), qPrintable(line));
+        }
+        changes.staleLines.append(m_cwd->file(list) + QLatin1Char('\t') + line);
+    }
+    // An application with its registration (the UID in its header), program, resource and
+    // private folder.
+    const QMap<QString, QByteArray> files{
+        {QStringLiteral("private/10003a3f/import/apps/Snake_reg.rsc"),
+         commands::registrationHeader(0x2000abcd) + QByteArray(60, 'r')},
+        {QStringLiteral("sys/bin/snake.exe"), QByteArray(4000, 'x')},
+        {QStringLiteral("resource/apps/snake.rsc"), QByteArray(700, 'c')},
+        {QStringLiteral("private/2000abcd/scores.dat"), QByteArray(30, 's')}};
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        testkit::writeFile(m_firmware, it.key(), it.value());
+        changes.applicationFiles.insert(resolver.resolve(m_firmware + QLatin1Char('/') + it.key()),
+                                        it.value().size());
+    }
+    return changes;
+}
+
+void TestCli::surveyReportsStaleLinesAndTheUnknownApplication() {
+    auto staleOf = [](const QJsonObject& document) {
+        QSet<QString> stale;
+        for (const QJsonValue& item : document.value(QStringLiteral("items")).toArray())
+            for (const QJsonValue& line : item.toObject().value(QStringLiteral("stale")).toArray())
+                stale.insert(line.toObject().value(QStringLiteral("list")).toString() + QLatin1Char('\t') +
+                             line.toObject().value(QStringLiteral("line")).toString());
+        return stale;
+    };
+    auto applicationsOf = [](const QJsonObject& document) {
+        QMap<QString, QJsonObject> applications;
+        for (const QJsonValue& application : document.value(QStringLiteral("unknown_applications")).toArray())
+            applications.insert(application.toObject().value(QStringLiteral("name")).toString(),
+                                application.toObject());
+        return applications;
+    };
+    const Result before = cli({QStringLiteral("--json"), QStringLiteral("survey"), m_firmware});
+    QVERIFY2(before.exitCode == 0, qPrintable(before.err));
+    const Changes changes = staleLinesAndAnExtraApplication();
+    const auto firmware = snapshot(m_firmware);
+    const Result after = cli({QStringLiteral("--json"), QStringLiteral("survey"), m_firmware});
+    QVERIFY2(after.exitCode == 0, qPrintable(after.err));
+    QCOMPARE(snapshot(m_firmware), firmware); // read only
+
+    const QJsonObject was = jsonOf(before), is = jsonOf(after);
+    QCOMPARE(is.value(QStringLiteral("command")).toString(), QStringLiteral("survey"));
+    QCOMPARE(is.value(QStringLiteral("ok")).toBool(), true);
+    QCOMPARE(is.value(QStringLiteral("languages")).toVariant().toStringList(),
+             (QStringList{"01", "02", "03", "05", "13", "16", "29", "31"}));
+    QCOMPARE(is.value(QStringLiteral("items")).toArray().size(), 46);
+    QCOMPARE(staleOf(is) - staleOf(was), QSet<QString>(changes.staleLines.begin(), changes.staleLines.end()));
+    QCOMPARE(staleOf(was) - staleOf(is), QSet<QString>());
+
+    QMap<QString, QJsonObject> applications = applicationsOf(is);
+    const QMap<QString, QJsonObject> known = applicationsOf(was);
+    for (auto it = known.begin(); it != known.end(); ++it)
+        QCOMPARE(applications.take(it.key()), it.value());
+    QCOMPARE(applications.keys(), QStringList{"Snake"});
+    QMap<QString, qint64> files;
+    for (const QJsonValue& file : applications.first().value(QStringLiteral("files")).toArray())
+        files.insert(file.toObject().value(QStringLiteral("path")).toString(),
+                     qint64(file.toObject().value(QStringLiteral("bytes")).toDouble()));
+    QCOMPARE(files, changes.applicationFiles);
+    QCOMPARE(qint64(applications.first().value(QStringLiteral("bytes")).toDouble()), 4000 + 700 + 30 + 16 + 60);
+
+    // The firmware's totals are the walk's; the lines say the same as the document.
+    const auto tree = snapshot(m_firmware);
+    const QJsonObject total = is.value(QStringLiteral("total")).toObject();
+    QCOMPARE(total.value(QStringLiteral("files")).toInteger(),
+             qint64(std::count_if(tree.begin(), tree.end(), [](const QByteArray& kind) { return kind != "folder"; })));
+    const Result lines = cli({QStringLiteral("survey"), m_firmware});
+    QCOMPARE(lines.exitCode, 0);
+    QVERIFY2(lines.lines().contains(QStringLiteral("application\tSnake\t4 files\t4806 bytes")),
+             qPrintable(lines.out.right(3000)));
+    QCOMPARE(lines.lines().first(), QStringLiteral("firmware\t%1\t%2 files\t%3 bytes")
+                                        .arg(m_firmware)
+                                        .arg(total.value(QStringLiteral("files")).toInteger())
+                                        .arg(total.value(QStringLiteral("bytes")).toInteger()));
+    for (const QString& line : changes.staleLines)
+        QVERIFY2(lines.out.contains(QStringLiteral("\t") + line + QLatin1Char('\n')), qPrintable(line));
+}
+
+void TestCli::surveyListOpenedInTheWindowDeletesExactlyTheApplication() {
+    const Changes changes = staleLinesAndAnExtraApplication();
+    const QString lists = m_cwd->file(QStringLiteral("unknown"));
+    const Result survey = cli({QStringLiteral("survey"), m_firmware, QStringLiteral("--write-list"), lists});
+    QVERIFY2(survey.exitCode == 0, qPrintable(survey.err));
+    const QString list = lists + QStringLiteral("/Snake.txt");
+    QVERIFY2(survey.lines().contains(QStringLiteral("written\t") + list), qPrintable(survey.out.right(2000)));
+    const QByteArray written = testkit::readFile(list);
+    QVERIFY(written.endsWith("\r\n"));
+
+    // Written again, nothing already there is replaced, and the refusal names the file.
+    testkit::writeFile(lists, QStringLiteral("Snake.txt"), "mine");
+    const Result again = cli({QStringLiteral("survey"), m_firmware, QStringLiteral("--write-list"), lists});
+    QCOMPARE(again.exitCode, 1);
+    QVERIFY2(again.err.contains(list + QStringLiteral(": The file exists already")), qPrintable(again.err));
+    QCOMPARE(testkit::readFile(list), QByteArray("mine"));
+    QVERIFY(QFile::remove(list));
+    testkit::writeFile(lists, QStringLiteral("Snake.txt"), written);
+
+    // Opened in the window and deleted there: exactly the application's files go.
+    platform::setExecutableFolderForTesting(m_exe->path());
+    testkit::ScriptedDialogs dialogs;
+    platform::setDialogs(&dialogs);
+    testkit::AppForms forms;
+    TForm1& form = *forms.form1;
+    form.Edit1->setText(m_firmware);
+    for (const catalogue::CatalogueItem& item : catalogue::kCatalogue)
+        form.CheckBox(item.checkBox)->setChecked(false);
+    const auto before = snapshot(m_firmware);
+    dialogs.answerFile(list);
+    form.SpeedButton2->click(); // Open
+    QCOMPARE(form.ListBox1Lines->lines().size(), changes.applicationFiles.size());
+    form.SpeedButton4->click(); // Delete
+    QCOMPARE(dialogs.texts(testkit::ScriptedDialogs::Kind::Error), QStringList());
+    auto after = snapshot(m_firmware);
+    QMap<QString, QByteArray> gone;
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (!after.contains(it.key()))
+            gone.insert(m_firmware + QLatin1Char('/') + it.key(), it.value());
+    QCOMPARE(gone.keys(), changes.applicationFiles.keys());
+    QCOMPARE(after.size(), before.size() - gone.size());
+    platform::setDialogs(nullptr);
+    platform::setExecutableFolderForTesting(QString());
+}
+
+void TestCli::itemsFromTakesTheScansOutput() {
+    const QString three = m_master.filePath(QStringLiteral("three"));
+    const Result scan = cli({QStringLiteral("scan"), three});
+    QCOMPARE(scan.exitCode, 0);
+    const QString selection = m_cwd->file(QStringLiteral("keep.txt"));
+    testkit::writeFile(m_cwd->path(), QStringLiteral("keep.txt"), scan.out.toUtf8());
+    const Result present = cli({QStringLiteral("list"), three, QStringLiteral("--present")});
+    const Result fromFile = cli({QStringLiteral("list"), three, QStringLiteral("--items-from"), selection});
+    QCOMPARE(fromFile.exitCode, 0);
+    QCOMPARE(fromFile.lines(), present.lines());
+
+    // Captions, comments, blank lines and a second file add up; a name twice counts once.
+    testkit::writeFile(m_cwd->path(), QStringLiteral("more.txt"),
+                       "# what this build drops\r\n\r\n  Calculator  \r\n#Light\r\nFILEBROWSER\r\n");
+    const Result both = cli({QStringLiteral("measure"), m_firmware, QStringLiteral("--items-from"), selection,
+                             QStringLiteral("--items-from=") + m_cwd->file(QStringLiteral("more.txt"))});
+    QCOMPARE(both.exitCode, 0);
+    QStringList measured;
+    for (const QString& line : both.lines())
+        measured.append(line.section(QLatin1Char('\t'), 0, 0));
+    QCOMPARE(measured.mid(0, measured.size() - 2), (QStringList{"filebrowser", "zip_manager", "Calc", "Light"}));
 }
 
 QTEST_MAIN(TestCli)
