@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
+#include "platform/TextFile.h"
 #include "support/AppForms.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestKit.h"
@@ -209,6 +210,7 @@ void TestCli::usageErrorsTouchNothing_data() {
         << QStringList{"delete", fw, "filebrowser", "--items-from", "SISDel/Calc.txt"}
         << "SISDel/Calc.txt, line 1: unknown item";
     QTest::newRow("items-from a folder") << QStringList{"backup", fw, "--items-from", "SISDel"} << "SISDel: ";
+}
 
 void TestCli::usageErrorsTouchNothing() {
     QFETCH(QStringList, arguments);
@@ -393,8 +395,10 @@ TestCli::Changes TestCli::staleLinesAndAnExtraApplication() {
         {QStringLiteral("sys/bin/snake.exe"), QByteArray(4000, 'x')},
         {QStringLiteral("resource/apps/snake.rsc"), QByteArray(700, 'c')},
         {QStringLiteral("private/2000abcd/scores.dat"), QByteArray(30, 's')}};
-    for (auto it = files.begin(); it != files.end(); ++it) {
+    for (auto it = files.begin(); it != files.end(); ++it)
         testkit::writeFile(m_firmware, it.key(), it.value());
+    resolver.clear(); // its listings predate these files
+    for (auto it = files.begin(); it != files.end(); ++it) {
         changes.applicationFiles.insert(resolver.resolve(m_firmware + QLatin1Char('/') + it.key()),
                                         it.value().size());
     }
