@@ -37,11 +37,15 @@ class ContentsBuilder {
 
 } // namespace
 
-qint64 ItemContents::bytes() const {
+qint64 totalBytes(const QList<FoundFile>& files) {
     qint64 total = 0;
     for (const FoundFile& file : files)
         total += file.bytes;
     return total;
+}
+
+qint64 ItemContents::bytes() const {
+    return totalBytes(files);
 }
 
 ItemContentsReader::ItemContentsReader(const Locations& where)

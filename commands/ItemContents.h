@@ -24,6 +24,9 @@ struct FoundFile {
     qint64 bytes = 0; // 0 for a symbolic link: deleting it frees nothing
 };
 
+// The bytes of the files together.
+qint64 totalBytes(const QList<FoundFile>& files);
+
 struct StaleLine {
     QString list; // the list file, as read (below the lists folder)
     QString line; // the line as the list holds it, firmware-relative with its leading '\'

@@ -259,10 +259,7 @@ QString resolvedAsFarAsItExists(const QString& path) {
 } // namespace
 
 qint64 ApplicationFiles::bytes() const {
-    qint64 total = 0;
-    for (const FoundFile& file : files)
-        total += file.bytes;
-    return total;
+    return totalBytes(files);
 }
 
 SurveyReport surveyFirmware(const Locations& where) {
