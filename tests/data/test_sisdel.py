@@ -202,14 +202,15 @@ class Check(unittest.TestCase):
         for name, line, package in rows:
             with self.subTest(name=name):
                 before = (self.lists / name).read_bytes()
-                count = before.count(b"\n")
                 self.add(name, line)
-                status, err = self.check()
+                try:
+                    status, err = self.check()
+                finally:
+                    (self.lists / name).write_bytes(before)
                 self.assertEqual(status, 1)
-                self.assertIn(f"{name}: line {count + 1} {line}: ", err)
+                self.assertIn(f"{name}: line {len(before.splitlines()) + 1} {line}: ", err)
                 self.assertIn(package, err)
                 self.assertEqual(err.count("\n"), 1, err)
-                (self.lists / name).write_bytes(before)
 
     def test_a_stray_list_file_fails(self):
         (self.lists / "Solitaire.txt").write_bytes(b"\\sys\\bin\\solitaire.exe\r\n")
