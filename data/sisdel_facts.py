@@ -113,7 +113,8 @@ class Facts:
     def __init__(self, folder=FACTS):
         folder = pathlib.Path(folder)
         self.fixed = collections.defaultdict(set)     # path -> {(repo, build file)}
-        self.by_stem = collections.defaultdict(set)   # path less its language suffix -> same
+        # `lang` paths, and `fixed` paths less their `.rsc` or `.rNN` -> {(repo, build file)}
+        self.by_stem = collections.defaultdict(set)
         self.localised = []                           # (pattern, repo, build file)
         self.private = collections.defaultdict(set)   # private folder UID -> {(repo, build file)}
         for row in read_tsv(folder / "platform-files.tsv"):
@@ -148,7 +149,7 @@ class Facts:
         stands for `<line>.rNN`; a fixed line ending in `.rsc` or `.rNN` for every language."""
         path = line.lower()
         if lang:
-            return self.by_stem.get(path, set()) | self.fixed.get(path + ".rsc", set())
+            return set(self.by_stem.get(path, set()))
         found = set(self.fixed.get(path, set()))
         stem = LANGUAGE_SUFFIX.sub("", path)
         if stem != path:

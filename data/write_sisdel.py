@@ -716,11 +716,13 @@ THEME_PATTERNS = [
 def pattern_problem(line, patterns, fixed, uid):
     """Why `line` follows none of `patterns` (None when it follows one). `fixed` holds the
     item's fixed lines in lower case, `uid` the item's private folder UID or None."""
-    for _, expression, _ in patterns:
+    for name, expression, _ in patterns:
         match = re.fullmatch(expression, line, re.I)
         if not match:
             continue
         named = match.groupdict()
+        if name == "private" and named["uid"].lower() in sisdel_facts.SHARED_PRIVATE:
+            continue  # a server's folder, not the application's
         if named.get("dll") and rf"\sys\bin\{named['dll']}.dll".lower() not in fixed:
             return f"names the registration of a plug-in whose library \\sys\\bin\\{named['dll']}.dll it does not name"
         if named.get("exe") and rf"\sys\bin\{named['exe']}.exe".lower() not in fixed:
@@ -733,8 +735,7 @@ def pattern_problem(line, patterns, fixed, uid):
 
 def check_general(item, fixed_list, fixed, lang, uid, libraries):
     lowered = {line.lower() for line in fixed}
-    own = [re.fullmatch(r"\\private\\([0-9a-f]{8})\\.*", line, re.I) for line in fixed]
-    folders = {match.group(1).lower() for match in own if match and match.group(1) != "10003a3f"}
+    folders = {sisdel_facts.private_uid(line) for line in fixed} - {None} - set(sisdel_facts.SHARED_PRIVATE)
     if len(folders) > 1:
         sys.exit(f"{fixed_list}: {item} names the private folders {sorted(folders)}; an item has one UID")
     for name, content, patterns in ((fixed_list, fixed, PATTERNS),
