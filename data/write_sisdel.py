@@ -951,8 +951,10 @@ def write_readme(root, facts, platform, places, uids, written, themes, omitted_r
     for _, _, text in PATTERNS + LANG_PATTERNS:
         out.append(f"- {text};\n")
     out.append(
-        "- a program the facts name is named so; otherwise the item's files are named after "
-        "the item, never after another package's program;\n"
+        "- a program or library the facts name is named so; where none does, the name is "
+        "ours, never that of another package's program (the facts give `Podcast` to the "
+        "podcast application of `oss.FCL.sf.app.podcatcher`, so Podcasting's files are "
+        "named `Podcasting`);\n"
         "- nothing the published build files never ship: no `\\resource\\apps\\*.mbm`, nothing "
         "under `\\data\\`, no central repository `.cre` files, no `_loc` resources, no "
         "`\\resource\\help\\*.hlp`;\n"
