@@ -99,6 +99,7 @@ void TestAppBackup::init() {
     // A program folder holding the archiver, and a current folder holding SISDel/ and back/.
     m_exe = std::make_unique<QTemporaryDir>();
     QVERIFY(QFile::link(QStringLiteral(ARCHIVER), m_exe->path() + QStringLiteral("/romsweep-archiver")));
+    testkit::installGuardTables(m_exe->path());
     platform::setExecutableFolderForTesting(m_exe->path());
     m_cwd = std::make_unique<testkit::ScratchFolder>();
     QProcess copy;

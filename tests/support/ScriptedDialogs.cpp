@@ -13,6 +13,7 @@ QStringList ScriptedDialogs::texts(Kind kind) const {
 void ScriptedDialogs::reset() {
     m_shown.clear();
     m_okCancel.clear();
+    m_choices.clear();
     m_files.clear();
     m_folders.clear();
     m_unanswered = 0;
@@ -33,6 +34,16 @@ bool ScriptedDialogs::errorOkCancel(const QString& text) {
 
 void ScriptedDialogs::information(const QString& text) {
     m_shown.append({Kind::Information, text});
+}
+
+platform::Dialogs::Choice ScriptedDialogs::warningChoice(const QString& text, const QString& defaultButton,
+                                                         const QString& otherButton, const QString& cancelButton) {
+    m_shown.append({Kind::WarningChoice, text, {defaultButton, otherButton, cancelButton}});
+    if (m_choices.isEmpty()) {
+        ++m_unanswered;
+        return Choice::Cancel;
+    }
+    return m_choices.dequeue();
 }
 
 FileChoice ScriptedDialogs::openFile(const QString& filter) {
