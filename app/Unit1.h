@@ -105,6 +105,13 @@ class TForm1 : public QWidget, public catalogue::Selection {
     bool itemSizesPending() const { return !m_sizing.isEmpty(); }
     // Runs events until the last scan's sizes are in the boxes' tooltips.
     void waitForItemSizes();
+    // Marks the removal list's lines that name files other programs need, with who needs each,
+    // for the ticks and the path field as they are now.
+    void showProtectedLines();
+    // The same once the events of the moment are done: a select-all changes 46 ticks at once.
+    void showProtectedLinesSoon();
+    // The text of Delete's warning about `files`: the first few with who needs them.
+    QString protectedFilesText(const QList<commands::ProtectedFile>& files) const;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -132,13 +139,6 @@ class TForm1 : public QWidget, public catalogue::Selection {
     // The tooltips of the catalogue boxes: fixed hints and the last scan's sizes, in the
     // interface language.
     void showItemSizes();
-    // Marks the removal list's lines that name files other programs need, with who needs each,
-    // for the ticks and the path field as they are now.
-    void showProtectedLines();
-    // The same once the events of the moment are done: a select-all changes 46 ticks at once.
-    void showProtectedLinesSoon();
-    // The text of Delete's warning about `files`: the first few with who needs them.
-    QString protectedFilesText(const QList<commands::ProtectedFile>& files) const;
 
     std::array<QCheckBox*, 51> m_checkBoxes{};
     TForm2* m_form2 = nullptr;

@@ -384,6 +384,8 @@ void TestAppBackup::backupDeleteReturnRestoresEveryFile() {
 
     m_dialogs.answerOkCancel(true);
     m_dialogs.answerOkCancel(true);
+    // Listed files other programs need go too: Return brings every file back.
+    m_dialogs.answerChoice(testkit::ScriptedDialogs::Choice::Other);
     QTest::mouseClick(form.SpeedButton5, Qt::LeftButton);
     QTest::mouseClick(form.SpeedButton4, Qt::LeftButton);
     QCOMPARE(m_dialogs.texts(Kind::Error), QStringList());

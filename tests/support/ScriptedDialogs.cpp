@@ -20,11 +20,11 @@ void ScriptedDialogs::reset() {
 }
 
 void ScriptedDialogs::error(const QString& text) {
-    m_shown.append({Kind::Error, text});
+    m_shown.append({Kind::Error, text, {}});
 }
 
 bool ScriptedDialogs::errorOkCancel(const QString& text) {
-    m_shown.append({Kind::ErrorOkCancel, text});
+    m_shown.append({Kind::ErrorOkCancel, text, {}});
     if (m_okCancel.isEmpty()) {
         ++m_unanswered;
         return false;
@@ -33,7 +33,7 @@ bool ScriptedDialogs::errorOkCancel(const QString& text) {
 }
 
 void ScriptedDialogs::information(const QString& text) {
-    m_shown.append({Kind::Information, text});
+    m_shown.append({Kind::Information, text, {}});
 }
 
 platform::Dialogs::Choice ScriptedDialogs::warningChoice(const QString& text, const QString& defaultButton,
@@ -47,7 +47,7 @@ platform::Dialogs::Choice ScriptedDialogs::warningChoice(const QString& text, co
 }
 
 FileChoice ScriptedDialogs::openFile(const QString& filter) {
-    m_shown.append({Kind::OpenFile, filter});
+    m_shown.append({Kind::OpenFile, filter, {}});
     if (m_files.isEmpty()) {
         ++m_unanswered;
         return {};
@@ -56,7 +56,7 @@ FileChoice ScriptedDialogs::openFile(const QString& filter) {
 }
 
 FileChoice ScriptedDialogs::saveFile(const QString& filter) {
-    m_shown.append({Kind::SaveFile, filter});
+    m_shown.append({Kind::SaveFile, filter, {}});
     if (m_files.isEmpty()) {
         ++m_unanswered;
         return {};
@@ -65,7 +65,7 @@ FileChoice ScriptedDialogs::saveFile(const QString& filter) {
 }
 
 QString ScriptedDialogs::pickFolder(const QString& title) {
-    m_shown.append({Kind::PickFolder, title});
+    m_shown.append({Kind::PickFolder, title, {}});
     if (m_folders.isEmpty()) {
         ++m_unanswered;
         return {};
