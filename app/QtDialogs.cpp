@@ -24,6 +24,8 @@ QStringList qtFilters(const QString& filter) {
 
 namespace {
 
+constexpr int kWideBoxWidth = 640;
+
 QString caption() {
     return QApplication::applicationDisplayName();
 }
@@ -43,10 +45,10 @@ platform::FileChoice runFileDialog(QWidget* owner, const QString& filter, QFileD
 
 // A message box sizes itself to its text, and the title bar then cuts a longer title to
 // "...": the box is held at least as wide as its title plus the title bar's icon and buttons.
-void holdTitleWidth(QMessageBox& box) {
+void holdWidth(QMessageBox& box, int width) {
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-        grid->addItem(new QSpacerItem(messageBoxMinimumWidth(box.windowTitle()), 0, QSizePolicy::Minimum,
-                                      QSizePolicy::Expanding),
+        grid->addItem(new QSpacerItem(qMax(width, messageBoxMinimumWidth(box.windowTitle())), 0,
+                                      QSizePolicy::Minimum, QSizePolicy::Expanding),
                       grid->rowCount(), 0, 1, grid->columnCount());
 }
 
@@ -57,7 +59,7 @@ int showBox(QWidget* owner, QMessageBox::Icon icon, const QString& text,
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Cancel);
     }
-    holdTitleWidth(box);
+    holdWidth(box, 0);
     return box.exec();
 }
 
@@ -91,7 +93,8 @@ platform::Dialogs::Choice QtDialogs::warningChoice(const QString& text, const QS
     QPushButton* cancel = box.addButton(cancelButton, QMessageBox::RejectRole);
     box.setDefaultButton(keep);
     box.setEscapeButton(cancel);
-    holdTitleWidth(box);
+    // Wide enough for a firmware path and who needs the file on one line each.
+    holdWidth(box, kWideBoxWidth);
     box.exec();
     if (box.clickedButton() == keep)
         return Choice::Default;

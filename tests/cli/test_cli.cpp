@@ -241,7 +241,14 @@ void TestCli::jsonCarriesTheLinesFigures() {
     const QJsonObject document = jsonOf(json);
     QCOMPARE(document.value(QStringLiteral("command")).toString(), QStringLiteral("measure"));
     QCOMPARE(document.value(QStringLiteral("ok")).toBool(), true);
+    // Files other programs need lead the lines.
     QStringList fromJson;
+    QHash<QString, QString> neededBy;
+    for (const QJsonValue& entry : document.value(QStringLiteral("protected")).toArray()) {
+        const QString path = entry.toObject().value(QStringLiteral("path")).toString();
+        neededBy.insert(path, entry.toObject().value(QStringLiteral("needed_by")).toString());
+        fromJson.append(QStringLiteral("protected\t") + path + QStringLiteral("\tneeded by ") + neededBy.value(path));
+    }
     for (const QJsonValue& item : document.value(QStringLiteral("items")).toArray()) {
         const QJsonObject size = item.toObject();
         fromJson.append(QStringLiteral("%1\t%2\t%3")
@@ -255,7 +262,7 @@ void TestCli::jsonCarriesTheLinesFigures() {
                         .arg(total.value(QStringLiteral("files")).toInt()));
     fromJson.append(total.value(QStringLiteral("megabytes")).toString() + QStringLiteral(" MB"));
     QCOMPARE(fromJson, lines.lines());
-    QCOMPARE(fromJson.size(), 46 + 2);
+    QCOMPARE(fromJson.size(), neededBy.size() + 46 + 2);
     QVERIFY(qint64(total.value(QStringLiteral("bytes")).toDouble()) > 0);
 
     // list: the same paths, each tagged with its item.
@@ -263,9 +270,13 @@ void TestCli::jsonCarriesTheLinesFigures() {
     const Result listJson =
         cli(QStringList{QStringLiteral("list"), m_firmware, QStringLiteral("--json")} + items);
     QStringList paths;
-    for (const QJsonValue& entry : jsonOf(listJson).value(QStringLiteral("entries")).toArray())
-        paths.append(entry.toObject().value(QStringLiteral("path")).toString());
+    for (const QJsonValue& entry : jsonOf(listJson).value(QStringLiteral("entries")).toArray()) {
+        const QString path = entry.toObject().value(QStringLiteral("path")).toString();
+        paths.append(neededBy.contains(path) ? path + QStringLiteral("\tprotected: needed by ") + neededBy.value(path)
+                                             : path);
+    }
     QCOMPARE(paths, list.lines());
+    QCOMPARE(jsonOf(listJson).value(QStringLiteral("protected")), document.value(QStringLiteral("protected")));
 
     // delete: the count of deleted files matches the line.
     const Result deleted = cli(QStringList{QStringLiteral("delete"), m_firmware, QStringLiteral("--json"),
