@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes data/guard/: the tables Romsweep reads to tell which listed libraries other programs need.
 
-    python3 data/write_library_users.py [--facts PLATFORM_FACTS_FOLDER]
+    python3 data/write_library_users.py [--facts PLATFORM_FACTS_FOLDER] [--check]
 
 - guard/library-users.tsv: per library (file name in lower case) and per package that links
   it, the programs of that package in plain words. A program that links a library statically
@@ -11,8 +11,8 @@
   package, so any public user of a library is outside them.
 
 The source is the platform's link facts, `library-users.tsv` (columns library, user_repo,
-user_component, user_targets), in the folder given by --facts (default: ../shared/
-platform-facts beside the repository). NAMES below says, per package and component folder,
+user_component, user_targets), in the folder given by --facts (default: data/platform-facts).
+--check writes nothing and fails when the committed tables differ from what the facts give. NAMES below says, per package and component folder,
 what a user calls the program there; a component without a name stops the script, so every
 row of the output reads as words.
 """
@@ -24,7 +24,7 @@ import sys
 DATA = pathlib.Path(__file__).resolve().parent
 OUT = DATA / "guard"
 ROM_FACTS = DATA / "rom-facts" / "rom-files.tsv"
-DEFAULT_FACTS = DATA.parent.parent / "shared" / "platform-facts"
+DEFAULT_FACTS = DATA / "platform-facts"
 REPO_PREFIXES = ("SymbianSource/", "oss.FCL.sf.")
 
 # (package, component folder prefix or "" for the whole package) -> plain name. The longest
@@ -195,8 +195,12 @@ def read_tsv(path):
         return list(csv.DictReader(f, delimiter="\t"))
 
 
-def write(path, header, rows):
+def write(path, header, rows, check):
     text = header + "".join("\t".join(row) + "\n" for row in rows)
+    if check:
+        if not path.is_file() or path.read_text(encoding="utf-8") != text:
+            sys.exit(f"{path}: differs from what the facts give; run data/write_library_users.py")
+        return
     path.parent.mkdir(exist_ok=True)
     path.write_text(text, encoding="utf-8", newline="\n")
 
@@ -205,6 +209,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--facts", type=pathlib.Path, default=DEFAULT_FACTS,
                         help="the platform facts folder holding library-users.tsv")
+    parser.add_argument("--check", action="store_true",
+                        help="write nothing; fail when the committed tables are not current")
     args = parser.parse_args()
     source = args.facts / "library-users.tsv"
     if not source.is_file():
@@ -234,16 +240,17 @@ def main():
 
     rows = [(library, repo, ", ".join(sorted(users[(library, repo)], key=str.lower)))
             for library, repo in sorted(users, key=rank)]
-    write(OUT / "library-users.tsv", HEADER_USERS, rows)
+    write(OUT / "library-users.tsv", HEADER_USERS, rows, args.check)
 
     packages = {}
     for row in read_tsv(ROM_FACTS):
         package = short_repo(row["source_repo"].strip())
         if packages.setdefault(row["item"], package) != package:
             sys.exit(f"{ROM_FACTS}: {row['item']} comes from two packages")
-    write(OUT / "item-packages.tsv", HEADER_PACKAGES, sorted(packages.items()))
+    write(OUT / "item-packages.tsv", HEADER_PACKAGES, sorted(packages.items()), args.check)
+    print("checked:" if args.check else "written:", end=" ")
     print(f"{len(rows)} library rows, {len({r[0] for r in rows})} libraries, "
-          f"{len(packages)} item packages written to {OUT}")
+          f"{len(packages)} item packages in {OUT}")
 
 
 if __name__ == "__main__":
