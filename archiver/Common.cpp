@@ -139,6 +139,18 @@ void clearTemporaryForSignals() {
     g_temporaryActive = 0;
 }
 
+SignalsHeld::SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaddset(&held, signalNumber);
+    ::sigprocmask(SIG_BLOCK, &held, &m_previous);
+}
+
+SignalsHeld::~SignalsHeld() {
+    ::sigprocmask(SIG_SETMASK, &m_previous, nullptr);
+}
+
 void ReadDeleter::operator()(archive* a) const {
     archive_read_free(a);
 }

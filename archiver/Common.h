@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <csignal>
 #include <memory>
 #include <stdexcept>
 #include <sys/types.h>
@@ -89,6 +90,19 @@ void setTemporaryForSignals(const QByteArray& path);
 // The same for a name in an open folder.
 void setTemporaryForSignals(int folder, const QByteArray& name);
 void clearTemporaryForSignals();
+
+// Holds back SIGINT, SIGTERM, SIGHUP and SIGQUIT while it lives: a short write that must not
+// be cut off (a checked entry written over a file in place) ends before one of them acts.
+class SignalsHeld {
+  public:
+    SignalsHeld();
+    ~SignalsHeld();
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+  private:
+    sigset_t m_previous;
+};
 
 // Opens any archive format libarchive reads, behind any compression filter.
 ReadArchive openForReading(const QString& nativePath);
