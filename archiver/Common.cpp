@@ -182,6 +182,16 @@ QString archiveError(archive* a) {
     return text;
 }
 
+void requireArchiveFile(const QString& nativePath, int code) {
+    struct stat info;
+    if (::stat(encoded(nativePath).constData(), &info) != 0)
+        throw Failure(code, QStringLiteral("cannot open the archive: ") + systemReason());
+    if (!S_ISREG(info.st_mode))
+        throw Failure(code, QStringLiteral("the archive is not a regular file"));
+    if (info.st_size == 0)
+        throw Failure(code, QStringLiteral("not an archive: the file is empty"));
+}
+
 ReadArchive openForReading(const QString& nativePath) {
     ReadArchive reader(archive_read_new());
     if (!reader)

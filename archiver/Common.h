@@ -104,6 +104,8 @@ class SignalsHeld {
     sigset_t m_previous;
 };
 
+// Throws Failure with `code` unless the archive is a regular file with something in it.
+void requireArchiveFile(const QString& nativePath, int code);
 // Opens any archive format libarchive reads, behind any compression filter.
 ReadArchive openForReading(const QString& nativePath);
 QString archiveError(archive* a);

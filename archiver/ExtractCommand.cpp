@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -158,26 +159,38 @@ class Extractor {
     void readWhole(qint64 declared, const QString& left) {
         m_data.resize(declared);
         qint64 end = 0;
-        for (;;) {
-            ArchiveReader::Block block;
-            const ArchiveReader::Status status = m_reader->read(&block);
-            if (status == ArchiveReader::Status::End)
-                break;
-            if (status != ArchiveReader::Status::Data)
-                throw Skip{false, QStringLiteral("cannot read the entry: ") + m_reader->error() + left};
+        const std::optional<QString> unread = readBlocks(&end, [&](const ArchiveReader::Block& block) {
             if (block.offset < 0 || block.offset + qint64(block.size) > declared)
                 throw Skip{false,
                            QStringLiteral("the entry holds more than the %1 bytes the archive declares")
                                    .arg(declared) +
                                left};
             std::memcpy(m_data.data() + block.offset, block.data, block.size);
-            end = std::max(end, block.offset + qint64(block.size));
-        }
+        });
+        if (unread)
+            throw Skip{false, *unread + left};
         if (end != declared)
             throw Skip{false, QStringLiteral("the entry holds %1 bytes, but the archive declares %2")
                                       .arg(end)
                                       .arg(declared) +
                                   left};
+    }
+
+    // Hands every block of the current entry's data to `take`, noting in `end` where the data
+    // ends; the reason when the data cannot be read (a CRC that does not match is found at the
+    // entry's end).
+    template <typename Take>
+    std::optional<QString> readBlocks(qint64* end, Take take) {
+        for (;;) {
+            ArchiveReader::Block block;
+            const ArchiveReader::Status status = m_reader->read(&block);
+            if (status == ArchiveReader::Status::End)
+                return std::nullopt;
+            if (status != ArchiveReader::Status::Data)
+                return QStringLiteral("cannot read the entry: ") + m_reader->error();
+            take(block);
+            *end = std::max(*end, block.offset + qint64(block.size));
+        }
     }
 
     static void setTimes(int fd, archive_entry* entry) {
@@ -261,18 +274,13 @@ class Extractor {
                 writeFailed();
             end = checked->size();
         } else {
-            for (;;) {
-                ArchiveReader::Block block;
-                const ArchiveReader::Status status = m_reader->read(&block);
-                if (status == ArchiveReader::Status::End)
-                    break;
-                if (status != ArchiveReader::Status::Data)
-                    abandon(QStringLiteral("cannot read the entry: ") + m_reader->error());
+            const std::optional<QString> unread = readBlocks(&end, [&](const ArchiveReader::Block& block) {
                 // At its offset: the gap a sparse entry leaves before it stays a hole.
                 if (!writeAll(temporary.fd, static_cast<const char*>(block.data), block.size, block.offset))
                     writeFailed();
-                end = std::max(end, block.offset + qint64(block.size));
-            }
+            });
+            if (unread)
+                abandon(*unread);
             if (archive_entry_size_is_set(entry)) {
                 const qint64 declared = archive_entry_size(entry);
                 // A sparse entry may end in a hole: the file is extended to its size without data.
@@ -365,13 +373,7 @@ QString destinationFolderOf(const QString& given) {
 
 int extract(const QString& archivePath, const QString& destinationFolder, const Reporter& reporter,
             bool overwrite) {
-    struct stat info;
-    if (::stat(encoded(archivePath).constData(), &info) != 0)
-        throw Failure(ExitFatal, QStringLiteral("cannot open the archive: ") + systemReason());
-    if (!S_ISREG(info.st_mode))
-        throw Failure(ExitFatal, QStringLiteral("the archive is not a regular file"));
-    if (info.st_size == 0)
-        throw Failure(ExitFatal, QStringLiteral("not an archive: the file is empty"));
+    requireArchiveFile(archivePath, ExitFatal);
 
     readTimeZoneOnce();
     // Waits for an add on the same archive to finish, so the newest archive is extracted.
