@@ -139,6 +139,18 @@ void clearTemporaryForSignals() {
     g_temporaryActive = 0;
 }
 
+SignalsHeld::SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        sigaddset(&held, signalNumber);
+    ::sigprocmask(SIG_BLOCK, &held, &m_previous);
+}
+
+SignalsHeld::~SignalsHeld() {
+    ::sigprocmask(SIG_SETMASK, &m_previous, nullptr);
+}
+
 void ReadDeleter::operator()(archive* a) const {
     archive_read_free(a);
 }
@@ -168,6 +180,16 @@ QString archiveError(archive* a) {
             text += QStringLiteral(": ") + reason;
     }
     return text;
+}
+
+void requireArchiveFile(const QString& nativePath, int code) {
+    struct stat info;
+    if (::stat(encoded(nativePath).constData(), &info) != 0)
+        throw Failure(code, QStringLiteral("cannot open the archive: ") + systemReason());
+    if (!S_ISREG(info.st_mode))
+        throw Failure(code, QStringLiteral("the archive is not a regular file"));
+    if (info.st_size == 0)
+        throw Failure(code, QStringLiteral("not an archive: the file is empty"));
 }
 
 ReadArchive openForReading(const QString& nativePath) {

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <csignal>
 #include <memory>
 #include <stdexcept>
 #include <sys/types.h>
@@ -90,6 +91,21 @@ void setTemporaryForSignals(const QByteArray& path);
 void setTemporaryForSignals(int folder, const QByteArray& name);
 void clearTemporaryForSignals();
 
+// Holds back SIGINT, SIGTERM, SIGHUP and SIGQUIT while it lives: a short write that must not
+// be cut off (a checked entry written over a file in place) ends before one of them acts.
+class SignalsHeld {
+  public:
+    SignalsHeld();
+    ~SignalsHeld();
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+  private:
+    sigset_t m_previous;
+};
+
+// Throws Failure with `code` unless the archive is a regular file with something in it.
+void requireArchiveFile(const QString& nativePath, int code);
 // Opens any archive format libarchive reads, behind any compression filter.
 ReadArchive openForReading(const QString& nativePath);
 QString archiveError(archive* a);

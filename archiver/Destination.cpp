@@ -4,6 +4,8 @@
 #include "archiver/EntryNames.h"
 
 #include <algorithm>
+#include <ctime>
+#include <functional>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -46,9 +48,9 @@ struct Destination::Folder {
     bool listed = false;
     quint64 lastUse = 0;
     Listing listing;
-    QHash<QByteArray, Name> names;  // folded name -> the first name listed that folds to it
+    QHash<QByteArray, Name> names;  // folded name -> the spelling that leads (first in byte order)
     QHash<QByteArray, Name> others; // further names that fold alike, by their own spelling
-    QHash<QByteArray, std::shared_ptr<Folder>> children; // by folded name
+    QHash<QByteArray, std::shared_ptr<Folder>> children; // by their name on disk
 };
 
 namespace {
@@ -75,15 +77,6 @@ quint32 foldHashOf(const char* name, qsizetype size) {
 }
 
 constexpr int kMostOpenFolders = 1024;
-
-// A hidden temporary that an earlier extraction, killed before it could remove it, left behind.
-bool isLeftover(const char* name) {
-    constexpr char prefix[] = ".romsweep-";
-    if (std::strncmp(name, prefix, sizeof prefix - 1) != 0 || std::strlen(name) != sizeof prefix - 1 + 6)
-        return false;
-    return std::all_of(name + sizeof prefix - 1, name + sizeof prefix - 1 + 6,
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
-}
 
 int openFolderLimit() {
     struct rlimit limit {};
@@ -120,7 +113,6 @@ Destination::Destination(const QString& path) : m_path(path), m_root(std::make_u
 }
 
 Destination::~Destination() {
-    finished();
     for (Folder* folder : m_open)
         ::close(folder->fd);
     ::close(m_root->fd);
@@ -164,7 +156,7 @@ void Destination::takeListed(Folder* folder, const QByteArray& folded) {
     const quint32 fold = foldHash(folded.constData(), folded.size());
     auto range = std::equal_range(listing.byFold.begin(), listing.byFold.end(), std::pair(fold, quint32(0)),
                                   [](const auto& a, const auto& b) { return a.first < b.first; });
-    // In listing order (the sort keeps it within one hash), so the first listed leads.
+    // Every listed name that folds alike joins the folder's names (add() picks the one to lead).
     for (auto at = range.first; at != range.second; ++at) {
         Listing::Listed& listed = listing.listed[at->second];
         if (listed.taken)
@@ -193,6 +185,14 @@ Destination::Name& Destination::add(Folder* folder, const QByteArray& folded, co
         found->type = type;
         return *found;
     }
+    // Of several spellings the first in byte order leads, whatever order the folder lists them
+    // in: an entry that matches none of them exactly always goes to the same one.
+    if (name < found->actual) {
+        folder->others.insert(found->actual, *found);
+        folder->others.remove(name);
+        *found = Name{name, type, {}};
+        return *found;
+    }
     Name& other = folder->others[name];
     other.actual = name;
     other.type = type;
@@ -216,14 +216,7 @@ void Destination::list(Folder* folder) {
     while (const dirent* entry = ::readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
-        unsigned char type = entry->d_type;
-        if (isLeftover(entry->d_name)) {
-            struct stat info;
-            if (type == DT_UNKNOWN && ::fstatat(folder->fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0)
-                type = IFTODT(info.st_mode);
-            if ((type == DT_REG || type == DT_LNK) && ::unlinkat(folder->fd, entry->d_name, 0) == 0)
-                continue;
-        }
+        const unsigned char type = entry->d_type;
         const qsizetype size = qsizetype(std::strlen(entry->d_name));
         Listing::Listed listed;
         listed.offset = quint32(listing.bytes.size());
@@ -257,10 +250,12 @@ Destination::Name* Destination::lookup(Folder* folder, const QByteArray& name) {
 }
 
 Destination::Folder* Destination::child(Folder* folder, const QByteArray& part, bool create) {
-    const QByteArray folded = foldedBytes(part);
-    if (auto known = folder->children.constFind(folded); known != folder->children.constEnd())
-        return known->get();
+    // The folder the name resolves to on disk: its own spelling where it exists, else one
+    // that differs in letter case; only then a new one, spelled as the entry spells it.
     const Name* existing = lookup(folder, part);
+    if (existing)
+        if (auto known = folder->children.constFind(existing->actual); known != folder->children.constEnd())
+            return known->get();
     bool made = false;
     if (!existing) {
         if (!create)
@@ -297,7 +292,7 @@ Destination::Folder* Destination::child(Folder* folder, const QByteArray& part, 
     made_->fd = fd;
     made_->listed = made; // a folder this run created holds nothing yet
     Folder* result = made_.get();
-    folder->children.insert(folded, std::move(made_));
+    folder->children.insert(actual, std::move(made_));
     result->lastUse = ++m_clock;
     track(result);
     return result;
@@ -380,19 +375,21 @@ Destination::OpenFile Destination::openFile(const Place& place, mode_t mode, boo
                             false,
                             QStringLiteral("cannot write \"%1\": %2").arg(pathOf(folder, name), reason)};
                     }
-                    writing(folder, name);
-                    return {fd, info.st_size};
+                    remember(folder, name, DT_REG);
+                    return {fd, info.st_size, false};
                 }
                 if (fd >= 0)
                     ::close(fd);
             }
-            removeName(place);
+            // Replaced by a complete file renamed over the name, so the name is never without
+            // one: a link, a special file or a file with further hard links.
+            return {-1, 0, false, true};
         }
         const int fd = ::openat(folder->fd, name.constData(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
-            writing(folder, name);
-            return {fd, 0};
+            remember(folder, name, DT_REG);
+            return {fd, 0, true};
         }
         if (errno != EEXIST)
             break;
@@ -403,17 +400,7 @@ Destination::OpenFile Destination::openFile(const Place& place, mode_t mode, boo
     throw Skip{false, QStringLiteral("cannot create \"%1\": %2").arg(pathOf(folder, name), systemReason())};
 }
 
-void Destination::writing(Folder* folder, const QByteArray& name) {
-    remember(folder, name, DT_REG);
-    setTemporaryForSignals(folder->fd, name);
-}
-
-void Destination::finished() {
-    clearTemporaryForSignals();
-}
-
 void Destination::remove(const Place& place) {
-    finished();
     ensureOpen(place.folder);
     ::unlinkat(place.folder->fd, place.name.constData(), 0);
     const QByteArray folded = foldedBytes(place.name);
@@ -421,6 +408,124 @@ void Destination::remove(const Place& place) {
     if (found != place.folder->names.end() && found->actual == place.name)
         place.folder->names.erase(found);
     place.folder->others.remove(place.name);
+}
+
+bool Destination::mayWrite(const Place& place, bool overwrite) {
+    if (!place.exists)
+        return true;
+    if (place.type == DT_DIR)
+        throw Skip{false,
+                   QStringLiteral("a folder \"%1\" is in the way").arg(pathOf(place.folder, place.name))};
+    return overwrite;
+}
+
+namespace {
+// Whether an unnamed file can be given a name through /proc (linkat with AT_EMPTY_PATH needs a
+// privilege the archiver need not have).
+bool procFdAvailable() {
+    static const bool available = ::access("/proc/self/fd", X_OK) == 0;
+    return available;
+}
+
+QByteArray procPathOf(int fd) {
+    return "/proc/self/fd/" + QByteArray::number(fd);
+}
+} // namespace
+
+// Hidden names ".romsweep-XXXXXX" for files of this run; a name is taken only by creating it
+// (O_EXCL or link), so it is this run's own. A kill by SIGINT, SIGTERM, SIGHUP or SIGQUIT removes
+// it until the caller clears it.
+QByteArray Destination::makeHidden(Folder* folder, const std::function<int(const QByteArray&)>& create) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static unsigned seed = unsigned(::getpid()) * 2654435761u ^ unsigned(::time(nullptr));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray candidate = ".romsweep-";
+        for (int i = 0; i < 6; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            candidate += letters[(seed >> 16) % (sizeof letters - 1)];
+        }
+        if (create(candidate) == 0) {
+            setTemporaryForSignals(folder->fd, candidate);
+            return candidate;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    throw Skip{false, QStringLiteral("cannot create a temporary file in \"%1\": %2")
+                          .arg(pathOf(folder), systemReason())};
+}
+
+Destination::Temporary Destination::openTemporary(Folder* folder, mode_t mode) {
+    ensureOpen(folder);
+    Temporary temporary;
+    temporary.folder = folder;
+    if (procFdAvailable()) {
+        temporary.fd = ::openat(folder->fd, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, mode);
+        if (temporary.fd >= 0)
+            return temporary;
+        // File systems without unnamed files refuse the flag; anything else is a real failure.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            throw Skip{false, QStringLiteral("cannot create a temporary file in \"%1\": %2")
+                                  .arg(pathOf(folder), systemReason())};
+    }
+    temporary.name = makeHidden(folder, [&](const QByteArray& name) {
+        temporary.fd =
+            ::openat(folder->fd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        return temporary.fd >= 0 ? 0 : -1;
+    });
+    return temporary;
+}
+
+void Destination::discard(Temporary& temporary) {
+    if (temporary.fd >= 0)
+        ::close(temporary.fd);
+    temporary.fd = -1;
+    if (!temporary.name.isEmpty()) {
+        ::unlinkat(temporary.folder->fd, temporary.name.constData(), 0);
+        clearTemporaryForSignals();
+        temporary.name.clear();
+    }
+}
+
+void Destination::putInPlace(Temporary& temporary, const Place& place) {
+    Folder* folder = place.folder;
+    ensureOpen(folder);
+    const QString shown = pathOf(folder, place.name);
+    auto fail = [&](const QString& reason) {
+        discard(temporary);
+        throw Skip{false, QStringLiteral("cannot write \"%1\": %2").arg(shown, reason)};
+    };
+    if (temporary.name.isEmpty()) {
+        const QByteArray unnamed = procPathOf(temporary.fd);
+        // A name that does not exist yet is given to it at once.
+        if (!place.exists && ::linkat(AT_FDCWD, unnamed.constData(), folder->fd, place.name.constData(),
+                                      AT_SYMLINK_FOLLOW) == 0) {
+            const int closed = ::close(temporary.fd);
+            temporary.fd = -1;
+            if (closed != 0) {
+                const QString reason = systemReason();
+                ::unlinkat(folder->fd, place.name.constData(), 0);
+                fail(reason);
+            }
+            remember(folder, place.name, DT_REG);
+            return;
+        }
+        if (!place.exists && errno != EEXIST)
+            fail(systemReason());
+        // An existing name is replaced by renaming a hidden name of this run over it.
+        temporary.name = makeHidden(folder, [&](const QByteArray& name) {
+            return ::linkat(AT_FDCWD, unnamed.constData(), folder->fd, name.constData(), AT_SYMLINK_FOLLOW);
+        });
+    }
+    const int closed = ::close(temporary.fd);
+    temporary.fd = -1;
+    if (closed != 0)
+        fail(systemReason());
+    if (::renameat(folder->fd, temporary.name.constData(), folder->fd, place.name.constData()) != 0)
+        fail(errno == EISDIR || errno == ENOTEMPTY ? QStringLiteral("a folder is in the way") : systemReason());
+    clearTemporaryForSignals();
+    temporary.name.clear();
+    remember(folder, place.name, DT_REG);
 }
 
 // Makes way for a link: false when an existing name is kept (no overwrite).

@@ -3,11 +3,13 @@
 // descriptors. openat with O_NOFOLLOW never follows a link, so nothing outside the destination
 // can be reached; folders once opened stay open (up to a bound), so the cost of an entry does
 // not grow with its depth. Letter case is ignored as the phone ignores it: each folder is
-// listed once, and a name that exists in another case is written into.
+// listed once; a name goes where its own spelling exists, else into one that differs only in
+// letter case (the first of several in byte order), else it is made as spelled.
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <sys/types.h>
 #include <vector>
@@ -49,22 +51,41 @@ class Destination {
     // Notes that `entry` wrote the name, so a later entry in another letter case is told apart.
     void wrote(const Place& place, const QByteArray& entry);
 
-    // A file opened for an entry. An existing regular file with no other name is written over
-    // in place: freeing its blocks and allocating them again costs more than the write itself.
-    // `staleBytes` is the length of the earlier content it still holds, which the writer cuts
-    // off where the entry does not cover it (0 for a new file).
+    // A file opened for an entry whose checked content is at hand. An existing regular file
+    // with no other name is written over in place: freeing its blocks and allocating them again
+    // costs more than the write itself. `staleBytes` is the length of the earlier content it
+    // still holds, which the writer cuts off where the entry ends (0 for a new file).
     struct OpenFile {
-        int fd = -1; // -1: an existing file is kept (no overwrite)
+        int fd = -1; // -1: an existing file is kept (no overwrite), or see replaceBeside
         qint64 staleBytes = 0;
+        bool created = false;       // a new file, which a failed write removes again
+        bool replaceBeside = false; // not to be written in place: see openTemporary
     };
-    // Opens the file for writing from its start. Anything other than a regular file with no
-    // other name (a link, a special file, a file with further hard links) is removed and a new
-    // file created. A kill by SIGINT, SIGTERM, SIGHUP or SIGQUIT removes the file being written
-    // until finished() is called. Throws Skip.
+    // Opens the file for writing from its start, or a new file. Anything other than a regular
+    // file with no other name (a link, a special file, a file with further hard links) is
+    // never written through: replaceBeside asks for a temporary put in its place. Throws Skip.
     OpenFile openFile(const Place& place, mode_t mode, bool overwrite);
-    void finished();
-    // Removes what a failed write left.
+    // Removes a file that openFile created, after a failed write.
     void remove(const Place& place);
+    // Whether the entry is to be written at all: false when the name exists and is kept (no
+    // overwrite). Throws Skip when a folder is in the way.
+    bool mayWrite(const Place& place, bool overwrite);
+
+    // A file written in the place's folder without a name of its own (or under a hidden name
+    // made for it in this run), put in place of the entry's name only once it is complete; a
+    // kill leaves the name as it was.
+    struct Temporary {
+        Folder* folder = nullptr;
+        int fd = -1;
+        QByteArray name; // empty: unnamed until it is put in place
+    };
+    Temporary openTemporary(Folder* folder, mode_t mode);
+    // Removes the temporary; nothing else is touched.
+    void discard(Temporary& temporary);
+    // Closes the temporary and puts it under the place's name in one step, replacing what was
+    // there. Throws Skip (the temporary discarded, the name as it was).
+    void putInPlace(Temporary& temporary, const Place& place);
+
     void makeSymlink(const Place& place, const QByteArray& target, bool overwrite);
     // Whether the name is a regular file (no link): what a hard link may point at.
     bool isRegularFile(const Place& place);
@@ -80,7 +101,7 @@ class Destination {
     void ensureOpen(Folder* folder);
     // Counts an open folder, closing the one used longest ago when too many are open.
     void track(Folder* folder);
-    void writing(Folder* folder, const QByteArray& name);
+    QByteArray makeHidden(Folder* folder, const std::function<int(const QByteArray&)>& create);
     void list(Folder* folder);
     Name* lookup(Folder* folder, const QByteArray& name);
     Name& remember(Folder* folder, const QByteArray& name, unsigned char type);

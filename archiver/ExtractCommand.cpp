@@ -10,6 +10,9 @@
 #include <archive_entry.h>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,7 +84,7 @@ qint64 survey(const QString& archivePath) {
 class Extractor {
   public:
     Extractor(ArchiveReader& reader, Destination& destination, const Reporter& reporter, bool overwrite)
-        : m_reader(reader), m_destination(destination), m_reporter(reporter), m_overwrite(overwrite) {}
+        : m_reader(&reader), m_destination(destination), m_reporter(reporter), m_overwrite(overwrite) {}
 
     // Extracts the current entry; throws Skip when it is passed over.
     void extract(archive_entry* entry) {
@@ -103,13 +106,6 @@ class Extractor {
         }
         Destination::Folder* parent = m_destination.folder(parts, parts.size() - 1, true);
         const Destination::Place place = m_destination.place(parent, parts.last());
-        if (!place.earlierEntry.isEmpty() && place.earlierEntry != name)
-            // Merging is right for a folder the phone reads without regard to letter case; it
-            // is said, since the later entry's content is the one kept.
-            m_reporter.line(QStringLiteral("entries \"%1\" and \"%2\" differ only in letter case: both are "
-                                           "written to \"%3\", the later one is kept")
-                                .arg(printableBytes(place.earlierEntry), printableBytes(name),
-                                     m_destination.pathOf(parent, place.name)));
         if (!hardlink.isEmpty())
             writeHardlink(hardlink, place);
         else if (type == AE_IFREG)
@@ -118,88 +114,193 @@ class Extractor {
             writeSymlink(storedLink(archive_entry_symlink(entry), archive_entry_symlink_utf8(entry)), place);
         else
             throw Skip{true, QStringLiteral("special file")};
+        if (!place.earlierEntry.isEmpty() && place.earlierEntry != name)
+            // Merging is right for a folder the phone reads without regard to letter case; it
+            // is said, since the later entry's content is the one kept.
+            m_reporter.line(QStringLiteral("entries \"%1\" and \"%2\" differ only in letter case: both are "
+                                           "written to \"%3\", the later one is kept")
+                                .arg(printableBytes(place.earlierEntry), printableBytes(name),
+                                     m_destination.pathOf(parent, place.name)));
         m_destination.wrote(place, name);
     }
 
+    // Reads on from another reader of the same archive (after the previous one failed).
+    void use(ArchiveReader& reader) { m_reader = &reader; }
+
   private:
+    // Entries up to this size are read whole into memory and checked before the file they
+    // replace is touched; larger ones, and sparse ones whose holes memory would fill, are
+    // written beside it and put in its place once checked.
+    static constexpr qint64 InMemoryLimit = 4 * 1024 * 1024;
+
     void writeFile(archive_entry* entry, const Destination::Place& place) {
+        if (!m_destination.mayWrite(place, m_overwrite))
+            return;
         mode_t perm = archive_entry_perm(entry) & 0777;
         if (perm == 0)
             perm = 0644;
+        const QString shown = m_destination.pathOf(place.folder, place.name);
+        // What a failure leaves, said with its reason.
+        const QString left = place.exists ? QStringLiteral("; \"%1\" was left as it was").arg(shown)
+                                          : QStringLiteral("; nothing was written");
+        const bool sized = archive_entry_size_is_set(entry);
+        const qint64 declared = sized ? archive_entry_size(entry) : -1;
+        const bool sparse = archive_entry_sparse_count(entry) > 0;
+        if (sized && !sparse && declared <= InMemoryLimit) {
+            readWhole(declared, left);
+            writeChecked(entry, place, perm, shown, left);
+        } else {
+            writeBeside(entry, place, perm, nullptr, shown, left);
+        }
+    }
+
+    // The entry's data into m_data, complete and checked (libarchive checks the CRC where the
+    // format stores one, at the entry's end); throws Skip otherwise.
+    void readWhole(qint64 declared, const QString& left) {
+        m_data.resize(declared);
+        qint64 end = 0;
+        const std::optional<QString> unread = readBlocks(&end, [&](const ArchiveReader::Block& block) {
+            if (block.offset < 0 || block.offset + qint64(block.size) > declared)
+                throw Skip{false,
+                           QStringLiteral("the entry holds more than the %1 bytes the archive declares")
+                                   .arg(declared) +
+                               left};
+            std::memcpy(m_data.data() + block.offset, block.data, block.size);
+        });
+        if (unread)
+            throw Skip{false, *unread + left};
+        if (end != declared)
+            throw Skip{false, QStringLiteral("the entry holds %1 bytes, but the archive declares %2")
+                                      .arg(end)
+                                      .arg(declared) +
+                                  left};
+    }
+
+    // Hands every block of the current entry's data to `take`, noting in `end` where the data
+    // ends; the reason when the data cannot be read (a CRC that does not match is found at the
+    // entry's end).
+    template <typename Take>
+    std::optional<QString> readBlocks(qint64* end, Take take) {
+        for (;;) {
+            ArchiveReader::Block block;
+            const ArchiveReader::Status status = m_reader->read(&block);
+            if (status == ArchiveReader::Status::End)
+                return std::nullopt;
+            if (status != ArchiveReader::Status::Data)
+                return QStringLiteral("cannot read the entry: ") + m_reader->error();
+            take(block);
+            *end = std::max(*end, block.offset + qint64(block.size));
+        }
+    }
+
+    static void setTimes(int fd, archive_entry* entry) {
+        if (!archive_entry_mtime_is_set(entry))
+            return;
+        const struct timespec times[2] = {{0, UTIME_NOW},
+                                          {archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)}};
+        ::futimens(fd, times);
+    }
+
+    static bool writeAll(int fd, const char* data, size_t left, qint64 at) {
+        while (left > 0) {
+            const ssize_t written = ::pwrite(fd, data, left, at);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            data += written;
+            left -= size_t(written);
+            at += written;
+        }
+        return true;
+    }
+
+    // The checked data in m_data, written over the existing file in place or into a new one.
+    void writeChecked(archive_entry* entry, const Destination::Place& place, mode_t perm, const QString& shown,
+                      const QString& left) {
         const Destination::OpenFile opened = m_destination.openFile(place, perm, m_overwrite);
+        if (opened.replaceBeside) {
+            writeBeside(entry, place, perm, &m_data, shown, left);
+            return;
+        }
         const int fd = opened.fd;
         if (fd < 0)
             return;
-        const QString shown = m_destination.pathOf(place.folder, place.name);
-        // A failed entry leaves no file that looks complete.
-        auto abandon = [&](const QString& reason) {
+        const qint64 size = m_data.size();
+        // A file that grows could run out of space half way: its blocks are had first, or the
+        // data goes beside it.
+        if (!opened.created && size > opened.staleBytes && ::fallocate(fd, 0, 0, size) != 0) {
             ::close(fd);
+            writeBeside(entry, place, perm, &m_data, shown, left);
+            return;
+        }
+        bool written;
+        {
+            // The write is short and its data whole: it ends even when a stop is asked for.
+            const SignalsHeld held;
+            written = writeAll(fd, m_data.constData(), size_t(size), 0) &&
+                      (opened.staleBytes <= size || ::ftruncate(fd, size) == 0);
+            if (written)
+                setTimes(fd, entry);
+        }
+        const QString reason = systemReason();
+        if (::close(fd) != 0 && written)
+            written = false;
+        if (written)
+            return;
+        if (opened.created) {
             m_destination.remove(place);
-            throw Skip{false, reason + QStringLiteral("; the partial file was removed")};
+            throw Skip{false,
+                       QStringLiteral("cannot write \"%1\": %2; the partial file was removed").arg(shown, reason)};
+        }
+        throw Skip{false, QStringLiteral("cannot write \"%1\": %2").arg(shown, reason)};
+    }
+
+    // Writes the entry (`checked`, or its data read now) into a temporary file beside the
+    // place and puts it there once complete and checked.
+    void writeBeside(archive_entry* entry, const Destination::Place& place, mode_t perm,
+                     const QByteArray* checked, const QString& shown, const QString& left) {
+        Destination::Temporary temporary = m_destination.openTemporary(place.folder, perm);
+        auto abandon = [&](const QString& reason) {
+            m_destination.discard(temporary);
+            throw Skip{false, reason + left};
         };
-        // The earlier content of a file written over in place is cut off from `at` on, so that
-        // nothing of it is left where the entry writes nothing (its end, a sparse entry's holes).
-        qint64 stale = opened.staleBytes;
-        auto cutStale = [&](qint64 at) {
-            if (stale <= at)
-                return;
-            if (::ftruncate(fd, at) != 0)
-                abandon(QStringLiteral("cannot write \"%1\": %2").arg(shown, systemReason()));
-            stale = at;
+        auto writeFailed = [&] {
+            abandon(QStringLiteral("cannot write \"%1\": %2").arg(shown, systemReason()));
         };
         qint64 end = 0;
-        for (;;) {
-            ArchiveReader::Block block;
-            const ArchiveReader::Status status = m_reader.read(&block);
-            if (status == ArchiveReader::Status::End)
-                break;
-            if (status != ArchiveReader::Status::Data)
-                abandon(QStringLiteral("cannot read the entry: ") + m_reader.error());
-            if (block.offset > end)
-                cutStale(end);
-            // At its offset: the gap a sparse entry leaves before it stays a hole.
-            const char* data = static_cast<const char*>(block.data);
-            size_t left = block.size;
-            qint64 at = block.offset;
-            while (left > 0) {
-                const ssize_t written = ::pwrite(fd, data, left, at);
-                if (written < 0 && errno == EINTR)
-                    continue;
-                if (written <= 0)
-                    abandon(QStringLiteral("cannot write \"%1\": %2").arg(shown, systemReason()));
-                data += written;
-                left -= size_t(written);
-                at += written;
+        if (checked) {
+            if (!writeAll(temporary.fd, checked->constData(), size_t(checked->size()), 0))
+                writeFailed();
+            end = checked->size();
+        } else {
+            const std::optional<QString> unread = readBlocks(&end, [&](const ArchiveReader::Block& block) {
+                // At its offset: the gap a sparse entry leaves before it stays a hole.
+                if (!writeAll(temporary.fd, static_cast<const char*>(block.data), block.size, block.offset))
+                    writeFailed();
+            });
+            if (unread)
+                abandon(*unread);
+            if (archive_entry_size_is_set(entry)) {
+                const qint64 declared = archive_entry_size(entry);
+                // A sparse entry may end in a hole: the file is extended to its size without data.
+                if (end < declared && archive_entry_sparse_count(entry) > 0) {
+                    if (::ftruncate(temporary.fd, declared) != 0)
+                        writeFailed();
+                    end = declared;
+                }
+                if (end != declared)
+                    abandon(QStringLiteral("the entry holds %1 bytes, but the archive declares %2")
+                                .arg(end)
+                                .arg(declared));
             }
-            end = std::max(end, at);
         }
-        cutStale(end);
-        if (archive_entry_size_is_set(entry)) {
-            const qint64 declared = archive_entry_size(entry);
-            // A sparse entry may end in a hole: the file is extended to its size without data.
-            if (end < declared && archive_entry_sparse_count(entry) > 0) {
-                if (::ftruncate(fd, declared) != 0)
-                    abandon(QStringLiteral("cannot write \"%1\": %2").arg(shown, systemReason()));
-                end = declared;
-            }
-            if (end != declared)
-                abandon(QStringLiteral("the entry holds %1 bytes, but the archive declares %2")
-                            .arg(end)
-                            .arg(declared));
+        setTimes(temporary.fd, entry);
+        try {
+            m_destination.putInPlace(temporary, place);
+        } catch (const Skip& skip) {
+            throw Skip{skip.refused, skip.reason + left};
         }
-        if (archive_entry_mtime_is_set(entry)) {
-            const struct timespec times[2] = {{0, UTIME_NOW},
-                                              {archive_entry_mtime(entry), archive_entry_mtime_nsec(entry)}};
-            ::futimens(fd, times);
-        }
-        if (::close(fd) != 0) {
-            const QString reason = systemReason();
-            m_destination.remove(place);
-            throw Skip{
-                false,
-                QStringLiteral("cannot write \"%1\": %2; the partial file was removed").arg(shown, reason)};
-        }
-        m_destination.finished();
     }
 
     // A link is made only when it points inside the destination: a relative target made of
@@ -252,10 +353,11 @@ class Extractor {
         m_destination.makeHardlink(place, existing, m_overwrite);
     }
 
-    ArchiveReader& m_reader;
+    ArchiveReader* m_reader;
     Destination& m_destination;
     const Reporter& m_reporter;
     bool m_overwrite;
+    QByteArray m_data; // a checked entry's data, kept between entries
 };
 
 // libarchive turns the local times a ZIP stores into time stamps with mktime, which looks at
@@ -271,13 +373,7 @@ QString destinationFolderOf(const QString& given) {
 
 int extract(const QString& archivePath, const QString& destinationFolder, const Reporter& reporter,
             bool overwrite) {
-    struct stat info;
-    if (::stat(encoded(archivePath).constData(), &info) != 0)
-        throw Failure(ExitFatal, QStringLiteral("cannot open the archive: ") + systemReason());
-    if (!S_ISREG(info.st_mode))
-        throw Failure(ExitFatal, QStringLiteral("the archive is not a regular file"));
-    if (info.st_size == 0)
-        throw Failure(ExitFatal, QStringLiteral("not an archive: the file is empty"));
+    requireArchiveFile(archivePath, ExitFatal);
 
     readTimeZoneOnce();
     // Waits for an add on the same archive to finish, so the newest archive is extracted.
@@ -297,38 +393,51 @@ int extract(const QString& archivePath, const QString& destinationFolder, const 
                           .arg(bytes)
                           .arg(free));
 
-    ArchiveReader reader(archivePath);
-    Extractor extractor(reader, destination, reporter, overwrite);
+    auto reader = std::make_unique<ArchiveReader>(archivePath);
+    Extractor extractor(*reader, destination, reporter, overwrite);
     int refused = 0;
     int failed = 0;
     const auto summary = [&] {
         if (refused + failed > 0)
             reporter.line(QStringLiteral("%1 entries not extracted").arg(refused + failed));
     };
-    for (;;) {
+    for (qint64 index = 0;; ++index) {
         archive_entry* entry = nullptr;
         try {
-            entry = reader.next();
+            entry = reader->next();
         } catch (const Failure&) {
             summary();
             throw;
         }
         if (!entry)
             break;
+        const QByteArray name = storedName(entry);
         try {
             extractor.extract(entry);
         } catch (const Skip& skip) {
             reporter.line(
                 QStringLiteral("%1 \"%2\": %3")
                     .arg(skip.refused ? QStringLiteral("refused entry") : QStringLiteral("cannot extract"),
-                         printableBytes(storedName(entry)), skip.reason));
+                         printableBytes(name), skip.reason));
             ++(skip.refused ? refused : failed);
         }
-        if (!reader.usable()) {
+        if (reader->usable())
+            continue;
+        // Data that cannot be decoded leaves the reader unusable: the archive is read again
+        // from its start to the entry after the damaged one, which the headers allow.
+        const QString reason = reader->error();
+        try {
+            reader = std::make_unique<ArchiveReader>(archivePath);
+            for (qint64 passed = 0; passed <= index; ++passed)
+                if (!reader->next() || !reader->skip())
+                    throw Failure(ExitFatal, reader->error());
+        } catch (const Failure&) {
             summary();
-            throw Failure(ExitFatal,
-                          QStringLiteral("the archive is damaged, extraction stopped: ") + reader.error());
+            throw Failure(ExitFatal, QStringLiteral("the archive is damaged, extraction stopped after the entry "
+                                                    "\"%1\": %2")
+                                         .arg(printableBytes(name), reason));
         }
+        extractor.use(*reader);
     }
     if (refused + failed == 0)
         return ExitSuccess;

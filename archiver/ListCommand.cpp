@@ -156,16 +156,6 @@ std::vector<DirectoryEntry> listByHeaders(const QString& archivePath) {
     return entries;
 }
 
-void checkIsFile(const QString& archivePath) {
-    struct stat info;
-    if (::stat(encoded(archivePath).constData(), &info) != 0)
-        throw Failure(ExitUnreadable, QStringLiteral("cannot open the archive: ") + systemReason());
-    if (!S_ISREG(info.st_mode))
-        throw Failure(ExitUnreadable, QStringLiteral("the archive is not a regular file"));
-    if (info.st_size == 0)
-        throw Failure(ExitUnreadable, QStringLiteral("not an archive: the file is empty"));
-}
-
 std::vector<DirectoryEntry> listEntries(const QString& archivePath) {
     const int fd = ::open(encoded(archivePath).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -282,7 +272,7 @@ std::string escapedName(const std::string& stored) {
 
 int runList(const CommandLine& line, const Reporter&) {
     const QString archivePath = platform::toNative(line.archive);
-    checkIsFile(archivePath);
+    requireArchiveFile(archivePath, ExitUnreadable);
     // Waits for an add on the same archive, so the newest archive is listed.
     ArchiveLock lock(archivePath, ArchiveLock::Mode::Shared);
     const std::vector<DirectoryEntry> entries = listEntries(archivePath);
@@ -296,7 +286,7 @@ int runList(const CommandLine& line, const Reporter&) {
 
 int runTest(const CommandLine& line, const Reporter& reporter) {
     const QString archivePath = platform::toNative(line.archive);
-    checkIsFile(archivePath);
+    requireArchiveFile(archivePath, ExitUnreadable);
     ArchiveLock lock(archivePath, ArchiveLock::Mode::Shared);
     int bad = 0;
     // An entry that leaves the reader unusable (broken compressed data) is named; the archive

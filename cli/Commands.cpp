@@ -192,7 +192,8 @@ Outcome backup(const commands::Locations& where, const commands::ItemSet& items,
             break;
         case commands::ArchiveOutcome::Failed:
             outcomeText = QStringLiteral("failed");
-            outcome.fail(item.archive, item.archiverMessage);
+            for (const QString& line : item.archiverMessage.split(QLatin1Char('\n')))
+                outcome.fail(item.archive, line);
             break;
         case commands::ArchiveOutcome::Pending: // staged nothing in a dry run
             outcomeText = QStringLiteral("would write");
@@ -318,7 +319,8 @@ Outcome restore(const commands::Locations& where, const commands::ItemSet& items
             break;
         case commands::RestoreOutcome::Failed:
             outcomeText = QStringLiteral("failed");
-            outcome.fail(item.archive, item.archiverMessage);
+            for (const QString& line : item.archiverMessage.split(QLatin1Char('\n')))
+                outcome.fail(item.archive, line);
             break;
         }
         if (item.outcome == commands::RestoreOutcome::Extracted ||

@@ -154,7 +154,8 @@ LogRecord logRecord(const Locations& where, const ItemSet& items, const BackupRe
             break;
         case ArchiveOutcome::Failed:
             ++failed;
-            record.lines.append({QStringLiteral("failed"), failure(item.archive, item.archiverMessage)});
+            for (const QString& line : item.archiverMessage.split(QLatin1Char('\n')))
+                record.lines.append({QStringLiteral("failed"), failure(item.archive, line)});
             break;
         case ArchiveOutcome::Pending:
             ++failed;
@@ -195,7 +196,8 @@ LogRecord logRecord(const Locations& where, const ItemSet& items, const RestoreR
             break;
         case RestoreOutcome::Failed:
             ++failed;
-            record.lines.append({QStringLiteral("failed"), failure(item.archive, item.archiverMessage)});
+            for (const QString& line : item.archiverMessage.split(QLatin1Char('\n')))
+                record.lines.append({QStringLiteral("failed"), failure(item.archive, line)});
             break;
         case RestoreOutcome::Pending:
             ++failed;

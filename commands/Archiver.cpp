@@ -99,9 +99,11 @@ void ArchiverRuns::ended(QProcess* process) {
     result.started = true;
     result.crashed = process->exitStatus() != QProcess::NormalExit;
     result.exitCode = result.crashed ? -1 : process->exitCode();
+    // The archiver writes one line per problem (each entry it could not extract, named); the
+    // last one says what ended it.
+    const QString errors = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
+    result.lines = errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (!result.succeeded()) {
-        // The archiver writes one line per problem; the last one says what ended it.
-        const QString errors = QString::fromLocal8Bit(process->readAllStandardError()).trimmed();
         result.message = errors.section(QLatin1Char('\n'), -1);
         if (result.message.isEmpty())
             result.message =

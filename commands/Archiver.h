@@ -31,7 +31,11 @@ struct ArchiverResult {
     bool started = false; // false: the program could not be started (message says why)
     bool crashed = false;
     int exitCode = -1;
-    QString message; // the archiver's last error line, or why it did not run
+    QString message;   // the archiver's last error line (what ended it), or why it did not run
+    QStringList lines; // every line the archiver wrote to its standard error, in order
+
+    // Every line, or the message when the archiver wrote none: what a report shows.
+    QStringList allLines() const { return lines.isEmpty() ? QStringList{message} : lines; }
 
     bool succeeded() const { return started && !crashed && exitCode == kArchiverSuccess; }
 };

@@ -45,7 +45,8 @@ QString describeBackupFailures(const BackupReport& report) {
     QString failed;
     for (const BackupItemReport& item : report.items)
         if (item.outcome == ArchiveOutcome::Failed)
-            failed += QStringLiteral("\n%1: %2").arg(item.archive, item.archiverMessage);
+            for (const QString& line : item.archiverMessage.split(QLatin1Char('\n')))
+                failed += QStringLiteral("\n%1: %2").arg(item.archive, line);
     if (!failed.isEmpty())
         parts.append(QStringLiteral("The archiver failed on:") + failed);
     return parts.join(QStringLiteral("\n\n"));
@@ -158,7 +159,8 @@ void BackupRun::archiverEnded(int id, const ArchiverResult& result) {
     else {
         item.outcome = ArchiveOutcome::Failed;
         item.archiverMessage =
-            result.message.isEmpty() ? QStringLiteral("The archiver found nothing to add.") : result.message;
+            result.message.isEmpty() ? QStringLiteral("The archiver found nothing to add.")
+                                     : result.allLines().join(QLatin1Char('\n'));
     }
     ++m_archived;
     step(int(m_report.items.size()) + m_archived, 2 * m_selection.size());

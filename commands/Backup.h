@@ -32,7 +32,7 @@ struct BackupItemReport {
     int staged = 0;                // of those, the files staged for the archiver
     QList<ops::MissedFile> missed; // the others, with the reason
     ArchiveOutcome outcome = ArchiveOutcome::Pending;
-    QString archiverMessage; // when Failed
+    QString archiverMessage; // when Failed: every line the archiver wrote, one a line
     QStringList files;       // a dry run: the firmware files that would be staged
 
     bool ok() const { return missed.isEmpty() && outcome != ArchiveOutcome::Failed; }

@@ -18,7 +18,8 @@ QString describeRestoreFailures(const RestoreReport& report) {
     QString failed;
     for (const RestoreItemReport& item : report.items)
         if (item.outcome == RestoreOutcome::Failed)
-            failed += QStringLiteral("\n%1: %2").arg(item.archive, item.archiverMessage);
+            for (const QString& line : item.archiverMessage.split(QLatin1Char('\n')))
+                failed += QStringLiteral("\n%1: %2").arg(item.archive, line);
     return failed.isEmpty() ? QString() : QStringLiteral("The archiver failed on:") + failed;
 }
 
@@ -68,7 +69,7 @@ void RestoreRun::runHere() {
 void RestoreRun::archiverEnded(int id, const ArchiverResult& result) {
     RestoreItemReport& item = m_report.items[id];
     item.outcome = result.succeeded() ? RestoreOutcome::Extracted : RestoreOutcome::Failed;
-    item.archiverMessage = result.message;
+    item.archiverMessage = result.allLines().join(QLatin1Char('\n'));
     ++m_ended;
     if (m_started)
         step(m_ended, m_extracting);

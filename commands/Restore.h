@@ -24,7 +24,7 @@ struct RestoreItemReport {
     QString archiveName;
     QString archive; // its path
     RestoreOutcome outcome = RestoreOutcome::Pending;
-    QString archiverMessage; // when Failed
+    QString archiverMessage; // when Failed: every line the archiver wrote, one a line
 };
 
 struct RestoreReport {

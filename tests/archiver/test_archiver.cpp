@@ -2,6 +2,7 @@
 // folder holding back\, and a staging folder named with mixed separators.
 #include "archiver/ZipWriter.h"
 #include "commands/ArchiveEntries.h"
+#include "commands/Archiver.h"
 #include "support/TestKit.h"
 
 #include <QDir>
@@ -409,7 +410,11 @@ class TestArchiver : public QObject {
     void overwrittenFilesKeepNothingOld();
     void unreadableArchivesFail_data();
     void unreadableArchivesFail();
-    void killedExtractionLeavesNothingHidden();
+    void killedExtractionLeavesTheFileAsItWas();
+    void damagedEntryLeavesTheFileAsItWas_data();
+    void damagedEntryLeavesTheFileAsItWas();
+    void entriesGoUnderTheirOwnSpelling_data();
+    void entriesGoUnderTheirOwnSpelling();
     void spaceIsCheckedFirst_data();
     void spaceIsCheckedFirst();
     void addedEntriesOpenInAnyZipTool();
@@ -843,6 +848,14 @@ void TestArchiver::craftedArchiveStaysInside() {
     testkit::writeFile(sibling, QStringLiteral("kept.txt"), "kept");
     QVERIFY(QFile::link(sibling, destination + QStringLiteral("/Sib")));
 
+    // Files of the destination that are hard links of files outside it.
+    for (const QString& name : {QStringLiteral("shared.txt"), QStringLiteral("shared.bin")}) {
+        testkit::writeFile(outside, name, "outside, shared");
+        QCOMPARE(::link(QFile::encodeName(outside + QLatin1Char('/') + name).constData(),
+                        QFile::encodeName(destination + QLatin1Char('/') + name).constData()),
+                 0);
+    }
+
     const QString absolute = scratch.file(QStringLiteral("abs.txt"));
     QList<Crafted> entries = {
         {QStringLiteral("good/ok.txt"), "ok"},
@@ -863,6 +876,11 @@ void TestArchiver::craftedArchiveStaysInside() {
         // Stays inside as written, but "good" may turn out to be a link: ".." after a name is
         // refused on its own.
         {QStringLiteral("dotted"), 'l', QStringLiteral("good/../ok.txt")},
+        // Below the top ".." after a name stays inside as written: only that rule refuses it.
+        {QStringLiteral("good/dotted"), 'l', QStringLiteral("sub/../ok.txt")},
+        // Hard-linked to files outside: replaced, never written through.
+        {QStringLiteral("shared.txt"), "replaced, not written through"},
+        {QStringLiteral("shared.bin"), randomBytes(5 * 1024 * 1024)},
     };
     QStringList refused = {QStringLiteral("../x.txt"),
                            absolute,
@@ -874,7 +892,8 @@ void TestArchiver::craftedArchiveStaysInside() {
                            QStringLiteral("sneaky"),
                            QStringLiteral("out/through.txt"),
                            QStringLiteral("sib/x.txt"),
-                           QStringLiteral("dotted")};
+                           QStringLiteral("dotted"),
+                           QStringLiteral("good/dotted")};
     if (format == QLatin1String("tar")) { // ZIP holds no hard links
         entries.append({QStringLiteral("hard"), 'h', QStringLiteral("../x.txt")});
         entries.append({QStringLiteral("hard2"), 'h', outside + QStringLiteral("/secret.txt")});
@@ -921,6 +940,19 @@ void TestArchiver::craftedArchiveStaysInside() {
     QVERIFY(!QFileInfo(destination + QStringLiteral("/rel")).isSymLink());
     QVERIFY(!QFileInfo::exists(destination + QStringLiteral("/sneaky")));
     QVERIFY(!QFileInfo(destination + QStringLiteral("/dotted")).isSymLink());
+    QVERIFY2(run.errors.contains(
+                 QStringLiteral("\"good/dotted\": link to \"sub/../ok.txt\": \"..\" after a name")),
+             qPrintable(run.errors));
+    QVERIFY(!QFileInfo::exists(destination + QStringLiteral("/good/dotted")) &&
+            !QFileInfo(destination + QStringLiteral("/good/dotted")).isSymLink());
+    for (const auto& [name, data] : {std::pair(QStringLiteral("shared.txt"), QByteArray("replaced, not written through")),
+                                     std::pair(QStringLiteral("shared.bin"), randomBytes(5 * 1024 * 1024))}) {
+        struct stat info;
+        QCOMPARE(::lstat(QFile::encodeName(destination + QLatin1Char('/') + name).constData(), &info), 0);
+        QCOMPARE(qint64(info.st_nlink), qint64(1));
+        QCOMPARE(testkit::readFile(destination + QLatin1Char('/') + name), data);
+        QCOMPARE(testkit::readFile(outside + QLatin1Char('/') + name), QByteArray("outside, shared"));
+    }
     QCOMPARE(testkit::readFile(destination + QStringLiteral("/link/evil.txt")), QByteArray("through link"));
     QCOMPARE(testkit::readFile(destination + QStringLiteral("/rel/evil2.txt")), QByteArray("through link"));
     if (format == QLatin1String("tar"))
@@ -1145,17 +1177,47 @@ void TestArchiver::unreadableArchivesFail() {
     QCOMPARE(hiddenBelow(destination), QStringList());
 }
 
-void TestArchiver::killedExtractionLeavesNothingHidden() {
+void TestArchiver::killedExtractionLeavesTheFileAsItWas() {
+    const auto sortedHiddenBelow = [](const QString& folder) {
+        QStringList hidden = hiddenBelow(folder);
+        hidden.sort();
+        return hidden;
+    };
     testkit::ScratchFolder scratch;
     const QString destination = scratch.file(QStringLiteral("fw"));
-    // Left by an earlier extraction killed mid-write: removed from the folders written in.
-    testkit::writeFile(destination, QStringLiteral("sys/.romsweep-Ab12Cd"), "old partial");
-    testkit::writeFile(destination, QStringLiteral(".romsweep-Zz99Yy"), "old partial");
-    testkit::writeFile(destination, QStringLiteral("untouched/.romsweep-Qq11Ww"), "not written in");
+    // Hidden files of this name that no run of this extraction made: never its to remove.
+    const QStringList others = {QStringLiteral(".romsweep-Zz99Yy"), QStringLiteral("sys/.romsweep-Ab12Cd"),
+                                QStringLiteral("untouched/.romsweep-Qq11Ww")};
+    for (const QString& other : others)
+        testkit::writeFile(destination, other, "not the archiver's");
+    const QString big = destination + QStringLiteral("/sys/data.bin");
+    const QByteArray old = QByteArray("the firmware's own copy\n").repeated(40000);
+    testkit::writeFile(destination, QStringLiteral("sys/data.bin"), old);
 
+    // Whether the archiver has a file open below the destination with more than 4 MiB in it.
+    const auto writingBelow = [&](qint64 pid) {
+        const QByteArray fds = "/proc/" + QByteArray::number(pid) + "/fd";
+        DIR* dir = ::opendir(fds.constData());
+        bool found = false;
+        while (dir && !found) {
+            const dirent* item = ::readdir(dir);
+            if (!item)
+                break;
+            const QByteArray path = fds + '/' + item->d_name;
+            char target[4096];
+            const ssize_t length = ::readlink(path.constData(), target, sizeof target);
+            struct stat info;
+            // An unnamed file reads as "<folder>/#<inode> (deleted)".
+            found = length > 0 && QFile::decodeName(QByteArray(target, length)).startsWith(destination) &&
+                    ::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+                    info.st_size > 4 * 1024 * 1024;
+        }
+        if (dir)
+            ::closedir(dir);
+        return found;
+    };
     bool killedMidWrite = false;
     qsizetype size = 32 * 1024 * 1024;
-    const QString big = destination + QStringLiteral("/sys/data.bin");
     for (int attempt = 0; attempt < 5 && !killedMidWrite; ++attempt) {
         size *= 2;
         writeArchive(
@@ -1166,23 +1228,137 @@ void TestArchiver::killedExtractionLeavesNothingHidden() {
         process.start(Archiver, extractArguments(QStringLiteral("back\\big.rsis"), destination));
         QVERIFY(process.waitForStarted());
         while (!process.waitForFinished(1)) {
-            if (QFileInfo(big).size() > 4 * 1024 * 1024) {
+            if (writingBelow(process.processId())) {
                 process.kill(); // SIGKILL: no chance to clean up
                 break;
             }
         }
-        QVERIFY(process.waitForFinished());
+        process.waitForFinished();
+        QCOMPARE(process.state(), QProcess::NotRunning);
         killedMidWrite = process.exitStatus() == QProcess::CrashExit;
     }
     QVERIFY2(killedMidWrite, "the archiver always finished before it could be killed");
-    QCOMPARE(hiddenBelow(destination), QStringList{QStringLiteral("untouched/.romsweep-Qq11Ww")});
+    QCOMPARE(testkit::readFile(big), old);
+    QCOMPARE(sortedHiddenBelow(destination), others);
+    for (const QString& other : others)
+        QCOMPARE(testkit::readFile(destination + QLatin1Char('/') + other), QByteArray("not the archiver's"));
 
     const Run again =
         runArchiver(extractArguments(QStringLiteral("back\\big.rsis"), destination), scratch.path());
     QCOMPARE(again.code, 0);
     QCOMPARE(QFileInfo(big).size(), size);
     QCOMPARE(testkit::readFile(big), randomBytes(size));
-    QCOMPARE(hiddenBelow(destination), QStringList{QStringLiteral("untouched/.romsweep-Qq11Ww")});
+    QCOMPARE(sortedHiddenBelow(destination), others);
+    for (const QString& other : others)
+        QCOMPARE(testkit::readFile(destination + QLatin1Char('/') + other), QByteArray("not the archiver's"));
+}
+
+void TestArchiver::damagedEntryLeavesTheFileAsItWas_data() {
+    QTest::addColumn<QByteArray>("data");  // the damaged entry's content
+    QTest::addColumn<bool>("existing");    // a newer file of its name is in the firmware
+    const QByteArray small = repeatedText(40000);
+    const QByteArray large = randomBytes(6 * 1024 * 1024);
+    QTest::newRow("small deflated entry over a file") << small << true;
+    QTest::newRow("small stored entry over a file") << randomBytes(30000) << true;
+    QTest::newRow("large stored entry over a file") << large << true;
+    QTest::newRow("large deflated entry over a file") << repeatedText(6 * 1024 * 1024) << true;
+    QTest::newRow("small entry, no file of its name") << small << false;
+    QTest::newRow("large entry, no file of its name") << large << false;
+}
+
+void TestArchiver::damagedEntryLeavesTheFileAsItWas() {
+    QFETCH(QByteArray, data);
+    QFETCH(bool, existing);
+    testkit::ScratchFolder scratch;
+    const QString staging = scratch.file(QStringLiteral("temp/item"));
+    testkit::writeFile(staging, QStringLiteral("sys/a.bin"), data);
+    testkit::writeFile(staging, QStringLiteral("sys/z.txt"), "after the damaged one");
+    QCOMPARE(runArchiver(addArguments(QStringLiteral("back\\item.rsis"), QStringLiteral("temp\\item\\*")),
+                         scratch.path())
+                 .code,
+             0);
+    QByteArray bytes = testkit::readFile(scratch.file(QStringLiteral("back/item.rsis")));
+    const auto [start, length] = entryData(bytes, "sys/a.bin");
+    QVERIFY(start > 0 && length > 16);
+    bytes[start + length / 2] = char(bytes[start + length / 2] ^ 0x55);
+    testkit::writeFile(scratch.path(), QStringLiteral("back/item.rsis"), bytes);
+
+    const QString firmware = scratch.file(QStringLiteral("fw"));
+    const QByteArray newer = "a newer copy in the firmware";
+    QVERIFY(QDir().mkpath(firmware + QStringLiteral("/sys")));
+    if (existing)
+        testkit::writeFile(firmware, QStringLiteral("sys/a.bin"), newer);
+
+    const Run run = runArchiver(extractArguments(QStringLiteral("back\\item.rsis"), firmware), scratch.path());
+    QCOMPARE(run.code, 2);
+    QMap<QString, QByteArray> expected = {{QStringLiteral("sys/z.txt"), "after the damaged one"}};
+    if (existing)
+        expected.insert(QStringLiteral("sys/a.bin"), newer);
+    QCOMPARE(treeBelow(firmware), expected);
+    QCOMPARE(hiddenBelow(firmware), QStringList());
+    const QString named = QStringLiteral("romsweep-archiver: back\\item.rsis: cannot extract \"sys/a.bin\": ");
+    QVERIFY2(run.errors.startsWith(named), qPrintable(run.errors));
+    QVERIFY2(run.errors.contains(existing ? QStringLiteral("/sys/a.bin\" was left as it was")
+                                          : QStringLiteral("nothing was written")),
+             qPrintable(run.errors));
+
+    // Every line reaches the caller, the entry's own first.
+    commands::ArchiverRuns runs(Archiver);
+    commands::ArchiverResult result;
+    QObject::connect(&runs, &commands::ArchiverRuns::finished,
+                     [&](int, const commands::ArchiverResult& ended) { result = ended; });
+    runs.start(0, extractArguments(scratch.file(QStringLiteral("back/item.rsis")), firmware));
+    runs.waitForAll();
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.lines.size(), 2);
+    QVERIFY2(result.lines[0].contains(QStringLiteral("cannot extract \"sys/a.bin\": ")), qPrintable(result.lines[0]));
+    QCOMPARE(result.message, result.lines[1]);
+}
+
+void TestArchiver::entriesGoUnderTheirOwnSpelling_data() {
+    QTest::addColumn<QStringList>("existing"); // files there before, each holding "old"
+    QTest::addColumn<QStringList>("entries");  // files of the archive, each holding its own name
+    QTest::addColumn<QStringList>("written");  // where each entry lands, in entry order
+
+    const QStringList both = {"Resource/xhtml/old.htm", "resource/help/index.txt"};
+    QTest::newRow("exact spelling, after a case variant in the archive")
+        << both << QStringList{"Resource/xhtml/a.htm", "resource/help/help.hlp"}
+        << QStringList{"Resource/xhtml/a.htm", "resource/help/help.hlp"};
+    QTest::newRow("exact spelling, before a case variant in the archive")
+        << both << QStringList{"resource/help/help.hlp", "Resource/xhtml/a.htm"}
+        << QStringList{"resource/help/help.hlp", "Resource/xhtml/a.htm"};
+    QTest::newRow("no exact spelling: the first case variant in byte order")
+        << QStringList{"Sys/a", "SYS/b"} << QStringList{"sys/c"} << QStringList{"SYS/c"};
+    QTest::newRow("no folder in any case: made as spelled, later variants join it")
+        << QStringList{} << QStringList{"Private/X/y", "private/x/z"}
+        << QStringList{"Private/X/y", "Private/X/z"};
+    QTest::newRow("exact file spelling beside a case variant")
+        << QStringList{"f/x.TXT", "f/x.txt"} << QStringList{"f/x.txt"} << QStringList{"f/x.txt"};
+}
+
+void TestArchiver::entriesGoUnderTheirOwnSpelling() {
+    QFETCH(QStringList, existing);
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, written);
+    testkit::ScratchFolder scratch;
+    const QString firmware = scratch.file(QStringLiteral("fw"));
+    QVERIFY(QDir().mkpath(firmware));
+    QMap<QString, QByteArray> expected;
+    for (const QString& path : std::as_const(existing)) {
+        testkit::writeFile(firmware, path, "old");
+        expected.insert(path, "old");
+    }
+    QList<Crafted> crafted;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        crafted.append({entries[i], entries[i].toUtf8()});
+        expected.insert(written[i], entries[i].toUtf8());
+    }
+    writeArchive(scratch.file(QStringLiteral("back/item.rsis")), QStringLiteral("zip"), crafted);
+
+    const Run run = runArchiver(extractArguments(QStringLiteral("back\\item.rsis"), firmware), scratch.path());
+    QCOMPARE(run.errors, QString());
+    QCOMPARE(run.code, 0);
+    QCOMPARE(treeBelow(firmware), expected);
 }
 
 void TestArchiver::spaceIsCheckedFirst_data() {
