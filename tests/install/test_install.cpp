@@ -111,6 +111,8 @@ void TestInstall::installedTreeHoldsEveryFile() {
     for (const QString& file : std::as_const(expected))
         QVERIFY2(QFileInfo(m_prefix + QLatin1Char('/') + file).isFile(), qPrintable(file));
     QVERIFY(QFileInfo(m_prefix + QStringLiteral("/libexec/romsweep/romsweep-archiver")).isExecutable());
+    QVERIFY(testkit::readFile(m_prefix + QStringLiteral("/share/doc/romsweep/copyright"))
+                .contains("\nLicense: GPL-3+\n"));
     // Only the data is installed, not the notes written for the people who edit the lists.
     QVERIFY(!QFileInfo::exists(m_prefix + QStringLiteral("/share/romsweep/SISDel/README.md")));
 
@@ -165,6 +167,7 @@ void TestInstall::answersWithoutDisplay(const QString& bin, const QString& dataF
         run(bin + QStringLiteral("/romsweep"), {QStringLiteral("--version")}, noDisplay, home.path());
     QVERIFY2(version.exitCode == 0, version.err.constData());
     QVERIFY2(version.out.startsWith("Romsweep 2.1\n"), version.out.constData());
+    QVERIFY2(version.out.contains("\nLicense GPL-3.0-or-later"), version.out.constData());
     const Run help =
         run(bin + QStringLiteral("/romsweep"), {QStringLiteral("--help")}, noDisplay, home.path());
     QVERIFY2(help.exitCode == 0, help.err.constData());
@@ -191,6 +194,10 @@ void TestInstall::installedCommandLineRuns() {
                           userSession(home.path()), home.path());
     QVERIFY2(items.exitCode == 0, items.err.constData());
     QVERIFY2(items.out.contains("filebrowser\t"), items.out.constData());
+    const Run version = run(m_prefix + QStringLiteral("/bin/romsweep-cli"), {QStringLiteral("--version")},
+                            userSession(home.path()), home.path());
+    QVERIFY2(version.exitCode == 0 && version.out.contains("\nLicense GPL-3.0-or-later"),
+             version.both().constData());
     // The command line's private staging folder is gone when it ends.
     QVERIFY(QDir(home.filePath(QStringLiteral(".cache/romsweep")))
                 .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
