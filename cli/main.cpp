@@ -1,6 +1,7 @@
 // romsweep-cli: every command of the Romsweep window without a window, for scripted firmware
 // builds. It reads its whole command line and checks the firmware folder and the items before
 // it touches anything.
+#include "catalogue/Catalogue.h"
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/Output.h"
@@ -12,6 +13,7 @@
 #include "commands/Scan.h"
 #include "commands/Selection.h"
 #include "ops/RemoveFolder.h"
+#include "platform/Strings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,13 +55,27 @@ void checkFirmware(const cli::Arguments& args) {
 }
 
 // The named items; every name is checked before the scan of --present reads anything.
-commands::ItemSet namedItems(const cli::Arguments& args, const QStringList& captions) {
+commands::ItemSet namedItems(const cli::Arguments& args, const commands::Locations& where) {
     commands::ItemSet items = args.all ? commands::ItemSet::all() : commands::ItemSet();
+    if (args.items.isEmpty())
+        return items;
+    const commands::LanguageCaptions captions = commands::languageCaptions(where);
+    // Only that file's captions are lost; the stable names still work, so the run goes on.
+    for (const platform::FileError& refused : captions.refused)
+        cli::writeFailure({refused.file(), QStringLiteral("language file not read: ") + refused.reason()});
     for (const QString& name : args.items) {
-        const std::optional<std::size_t> item = commands::findItemOrCaption(name, captions);
-        if (!item)
+        const QList<std::size_t> named = commands::itemsNamed(name, captions);
+        if (named.isEmpty())
             throw cli::UsageError(QStringLiteral("unknown item \"%1\" (see romsweep-cli items)").arg(name));
-        items.insert(*item);
+        if (named.size() > 1) {
+            QStringList archiveNames;
+            for (std::size_t item : named)
+                archiveNames.append(platform::toQString(catalogue::kCatalogue[item].archiveName));
+            throw cli::UsageError(QStringLiteral("item \"%1\" is ambiguous: the language files give that "
+                                                 "caption to %2; use the archive name")
+                                      .arg(name, archiveNames.join(QStringLiteral(", "))));
+        }
+        items.insert(named.first());
     }
     return items;
 }
@@ -67,12 +83,11 @@ commands::ItemSet namedItems(const cli::Arguments& args, const QStringList& capt
 int run(const cli::Arguments& args) {
     const cli::OutputStyle style{args.json, args.quiet};
     const commands::Locations where = locationsFor(args);
-    const QStringList captions = commands::englishCaptions(where);
     if (args.command == cli::Command::Items)
-        return cli::deliver(cli::listItems(captions), style);
+        return cli::deliver(cli::listItems(), style);
 
     checkFirmware(args);
-    commands::ItemSet items = namedItems(args, captions);
+    commands::ItemSet items = namedItems(args, where);
     if (args.command == cli::Command::Scan)
         return cli::deliver(cli::scan(where), style);
 
@@ -121,7 +136,8 @@ int main(int argc, char* argv[]) {
             return 0;
         case cli::Request::Kind::Version:
             std::fputs((commands::programTitle() + QStringLiteral(" (romsweep-cli)\n") +
-                        commands::buildDetails() + QLatin1Char('\n'))
+                        commands::buildDetails() + QLatin1Char('\n') + commands::licenceNotice() +
+                        QLatin1Char('\n'))
                            .toLocal8Bit()
                            .constData(),
                        stdout);

@@ -3,6 +3,7 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
+#include "platform/TextFile.h"
 #include "support/TestKit.h"
 #include "texts/LanguageFile.h"
 #include "texts/TextTables.h"
@@ -13,6 +14,8 @@
 #include <QSet>
 #include <QStringEncoder>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using platform::IniFile;
 using testkit::readFile;
@@ -186,6 +189,8 @@ class TestTexts : public QObject {
     void tablesMatchTheDesign();
     void languageFileFollowsSelection();
     void loaderReadsFullPartialAndMissingFiles();
+    void loaderNamesARefusedFile_data();
+    void loaderNamesARefusedFile();
     void shippedLanguageFilesHoldEveryKey_data();
     void shippedLanguageFilesHoldEveryKey();
 };
@@ -555,7 +560,10 @@ void TestTexts::loaderReadsFullPartialAndMissingFiles() {
                         platform::toQString(row.key) + QStringLiteral(">\r\n");
     }
     writeFile(dir.path(), QStringLiteral("full.lng"), utf16le(full));
-    const QStringList fromFull = texts::readMainWindowTexts(dir.filePath(QStringLiteral("full.lng")));
+    const texts::LanguageTexts fullRead =
+        texts::readMainWindowTexts(dir.filePath(QStringLiteral("full.lng")));
+    QVERIFY(!fullRead.refused);
+    const QStringList& fromFull = fullRead.values;
     QCOMPARE(fromFull.size(), qsizetype(texts::kMainWindowTexts.size()));
     for (qsizetype i = 0; i < fromFull.size(); ++i)
         QCOMPARE(fromFull.at(i),
@@ -572,16 +580,55 @@ void TestTexts::loaderReadsFullPartialAndMissingFiles() {
     expected[32] = QStringLiteral("收音机");
     expected[47] = QString();
     expected[65] = QStringLiteral("好");
-    QCOMPARE(texts::readMainWindowTexts(dir.filePath(QStringLiteral("part.lng"))), expected);
+    QCOMPARE(texts::readMainWindowTexts(dir.filePath(QStringLiteral("part.lng"))).values, expected);
 
-    // Missing: every text is its English default.
-    QCOMPARE(texts::readMainWindowTexts(dir.filePath(QStringLiteral("none.lng"))), defaults);
-    QCOMPARE(texts::readPathDialogTexts(dir.filePath(QStringLiteral("none.lng"))),
+    // Missing: every text is its English default, and nothing was refused.
+    const texts::LanguageTexts none = texts::readMainWindowTexts(dir.filePath(QStringLiteral("none.lng")));
+    QCOMPARE(none.values, defaults);
+    QVERIFY(!none.refused);
+    QCOMPARE(texts::readPathDialogTexts(dir.filePath(QStringLiteral("none.lng"))).values,
              (QStringList{QStringLiteral("Enter the path to the firmware"), QStringLiteral("Enter the path"),
                           QStringLiteral("Specify the directory with the unpacked firmware")}));
     writeFile(dir.path(), QStringLiteral("dlg.lng"), "[msg]\r\nspecify_the_directory=Pick it\r\n");
-    QCOMPARE(texts::readPathDialogTexts(dir.filePath(QStringLiteral("dlg.lng"))).at(2),
+    QCOMPARE(texts::readPathDialogTexts(dir.filePath(QStringLiteral("dlg.lng"))).values.at(2),
              QStringLiteral("Pick it"));
+}
+
+void TestTexts::loaderNamesARefusedFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder") << "folder"
+                            << "folder";
+    QTest::newRow("fifo") << "fifo"
+                          << "named pipe";
+    QTest::newRow("too large") << "too large"
+                               << "larger than";
+}
+
+void TestTexts::loaderNamesARefusedFile() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("en.lng"));
+    if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); // no writer: a read would hang
+    } else {
+        // Keys that would change texts, then sparse bytes up to one over the limit.
+        writeFile(dir.path(), QStringLiteral("en.lng"), "[Btn]\r\nBackup=Save it\r\n");
+        QFile big(path);
+        QVERIFY(big.open(QIODevice::ReadWrite));
+        QVERIFY(big.resize(platform::kMaxIniFileBytes + 1));
+    }
+    const texts::LanguageTexts main = texts::readMainWindowTexts(path);
+    QCOMPARE(main.values, defaultsOf(texts::kMainWindowTexts));
+    QVERIFY(main.refused);
+    QCOMPARE(main.refused->file(), path);
+    QVERIFY2(main.refused->reason().contains(reason), qPrintable(main.refused->reason()));
+    const texts::LanguageTexts dialog = texts::readPathDialogTexts(path);
+    QCOMPARE(dialog.values, defaultsOf(texts::kPathDialogTexts));
+    QCOMPARE(dialog.refused.has_value(), true);
 }
 
 void TestTexts::shippedLanguageFilesHoldEveryKey_data() {
