@@ -7,7 +7,6 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
-#include "platform/TextFile.h"
 #include "support/AppForms.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestKit.h"
@@ -24,8 +23,6 @@
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
-
-#include <sys/stat.h>
 
 using Kind = testkit::ScriptedDialogs::Kind;
 
@@ -326,14 +323,7 @@ void TestAppTexts::langWithoutFileShowsEnglishDefaults() {
 }
 
 void TestAppTexts::refusedLanguageFileIsNamedInOneBox_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("folder") << "folder"
-                            << "folder";
-    QTest::newRow("fifo") << "fifo"
-                          << "named pipe";
-    QTest::newRow("too large") << "too large"
-                               << "larger than";
+    testkit::addRefusedIniRows();
 }
 
 void TestAppTexts::refusedLanguageFileIsNamedInOneBox() {
@@ -342,17 +332,8 @@ void TestAppTexts::refusedLanguageFileIsNamedInOneBox() {
     // First run: "简体中文" is selected, and ch.lng is refused; en.lng is fine.
     writeLang(QStringLiteral("en"), QStringLiteral("[Btn]\r\nBackup=Back up\r\n"));
     const QString refused = exe(QStringLiteral("lang/ch.lng"));
-    if (kind == QLatin1String("folder")) {
-        QVERIFY(QDir().mkdir(refused));
-    } else if (kind == QLatin1String("fifo")) {
-        QCOMPARE(::mkfifo(QFile::encodeName(refused).constData(), 0600), 0); // no writer: a read would hang
-    } else {
-        writeLang(QStringLiteral("ch"),
-                  QStringLiteral("[Btn]\r\nBackup=备份\r\n[Lbl]\r\nEnter the path=路径\r\n"));
-        QFile big(refused); // sparse: one byte over the limit costs no disk
-        QVERIFY(big.open(QIODevice::ReadWrite));
-        QVERIFY(big.resize(platform::kMaxIniFileBytes + 1));
-    }
+    QVERIFY(testkit::makeRefusedIniFile(
+        refused, kind, utf16le(QStringLiteral("[Btn]\r\nBackup=备份\r\n[Lbl]\r\nEnter the path=路径\r\n"))));
     // The whole start: the path dialog reads its texts from the file, the main window its own.
     Forms forms;
     TForm1& f = *forms.form1;

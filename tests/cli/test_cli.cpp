@@ -5,7 +5,6 @@
 #include "app/Unit1.h"
 #include "catalogue/Catalogue.h"
 #include "platform/Strings.h"
-#include "platform/TextFile.h"
 #include "support/AppForms.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestKit.h"
@@ -25,8 +24,6 @@
 #include <QtTest>
 
 #include <memory>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -260,14 +257,7 @@ void TestCli::itemNamesDoNotDependOnLanguageFiles() {
 }
 
 void TestCli::refusedLanguageFileIsNamed_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("folder") << "folder"
-                            << "folder";
-    QTest::newRow("fifo") << "fifo"
-                          << "named pipe";
-    QTest::newRow("too large") << "too large"
-                               << "larger than";
+    testkit::addRefusedIniRows();
 }
 
 void TestCli::refusedLanguageFileIsNamed() {
@@ -277,17 +267,7 @@ void TestCli::refusedLanguageFileIsNamed() {
     installLanguageFiles(
         {{QStringLiteral("ch.lng"), QStringLiteral("[AppCheck]\r\nFileBrowser=File manager\r\n")}});
     const QString refused = m_exe->filePath(QStringLiteral("lang/en.lng"));
-    if (kind == QLatin1String("folder")) {
-        QVERIFY(QDir().mkdir(refused));
-    } else if (kind == QLatin1String("fifo")) {
-        QCOMPARE(::mkfifo(QFile::encodeName(refused).constData(), 0600), 0); // no writer: a read would hang
-    } else {
-        testkit::writeFile(m_exe->filePath(QStringLiteral("lang")), QStringLiteral("en.lng"),
-                           "[AppCheck]\r\nZIP Manager=Zipper\r\n");
-        QFile big(refused); // sparse: one byte over the limit costs no disk
-        QVERIFY(big.open(QIODevice::ReadWrite));
-        QVERIFY(big.resize(platform::kMaxIniFileBytes + 1));
-    }
+    QVERIFY(testkit::makeRefusedIniFile(refused, kind, "[AppCheck]\r\nZIP Manager=Zipper\r\n"));
     const QString firmware = m_master.filePath(QStringLiteral("three"));
     const Result expected =
         cli({QStringLiteral("list"), firmware, QStringLiteral("filebrowser"), QStringLiteral("zip_manager")});

@@ -3,7 +3,6 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
-#include "platform/TextFile.h"
 #include "support/TestKit.h"
 #include "texts/LanguageFile.h"
 #include "texts/TextTables.h"
@@ -14,8 +13,6 @@
 #include <QSet>
 #include <QStringEncoder>
 #include <QtTest>
-
-#include <sys/stat.h>
 
 using platform::IniFile;
 using testkit::readFile;
@@ -595,14 +592,7 @@ void TestTexts::loaderReadsFullPartialAndMissingFiles() {
 }
 
 void TestTexts::loaderNamesARefusedFile_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("folder") << "folder"
-                            << "folder";
-    QTest::newRow("fifo") << "fifo"
-                          << "named pipe";
-    QTest::newRow("too large") << "too large"
-                               << "larger than";
+    testkit::addRefusedIniRows();
 }
 
 void TestTexts::loaderNamesARefusedFile() {
@@ -610,17 +600,8 @@ void TestTexts::loaderNamesARefusedFile() {
     QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("en.lng"));
-    if (kind == QLatin1String("folder")) {
-        QVERIFY(QDir().mkdir(path));
-    } else if (kind == QLatin1String("fifo")) {
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); // no writer: a read would hang
-    } else {
-        // Keys that would change texts, then sparse bytes up to one over the limit.
-        writeFile(dir.path(), QStringLiteral("en.lng"), "[Btn]\r\nBackup=Save it\r\n");
-        QFile big(path);
-        QVERIFY(big.open(QIODevice::ReadWrite));
-        QVERIFY(big.resize(platform::kMaxIniFileBytes + 1));
-    }
+    // Keys that would change texts, were the file read.
+    QVERIFY(testkit::makeRefusedIniFile(path, kind, "[Btn]\r\nBackup=Save it\r\n"));
     const texts::LanguageTexts main = texts::readMainWindowTexts(path);
     QCOMPARE(main.values, defaultsOf(texts::kMainWindowTexts));
     QVERIFY(main.refused);
