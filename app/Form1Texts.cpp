@@ -23,7 +23,9 @@ void TForm1::Lang() {
         &MsgNoPath,          &MsgPackageNotFound,   &MsgDone,        &MsgListEmpty,
         &MsgDeleteSetWiz,    &MsgDeleteBrowser,     &LblWillBeFreed, &MsgSpecifyDirectory,
         &MsgFirmwareMissing, &MsgFirmwareNotFolder, &HintItemFiles,  &HintItemOneFile,
-        &MsgLogNotWritten};
+        &MsgLogNotWritten,   &MsgProtectedFiles,    &MsgProtectedNeededBy, &MsgAndMore,
+        &MsgProtectedQuestion, &MsgProtectedKept,   &BtnKeepProtected, &BtnDeleteProtected,
+        &BtnCancel,          &HintProtected};
 
     for (std::size_t i = 0; i < texts::kMainWindowTexts.size(); ++i) {
         const texts::TextRow& row = texts::kMainWindowTexts[i];
@@ -52,7 +54,8 @@ void TForm1::Lang() {
         }
     }
     fitCheckBoxCaptions();
-    showItemSizes(); // the size lines follow the interface language
+    showItemSizes();       // the size lines follow the interface language
+    showProtectedLines(); // and so do the removal list's tooltips
     // A missing file is the normal English case; one that is there but unreadable is named.
     if (read.refused)
         platform::dialogs().error(read.refused->message() +
