@@ -2,6 +2,7 @@
 #include "app/Unit1.h"
 
 #include "commands/Locations.h"
+#include "platform/Dialogs.h"
 #include "texts/LanguageFile.h"
 
 #include <QCheckBox>
@@ -11,8 +12,9 @@
 #include <QToolButton>
 
 void TForm1::Lang() {
-    const QStringList values = texts::readMainWindowTexts(
+    const texts::LanguageTexts read = texts::readMainWindowTexts(
         texts::languageFilePath(commands::programLocations().languages, ComboBox1->currentIndex()));
+    const QStringList& values = read.values;
     QLabel* const labels[] = {nullptr, Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8};
     QPushButton* const buttons[] = {nullptr, Button1, Button2, Button3, Button4};
     QToolButton* const speedButtons[] = {nullptr,      SpeedButton1, SpeedButton2,
@@ -54,6 +56,10 @@ void TForm1::Lang() {
     fitCheckBoxCaptions();
     showItemSizes();       // the size lines follow the interface language
     showProtectedLines(); // and so do the removal list's tooltips
+    // A missing file is the normal English case; one that is there but unreadable is named.
+    if (read.refused)
+        platform::dialogs().error(read.refused->message() +
+                                  QStringLiteral("\n\nThe window shows its built-in English texts."));
 }
 
 void TForm1::ComboBox1Change() {

@@ -57,7 +57,8 @@ QString usageText(const commands::Locations& where) {
 }
 
 QString versionText() {
-    return commands::programTitle() + QLatin1Char('\n') + commands::buildDetails() + QLatin1Char('\n');
+    return commands::programTitle() + QLatin1Char('\n') + commands::buildDetails() + QLatin1Char('\n') +
+           commands::licenceNotice() + QLatin1Char('\n');
 }
 
 bool displayAvailable(const QProcessEnvironment& environment, const QStringList& arguments) {

@@ -68,9 +68,12 @@ void TForm2::FormCreate() {
     // Selecting from code raises no change event: ComboBox1Change is bound to user picks only.
     m_form1->ComboBox1->setCurrentIndex(settings.languageIndex);
 
-    // These texts stay in the start-up language for the whole run.
-    const QStringList dialogTexts = texts::readPathDialogTexts(
-        texts::languageFilePath(commands::programLocations().languages, m_form1->ComboBox1->currentIndex()));
+    // These texts stay in the start-up language for the whole run. A refused file is named
+    // once, by the main window's Lang(), which reads the same file before anything is shown.
+    const QStringList dialogTexts =
+        texts::readPathDialogTexts(texts::languageFilePath(commands::programLocations().languages,
+                                                           m_form1->ComboBox1->currentIndex()))
+            .values;
     Label1->setText(dialogTexts.at(0));
     Label1->adjustSize();
     setWindowTitle(dialogTexts.at(1));

@@ -1,7 +1,10 @@
 // Figures for Delete and Calculate on a large firmware with every catalogue item ticked, run
 // through the main window's handlers:
-//   Delete    against plain unlink() of the same files, each on its own fresh copy of the
-//             firmware (the copies are made outside the timing);
+//   Delete    against plain unlink() of the same files, and against the floor of a durable
+//             delete: the same unlinks plus one fdatasync() of a small file in the same file
+//             system, which commits the journal of every unlink just made (Delete's log record
+//             pays that). Each on its own fresh copy of the firmware (the copies are made
+//             outside the timing);
 //   Calculate against one plain stat() of each file it measures, by its real name.
 //
 //   bench_ops [--sisdel DIR] [--filler N] [--runs N]
@@ -30,6 +33,7 @@
 #include <QTextStream>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -41,9 +45,33 @@ using benchkit::median;
 QTextStream& out = benchkit::out();
 
 void report(const char* what, double ms, qsizetype entries, double baselineMs, const char* baseline) {
-    out << QString::asprintf("%-10s %9.2f ms %8lld entries   %s %8.2f ms   ratio %5.2f\n", what, ms,
+    out << QString::asprintf("%-10s %9.2f ms %8lld entries   %-16s %8.2f ms   ratio %5.2f\n", what, ms,
                              static_cast<long long>(entries), baseline, baselineMs, ms / baselineMs);
     out.flush();
+}
+
+// The listed files of the ticked items in `firmware`, by their real names, resolved here so
+// the baselines time the system calls alone.
+std::vector<QByteArray> realNames(TForm1& form, const QString& firmware) {
+    QStringList rows;
+    lists::Collector(firmware, lists::listTargets(&rows)).CollectSelected(form, lists::cmList);
+    platform::PathResolver resolver;
+    std::vector<QByteArray> files;
+    for (const QString& row : rows) {
+        const QString actual = resolver.resolve(row);
+        if (!actual.isEmpty())
+            files.push_back(QFile::encodeName(actual));
+    }
+    return files;
+}
+
+// Appends `bytes` to the file and waits until they are on disk, as a durable log record is.
+void appendSynced(const QByteArray& file, const QByteArray& bytes) {
+    const int fd = ::open(file.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size() ||
+        ::fdatasync(fd) != 0)
+        benchkit::fail(QStringLiteral("cannot write %1").arg(QFile::decodeName(file)));
+    ::close(fd);
 }
 
 } // namespace
@@ -113,11 +141,15 @@ int main(int argc, char* argv[]) {
 
     // Delete: the removal list as Add makes it, then the handler; the baseline unlinks the same
     // files by their real names, resolved beforehand.
-    std::vector<double> deletion, unlinkBaseline;
+    std::vector<double> deletion, unlinkBaseline, syncedBaseline;
     qsizetype listed = 0, unlinked = 0;
     bool clean = true;
+    // The floor's small file lies in the firmware's file system, as the log beside the program
+    // does here; one record of the size a command's head lines take.
+    const QByteArray record = QFile::encodeName(work.filePath(QStringLiteral("floor.log")));
+    const QByteArray logRecord(200, 'x');
     for (int i = 0; i < runs; ++i) {
-        const QString copy = benchkit::freshCopy(master, work.filePath(QStringLiteral("copy%1").arg(2 * i)));
+        const QString copy = benchkit::freshCopy(master, work.filePath(QStringLiteral("copy%1").arg(3 * i)));
         QStringList rows;
         lists::Collector(copy, lists::listTargets(&rows)).CollectSelected(form, lists::cmList);
         listed = rows.size();
@@ -132,30 +164,32 @@ int main(int argc, char* argv[]) {
             clean && dialogs.texts(testkit::ScriptedDialogs::Kind::Information) == QStringList{form.MsgDone};
         ops::RemoveFolder(copy);
 
-        const QString baselineCopy =
-            benchkit::freshCopy(master, work.filePath(QStringLiteral("copy%1").arg(2 * i + 1)));
-        QStringList baselineRows;
-        lists::Collector(baselineCopy, lists::listTargets(&baselineRows))
-            .CollectSelected(form, lists::cmList);
-        platform::PathResolver resolver;
-        std::vector<QByteArray> files;
-        for (const QString& row : baselineRows) {
-            const QString actual = resolver.resolve(row);
-            if (!actual.isEmpty())
-                files.push_back(QFile::encodeName(actual));
+        for (const bool durable : {false, true}) {
+            const QString baselineCopy = benchkit::freshCopy(
+                master, work.filePath(QStringLiteral("copy%1").arg(3 * i + 1 + int(durable))));
+            const std::vector<QByteArray> files = realNames(form, baselineCopy);
+            qsizetype gone = 0;
+            (durable ? syncedBaseline : unlinkBaseline).push_back(elapsedMs([&] {
+                for (const QByteArray& file : files)
+                    gone += ::unlink(file.constData()) == 0;
+                if (durable)
+                    appendSynced(record, logRecord);
+            }));
+            unlinked = gone;
+            ops::RemoveFolder(baselineCopy);
         }
-        qsizetype gone = 0;
-        unlinkBaseline.push_back(elapsedMs([&] {
-            for (const QByteArray& file : files)
-                gone += ::unlink(file.constData()) == 0;
-        }));
-        unlinked = gone;
-        ops::RemoveFolder(baselineCopy);
     }
     out << "Delete went through " << listed << " lines and the fixed folders ("
-        << (clean ? "Done" : "with failures") << "); the baseline unlinked " << unlinked << " files\n";
+        << (clean ? "Done" : "with failures") << "); the baselines unlinked " << unlinked
+        << " files, the floor then appended " << logRecord.size() << " bytes to " << QFile::decodeName(record)
+        << " and ran fdatasync on it\n";
     report("Delete", median(deletion), listed, median(unlinkBaseline), "unlink ");
+    report("Delete", median(deletion), listed, median(syncedBaseline), "unlink+fdatasync");
     benchkit::summaryRow(QStringLiteral("Delete"), median(deletion), QStringLiteral("plain unlink"),
-                         median(unlinkBaseline), QStringLiteral("ms"), QStringLiteral("<= 1.2"));
+                         median(unlinkBaseline), QStringLiteral("ms"),
+                         QStringLiteral("none (the floor is the next row)"));
+    benchkit::summaryRow(QStringLiteral("Delete"), median(deletion),
+                         QStringLiteral("unlink + one fdatasync (floor)"), median(syncedBaseline),
+                         QStringLiteral("ms"), QStringLiteral("<= 1.2"));
     return 0;
 }

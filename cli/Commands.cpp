@@ -84,12 +84,12 @@ void follow(commands::CommandRun& run, Progress& progress, const QString& what) 
 
 } // namespace
 
-Outcome listItems(const QStringList& captions) {
+Outcome listItems() {
     Outcome outcome{QStringLiteral("items")};
     QJsonArray items;
     for (std::size_t i = 0; i < catalogue::kCatalogue.size(); ++i) {
         const QString name = nameOf(i);
-        const QString& caption = captions.at(qsizetype(i));
+        const QString caption = platform::toQString(catalogue::kCatalogue[i].englishName);
         outcome.lines.append(name + QLatin1Char('\t') + caption);
         items.append(QJsonObject{{QStringLiteral("name"), name}, {QStringLiteral("caption"), caption}});
     }

@@ -11,8 +11,9 @@ namespace cli {
 
 class Progress;
 
-// The catalogue, each item with its caption of the English language file.
-Outcome listItems(const QStringList& captions);
+// The catalogue, each item with its built-in English caption: the same lines whichever
+// language files are installed.
+Outcome listItems();
 Outcome scan(const commands::Locations& where);
 Outcome list(const commands::Locations& where, const commands::ItemSet& items);
 Outcome measure(const commands::Locations& where, const commands::ItemSet& items);

@@ -34,9 +34,13 @@ int deliver(const Outcome& outcome, const OutputStyle& style) {
     }
     std::fflush(stdout);
     for (const Failure& failure : outcome.failures)
-        write(stderr, QStringLiteral("romsweep-cli: %1: %2\n").arg(failure.path, failure.reason));
-    std::fflush(stderr);
+        writeFailure(failure);
     return outcome.ok() ? 0 : 1;
+}
+
+void writeFailure(const Failure& failure) {
+    write(stderr, QStringLiteral("romsweep-cli: %1: %2\n").arg(failure.path, failure.reason));
+    std::fflush(stderr);
 }
 
 int usageError(const QString& message) {

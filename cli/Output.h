@@ -34,6 +34,9 @@ struct OutputStyle {
 // Writes the outcome and returns the exit status: 0 when nothing failed, 1 otherwise.
 int deliver(const Outcome& outcome, const OutputStyle& style);
 
+// One failure on standard error, as deliver() writes each: "romsweep-cli: <path>: <reason>".
+void writeFailure(const Failure& failure);
+
 // A usage error on standard error, with the pointer to --help; returns the exit status 2.
 int usageError(const QString& message);
 

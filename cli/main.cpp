@@ -1,6 +1,7 @@
 // romsweep-cli: every command of the Romsweep window without a window, for scripted firmware
 // builds. It reads its whole command line and checks the firmware folder and the items before
 // it touches anything.
+#include "catalogue/Catalogue.h"
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/Output.h"
@@ -15,6 +16,7 @@
 #include "commands/Survey.h"
 #include "ops/RemoveFolder.h"
 #include "platform/FileError.h"
+#include "platform/Strings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,15 +57,34 @@ void checkFirmware(const cli::Arguments& args) {
     }
 }
 
-// The named items; every name is checked before the scan of --present reads anything.
-commands::ItemSet namedItems(const cli::Arguments& args, const QStringList& captions) {
-    commands::ItemSet items = args.all ? commands::ItemSet::all() : commands::ItemSet();
-    for (const QString& name : args.items) {
-        const std::optional<std::size_t> item = commands::findItemOrCaption(name, captions);
-        if (!item)
-            throw cli::UsageError(QStringLiteral("unknown item \"%1\" (see romsweep-cli items)").arg(name));
-        items.insert(*item);
+// The item a name given on the command line or in a selection file stands for; `where` says
+// where the name came from in the usage error.
+std::size_t itemNamed(const QString& name, const commands::LanguageCaptions& captions, const QString& where) {
+    const QList<std::size_t> named = commands::itemsNamed(name, captions);
+    if (named.isEmpty())
+        throw cli::UsageError(where + QStringLiteral("unknown item \"%1\" (see romsweep-cli items)").arg(name));
+    if (named.size() > 1) {
+        QStringList archiveNames;
+        for (std::size_t item : named)
+            archiveNames.append(platform::toQString(catalogue::kCatalogue[item].archiveName));
+        throw cli::UsageError(where + QStringLiteral("item \"%1\" is ambiguous: the language files give that "
+                                                     "caption to %2; use the archive name")
+                                          .arg(name, archiveNames.join(QStringLiteral(", "))));
     }
+    return named.first();
+}
+
+// The named items; every name is checked before the scan of --present reads anything.
+commands::ItemSet namedItems(const cli::Arguments& args, const commands::Locations& where) {
+    commands::ItemSet items = args.all ? commands::ItemSet::all() : commands::ItemSet();
+    if (args.items.isEmpty() && args.itemsFrom.isEmpty())
+        return items;
+    const commands::LanguageCaptions captions = commands::languageCaptions(where);
+    // Only that file's captions are lost; the stable names still work, so the run goes on.
+    for (const platform::FileError& refused : captions.refused)
+        cli::writeFailure({refused.file(), QStringLiteral("language file not read: ") + refused.reason()});
+    for (const QString& name : args.items)
+        items.insert(itemNamed(name, captions, QString()));
     for (const QString& file : args.itemsFrom) {
         QList<commands::SelectionLine> lines;
         try {
@@ -71,15 +92,8 @@ commands::ItemSet namedItems(const cli::Arguments& args, const QStringList& capt
         } catch (const platform::FileError& error) {
             throw cli::UsageError(QStringLiteral("--items-from %1: %2").arg(error.file(), error.reason()));
         }
-        for (const commands::SelectionLine& line : lines) {
-            const std::optional<std::size_t> item = commands::findItemOrCaption(line.name, captions);
-            if (!item)
-                throw cli::UsageError(QStringLiteral("%1, line %2: unknown item \"%3\" (see romsweep-cli items)")
-                                          .arg(file)
-                                          .arg(line.number)
-                                          .arg(line.name));
-            items.insert(*item);
-        }
+        for (const commands::SelectionLine& line : lines)
+            items.insert(itemNamed(line.name, captions, QStringLiteral("%1, line %2: ").arg(file).arg(line.number)));
     }
     return items;
 }
@@ -87,12 +101,11 @@ commands::ItemSet namedItems(const cli::Arguments& args, const QStringList& capt
 int run(const cli::Arguments& args) {
     const cli::OutputStyle style{args.json, args.quiet};
     const commands::Locations where = locationsFor(args);
-    const QStringList captions = commands::englishCaptions(where);
     if (args.command == cli::Command::Items)
-        return cli::deliver(cli::listItems(captions), style);
+        return cli::deliver(cli::listItems(), style);
 
     checkFirmware(args);
-    commands::ItemSet items = namedItems(args, captions);
+    commands::ItemSet items = namedItems(args, where);
     if (args.command == cli::Command::Scan)
         return cli::deliver(cli::scan(where), style);
     if (args.command == cli::Command::Survey) {
@@ -149,7 +162,8 @@ int main(int argc, char* argv[]) {
             return 0;
         case cli::Request::Kind::Version:
             std::fputs((commands::programTitle() + QStringLiteral(" (romsweep-cli)\n") +
-                        commands::buildDetails() + QLatin1Char('\n'))
+                        commands::buildDetails() + QLatin1Char('\n') + commands::licenceNotice() +
+                        QLatin1Char('\n'))
                            .toLocal8Bit()
                            .constData(),
                        stdout);

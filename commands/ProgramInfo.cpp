@@ -14,4 +14,12 @@ QString buildDetails() {
              QLatin1String(ROMSWEEP_BUILD_TYPE));
 }
 
+QString licenceNotice() {
+    return QStringLiteral("Copyright 2026 The Romsweep developers.\n"
+                          "License GPL-3.0-or-later: GNU GPL version 3 or later "
+                          "<https://www.gnu.org/licenses/gpl.html>.\n"
+                          "This is free software: you are free to change and redistribute it.\n"
+                          "There is NO WARRANTY, to the extent permitted by law.");
+}
+
 } // namespace commands

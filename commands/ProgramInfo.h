@@ -11,4 +11,7 @@ QString programTitle();
 // How this copy was built: the Qt it was built with and runs on, the compiler, the build type.
 QString buildDetails();
 
+// The copyright and licence lines that end --version.
+QString licenceNotice();
+
 } // namespace commands

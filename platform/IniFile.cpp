@@ -86,7 +86,7 @@ IniFile::IniFile(QString path) : m_path(std::move(path)) {
     try {
         bytes = readRegularFile(m_path, kMaxIniFileBytes);
     } catch (const FileError& error) {
-        m_loadError = error.reason();
+        m_loadError = error;
         return;
     }
     // Remember the encoding so that a save writes the file back the way it came.
@@ -259,8 +259,8 @@ void IniFile::setBool(const QString& section, const QString& key, bool value) {
 
 void IniFile::save() const {
     const QString shown = absoluteNative(m_path);
-    if (!m_loadError.isEmpty())
-        throw FileError(shown, m_loadError, QStringLiteral("Cannot read file"));
+    if (m_loadError)
+        throw FileError(shown, m_loadError->reason(), QStringLiteral("Cannot read file"));
     QStringEncoder encoder(m_encoding);
     const QByteArray lineBreak = encoder.encode(m_lineBreak);
     QByteArray bytes = m_byteOrderMark;

@@ -11,12 +11,16 @@
 // that are no valid text included), creates a missing file or section, keeps the file's
 // encoding and line breaks, and replaces the file whole, so a failure never leaves half a file.
 // Only regular files up to kMaxIniFileBytes are read; anything else reads as an empty file
-// that save() refuses to overwrite.
+// that save() refuses to overwrite, and loadError() says why.
+#include "platform/FileError.h"
+
 #include <QList>
 #include <QString>
 #include <QStringConverter>
 #include <QStringDecoder>
 #include <QStringList>
+
+#include <optional>
 
 namespace platform {
 
@@ -31,6 +35,9 @@ class IniFile {
     explicit IniFile(QString path);
 
     const QString& path() const { return m_path; }
+    // Why a file that exists was read as an empty one (not a regular file, too large, a read
+    // error), naming it; nullopt when it was read, or when there is no file.
+    const std::optional<FileError>& loadError() const { return m_loadError; }
 
     QString readString(const QString& section, const QString& key, const QString& defaultValue) const;
     // Whole numbers: leading digits with an optional sign count ("12ab" is 12); a value that
@@ -74,7 +81,7 @@ class IniFile {
     QStringConverter::Encoding m_encoding = QStringConverter::System;
     QByteArray m_byteOrderMark;
     QString m_lineBreak = QStringLiteral("\r\n");
-    QString m_loadError; // why an existing file could not be read; empty when it could
+    std::optional<FileError> m_loadError;
 };
 
 } // namespace platform

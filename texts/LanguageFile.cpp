@@ -11,21 +11,21 @@ QString languageFilePath(const QString& languagesFolder, int languageIndex) {
     return platform::joinPath(languagesFolder, code + QStringLiteral(".lng"));
 }
 
-QStringList readTexts(const QString& path, std::span<const TextRow> rows) {
+LanguageTexts readTexts(const QString& path, std::span<const TextRow> rows) {
     const platform::IniFile file(path);
-    QStringList result;
-    result.reserve(qsizetype(rows.size()));
+    LanguageTexts result{{}, file.loadError()};
+    result.values.reserve(qsizetype(rows.size()));
     for (const TextRow& row : rows)
-        result.append(file.readString(platform::toQString(row.section), platform::toQString(row.key),
-                                      platform::toQString(row.defaultText)));
+        result.values.append(file.readString(platform::toQString(row.section), platform::toQString(row.key),
+                                             platform::toQString(row.defaultText)));
     return result;
 }
 
-QStringList readMainWindowTexts(const QString& path) {
+LanguageTexts readMainWindowTexts(const QString& path) {
     return readTexts(path, kMainWindowTexts);
 }
 
-QStringList readPathDialogTexts(const QString& path) {
+LanguageTexts readPathDialogTexts(const QString& path) {
     return readTexts(path, kPathDialogTexts);
 }
 

@@ -87,6 +87,9 @@ void TestAppStart::versionWithoutDisplay() {
     QCOMPARE(lines.value(0), QStringLiteral("Romsweep 2.1"));
     QCOMPARE(lines.value(1), commands::buildDetails());
     QVERIFY(lines.value(1).contains(QLatin1String(qVersion())));
+    QVERIFY2(lines.contains(QStringLiteral("License GPL-3.0-or-later: GNU GPL version 3 or later "
+                                           "<https://www.gnu.org/licenses/gpl.html>.")),
+             qPrintable(run.out));
 }
 
 void TestAppStart::windowWithoutDisplaySaysSo_data() {

@@ -72,6 +72,8 @@ class TestAppTexts : public QObject {
     void langFullFileSetsEveryText();
     void langPartialFileKeepsOtherDefaults();
     void langWithoutFileShowsEnglishDefaults();
+    void refusedLanguageFileIsNamedInOneBox_data();
+    void refusedLanguageFileIsNamedInOneBox();
     void languageSwitchReloadsAndResetsLabel4();
     void startWindowFitsCaptionsOnceTextsAreRead_data();
     void startWindowFitsCaptionsOnceTextsAreRead();
@@ -320,6 +322,46 @@ void TestAppTexts::langWithoutFileShowsEnglishDefaults() {
     QCOMPARE(f.LblWillBeFreed, QStringLiteral("Will be freed:"));
     QCOMPARE(forms.form2->windowTitle(), QStringLiteral("Enter the path"));
     QCOMPARE(forms.form2->Label1->text(), QStringLiteral("Enter the path to the firmware"));
+}
+
+void TestAppTexts::refusedLanguageFileIsNamedInOneBox_data() {
+    testkit::addRefusedIniRows();
+}
+
+void TestAppTexts::refusedLanguageFileIsNamedInOneBox() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    // First run: "简体中文" is selected, and ch.lng is refused; en.lng is fine.
+    writeLang(QStringLiteral("en"), QStringLiteral("[Btn]\r\nBackup=Back up\r\n"));
+    const QString refused = exe(QStringLiteral("lang/ch.lng"));
+    QVERIFY(testkit::makeRefusedIniFile(
+        refused, kind, utf16le(QStringLiteral("[Btn]\r\nBackup=备份\r\n[Lbl]\r\nEnter the path=路径\r\n"))));
+    // The whole start: the path dialog reads its texts from the file, the main window its own.
+    Forms forms;
+    TForm1& f = *forms.form1;
+    f.FormShow({QStringLiteral("romsweep"), QStringLiteral("--"), m_current->path()});
+    const QStringList boxes = m_dialogs.texts(Kind::Error);
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().contains(QLatin1Char('"') + refused + QLatin1Char('"')) &&
+                 boxes.first().contains(reason),
+             qPrintable(boxes.first()));
+    QVERIFY2(boxes.first().contains(QStringLiteral("built-in English texts")), qPrintable(boxes.first()));
+    // Every text is its built-in English default.
+    QCOMPARE(f.Button4->text(), QStringLiteral("Backup"));
+    QCOMPARE(f.CheckBox(2)->text(), QStringLiteral("FileBrowser"));
+    QCOMPARE(f.MsgDone, QStringLiteral("Done!"));
+    QCOMPARE(forms.form2->windowTitle(), QStringLiteral("Enter the path"));
+    QCOMPARE(f.ComboBox1->currentIndex(), 0);
+
+    // English reads its own file without a word; coming back names the refused file again.
+    f.ComboBox1->setCurrentIndex(1);
+    emit f.ComboBox1->activated(1);
+    QCOMPARE(f.Button4->text(), QStringLiteral("Back up"));
+    QCOMPARE(m_dialogs.texts(Kind::Error).size(), 1);
+    f.ComboBox1->setCurrentIndex(0);
+    emit f.ComboBox1->activated(0);
+    QCOMPARE(m_dialogs.texts(Kind::Error).size(), 2);
+    QCOMPARE(f.Button4->text(), QStringLiteral("Backup"));
 }
 
 void TestAppTexts::languageSwitchReloadsAndResetsLabel4() {

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStringEncoder>
 #include <QToolButton>
 #include <QtTest>
 
@@ -66,6 +67,10 @@ class TestCli : public QObject {
     void init();
     void cleanup();
     void itemsAndScan();
+    void itemNamesDoNotDependOnLanguageFiles_data();
+    void itemNamesDoNotDependOnLanguageFiles();
+    void refusedLanguageFileIsNamed_data();
+    void refusedLanguageFileIsNamed();
     void usageErrorsTouchNothing_data();
     void usageErrorsTouchNothing();
     void dryRunTouchesNothing_data();
@@ -88,6 +93,8 @@ class TestCli : public QObject {
     };
     Changes staleLinesAndAnExtraApplication();
     Result cli(const QStringList& arguments);
+    // The program's lang/ as a folder of its own holding the given files (name, UTF-16 text).
+    void installLanguageFiles(const QMap<QString, QString>& files);
     void makeFirmware(const QString& folder, const QStringList& options);
 
     QTemporaryDir m_master; // firmware written once, copied for each test
@@ -159,11 +166,12 @@ Result TestCli::cli(const QStringList& arguments) {
 void TestCli::itemsAndScan() {
     const Result items = cli({QStringLiteral("items")});
     QCOMPARE(items.exitCode, 0);
-    // Catalogue order, each archive name with the caption of the English language file.
+    // Catalogue order, each archive name with the built-in English caption (the shipped
+    // English file says "File manager" and "Photo editor").
     QCOMPARE(items.lines().size(), 46);
     QCOMPARE(items.lines().first(), QStringLiteral("settingwizard\tSettings wizard"));
-    QCOMPARE(items.lines().at(7), QStringLiteral("filebrowser\tFile manager"));
-    QCOMPARE(items.lines().at(23), QStringLiteral("ImageEditor\tPhoto editor"));
+    QCOMPARE(items.lines().at(7), QStringLiteral("filebrowser\tFileBrowser"));
+    QCOMPARE(items.lines().at(23), QStringLiteral("ImageEditor\tImage Editor"));
     QCOMPARE(items.lines().last(), QStringLiteral("Blue\tBlue"));
 
     const Result scan = cli({QStringLiteral("scan"), m_master.filePath(QStringLiteral("three"))});
@@ -179,6 +187,121 @@ void TestCli::itemsAndScan() {
     QCOMPARE(listed.exitCode, 0);
     QVERIFY(listed.lines().size() > 10);
     QCOMPARE(named.lines(), listed.lines());
+}
+
+void TestCli::installLanguageFiles(const QMap<QString, QString>& files) {
+    const QString lang = m_exe->filePath(QStringLiteral("lang"));
+    QVERIFY(QFile::remove(lang)); // the link to the shipped files
+    QVERIFY(QDir().mkdir(lang));
+    QStringEncoder utf16(QStringConverter::Utf16LE);
+    for (auto it = files.begin(); it != files.end(); ++it)
+        testkit::writeFile(lang, it.key(), QByteArray("\xFF\xFE", 2) + QByteArray(utf16.encode(it.value())));
+}
+
+void TestCli::itemNamesDoNotDependOnLanguageFiles_data() {
+    using Files = QMap<QString, QString>;
+    QTest::addColumn<bool>("shipped"); // the shipped lang/ (else the files below, or none)
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<QStringList>("accepted"); // "name=archive name"
+    QTest::addColumn<QStringList>("unknown");
+    QTest::addColumn<QStringList>("ambiguous");
+    const QStringList stable{"FileBrowser=filebrowser", "ZIP Manager=zip_manager", "zip_MANAGER=zip_manager"};
+    QTest::newRow("shipped files") << true << Files{} << stable + QStringList{"file MANAGER=filebrowser"}
+                                   << QStringList{"manager"} << QStringList{};
+    QTest::newRow("no lang folder") << false << Files{} << stable << QStringList{"File manager", "Zip"}
+                                    << QStringList{};
+    QTest::newRow("another English file")
+        << false << Files{{"en.lng", "[AppCheck]\r\nFileBrowser=Dateien\r\nZIP Manager=Archiv\r\n"}}
+        << stable + QStringList{"dateien=filebrowser", "Archiv=zip_manager"} << QStringList{"File manager"}
+        << QStringList{};
+    QTest::newRow("only the Chinese file names it")
+        << false << Files{{"ch.lng", "[AppCheck]\r\nFileBrowser=File manager\r\nLight=\r\n"}}
+        << stable + QStringList{"File manager=filebrowser"} << QStringList{"Dateien", ""} << QStringList{};
+    QTest::newRow("files that disagree") << false
+                                         << Files{{"en.lng", "[AppCheck]\r\nFileBrowser=Tools\r\n"},
+                                                  {"ch.lng", "[AppCheck]\r\nZIP Manager=tools\r\n"}}
+                                         << stable << QStringList{} << QStringList{"Tools"};
+}
+
+void TestCli::itemNamesDoNotDependOnLanguageFiles() {
+    QFETCH(bool, shipped);
+    QFETCH(QStringList, accepted);
+    QFETCH(QStringList, unknown);
+    QFETCH(QStringList, ambiguous);
+    using Files = QMap<QString, QString>;
+    QFETCH(Files, files);
+    const Result shippedItems = cli({QStringLiteral("items")});
+    if (!shipped)
+        installLanguageFiles(files);
+    // The same lines, in JSON too, whichever files are there.
+    const Result items = cli({QStringLiteral("items")});
+    QCOMPARE(items.exitCode, 0);
+    QCOMPARE(items.out, shippedItems.out);
+    QVERIFY(items.lines().contains(QStringLiteral("filebrowser\tFileBrowser")));
+    const QJsonArray jsonItems = jsonOf(cli({QStringLiteral("--json"), QStringLiteral("items")}))
+                                     .value(QStringLiteral("items"))
+                                     .toArray();
+    QCOMPARE(jsonItems.at(7).toObject().value(QStringLiteral("caption")).toString(),
+             QStringLiteral("FileBrowser"));
+
+    const QString firmware = m_master.filePath(QStringLiteral("three"));
+    for (const QString& pair : accepted) {
+        const QString name = pair.section(QLatin1Char('='), 0, 0);
+        const QString archiveName = pair.section(QLatin1Char('='), 1);
+        const Result byName = cli({QStringLiteral("list"), firmware, name});
+        const Result byArchiveName = cli({QStringLiteral("list"), firmware, archiveName});
+        QVERIFY2(byName.exitCode == 0, qPrintable(name + QStringLiteral(": ") + byName.err));
+        QCOMPARE(byName.err, QString());
+        QVERIFY(!byArchiveName.lines().isEmpty());
+        QCOMPARE(byName.lines(), byArchiveName.lines());
+    }
+    for (const QString& name : unknown) {
+        const Result result = cli({QStringLiteral("list"), firmware, name});
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains(QStringLiteral("unknown item \"%1\"").arg(name)),
+                 qPrintable(result.err));
+    }
+    // A caption two files give two items names neither: the archive names say which is which.
+    for (const QString& name : ambiguous) {
+        const Result result = cli({QStringLiteral("list"), firmware, name});
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains(QStringLiteral("\"%1\" is ambiguous").arg(name)) &&
+                     result.err.contains(QStringLiteral("filebrowser, zip_manager")),
+                 qPrintable(result.err));
+        QCOMPARE(result.out, QString());
+    }
+}
+
+void TestCli::refusedLanguageFileIsNamed_data() {
+    testkit::addRefusedIniRows();
+}
+
+void TestCli::refusedLanguageFileIsNamed() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    // The Chinese file names FileBrowser "File manager"; the English one is refused.
+    installLanguageFiles(
+        {{QStringLiteral("ch.lng"), QStringLiteral("[AppCheck]\r\nFileBrowser=File manager\r\n")}});
+    const QString refused = m_exe->filePath(QStringLiteral("lang/en.lng"));
+    QVERIFY(testkit::makeRefusedIniFile(refused, kind, "[AppCheck]\r\nZIP Manager=Zipper\r\n"));
+    const QString firmware = m_master.filePath(QStringLiteral("three"));
+    const Result expected =
+        cli({QStringLiteral("list"), firmware, QStringLiteral("filebrowser"), QStringLiteral("zip_manager")});
+    // The stable names and the other file's captions still work; the refused file is named
+    // with the reason, once.
+    const Result result = cli(
+        {QStringLiteral("list"), firmware, QStringLiteral("File manager"), QStringLiteral("ZIP Manager")});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, expected.out);
+    QCOMPARE(result.err.count(refused), 1);
+    QVERIFY2(result.err.startsWith(QStringLiteral("romsweep-cli: ") + refused + QStringLiteral(": ")) &&
+                 result.err.contains(reason),
+             qPrintable(result.err));
+    // Its captions are not taken.
+    const Result fromRefused = cli({QStringLiteral("list"), firmware, QStringLiteral("Zipper")});
+    QCOMPARE(fromRefused.exitCode, 2);
+    QVERIFY2(fromRefused.err.contains(refused) && fromRefused.err.contains(QStringLiteral("unknown item")),
+             qPrintable(fromRefused.err));
 }
 
 void TestCli::usageErrorsTouchNothing_data() {

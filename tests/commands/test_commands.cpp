@@ -641,17 +641,36 @@ void TestCommands::dryRunsForetellTheRunAndTouchNothing() {
 }
 
 void TestCommands::itemsAreFoundByTheirEnglishCaption() {
+    using Items = QList<std::size_t>;
+    // The shipped files: the English one calls FileBrowser "File manager".
     m_where.languages = QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/lang");
-    const QStringList captions = commands::englishCaptions(m_where);
-    QCOMPARE(captions.size(), qsizetype(catalogue::kCatalogue.size()));
-    QCOMPARE(captions.at(kFileBrowser), QStringLiteral("File manager"));
-    QCOMPARE(commands::findItemOrCaption(u"file MANAGER", captions),
-             std::optional<std::size_t>(kFileBrowser));
-    QCOMPARE(commands::findItemOrCaption(u"ZIP manager", captions), std::optional<std::size_t>(kZipManager));
-    QCOMPARE(commands::findItemOrCaption(u"manager", captions), std::nullopt);
-    // Without a language file each item keeps its English name.
+    const commands::LanguageCaptions shipped = commands::languageCaptions(m_where);
+    QCOMPARE(shipped.files.size(), 2);
+    QVERIFY(shipped.refused.isEmpty());
+    QCOMPARE(commands::itemsNamed(u"file MANAGER", shipped), Items{kFileBrowser});
+    QCOMPARE(commands::itemsNamed(u"ZIP manager", shipped), Items{kZipManager});
+    QCOMPARE(commands::itemsNamed(u"manager", shipped), Items{});
+    // Without language files the archive and English names still name the items.
     m_where.languages = m_scratch->file(QStringLiteral("no-lang"));
-    QCOMPARE(commands::englishCaptions(m_where).at(kFileBrowser), QStringLiteral("FileBrowser"));
+    const commands::LanguageCaptions none = commands::languageCaptions(m_where);
+    QCOMPARE(commands::itemsNamed(u"FileBrowser", none), Items{kFileBrowser});
+    QCOMPARE(commands::itemsNamed(u"File manager", none), Items{});
+    // Files that give one caption to two items: both are named, in catalogue order. A stable
+    // name wins over any caption, and an empty caption names nothing.
+    testkit::writeFile(m_where.languages, QStringLiteral("en.lng"),
+                       "[AppCheck]\r\nZIP Manager=Tools\r\nFileBrowser=zip_manager\r\nLight=\r\n");
+    testkit::writeFile(m_where.languages, QStringLiteral("ch.lng"), "[AppCheck]\r\nFileBrowser=tools\r\n");
+    const commands::LanguageCaptions disagreeing = commands::languageCaptions(m_where);
+    QCOMPARE(commands::itemsNamed(u"TOOLS", disagreeing), (Items{kFileBrowser, kZipManager}));
+    QCOMPARE(commands::itemsNamed(u"zip_manager", disagreeing), Items{kZipManager});
+    QCOMPARE(commands::itemsNamed(u" ", disagreeing), Items{});
+    // A refused file is named, and its captions name nothing.
+    QVERIFY(QFile::remove(m_where.languages + QStringLiteral("/ch.lng")));
+    QVERIFY(QDir().mkdir(m_where.languages + QStringLiteral("/ch.lng")));
+    const commands::LanguageCaptions refused = commands::languageCaptions(m_where);
+    QCOMPARE(refused.refused.size(), 1);
+    QCOMPARE(refused.refused.first().file(), m_where.languages + QStringLiteral("/ch.lng"));
+    QCOMPARE(commands::itemsNamed(u"tools", refused), Items{kZipManager});
 }
 
 QTEST_GUILESS_MAIN(TestCommands)

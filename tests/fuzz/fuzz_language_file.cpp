@@ -23,7 +23,7 @@ void check(const QStringList& texts, std::size_t rows) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString path = fuzzkit::writeInput(QStringLiteral("en.lng"), data, size);
-    check(texts::readMainWindowTexts(path), texts::kMainWindowTexts.size());
-    check(texts::readPathDialogTexts(path), texts::kPathDialogTexts.size());
+    check(texts::readMainWindowTexts(path).values, texts::kMainWindowTexts.size());
+    check(texts::readPathDialogTexts(path).values, texts::kPathDialogTexts.size());
     return 0;
 }

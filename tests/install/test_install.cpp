@@ -113,6 +113,8 @@ void TestInstall::installedTreeHoldsEveryFile() {
     for (const QString& file : std::as_const(expected))
         QVERIFY2(QFileInfo(m_prefix + QLatin1Char('/') + file).isFile(), qPrintable(file));
     QVERIFY(QFileInfo(m_prefix + QStringLiteral("/libexec/romsweep/romsweep-archiver")).isExecutable());
+    QVERIFY(testkit::readFile(m_prefix + QStringLiteral("/share/doc/romsweep/copyright"))
+                .contains("\nLicense: GPL-3+\n"));
     // Only the data is installed, not the notes written for the people who edit the lists.
     QVERIFY(!QFileInfo::exists(m_prefix + QStringLiteral("/share/romsweep/SISDel/README.md")));
 
@@ -167,6 +169,7 @@ void TestInstall::answersWithoutDisplay(const QString& bin, const QString& dataF
         run(bin + QStringLiteral("/romsweep"), {QStringLiteral("--version")}, noDisplay, home.path());
     QVERIFY2(version.exitCode == 0, version.err.constData());
     QVERIFY2(version.out.startsWith("Romsweep 2.1\n"), version.out.constData());
+    QVERIFY2(version.out.contains("\nLicense GPL-3.0-or-later"), version.out.constData());
     const Run help =
         run(bin + QStringLiteral("/romsweep"), {QStringLiteral("--help")}, noDisplay, home.path());
     QVERIFY2(help.exitCode == 0, help.err.constData());
@@ -193,6 +196,10 @@ void TestInstall::installedCommandLineRuns() {
                           userSession(home.path()), home.path());
     QVERIFY2(items.exitCode == 0, items.err.constData());
     QVERIFY2(items.out.contains("filebrowser\t"), items.out.constData());
+    const Run version = run(m_prefix + QStringLiteral("/bin/romsweep-cli"), {QStringLiteral("--version")},
+                            userSession(home.path()), home.path());
+    QVERIFY2(version.exitCode == 0 && version.out.contains("\nLicense GPL-3.0-or-later"),
+             version.both().constData());
     // The guard's tables are found in the installed data folder: a listed library that other
     // programs link is marked.
     testkit::writeFile(home.path(), QStringLiteral("lists/zip_manager.txt"), "\\sys\\bin\\NewService.dll\r\n");

@@ -3,6 +3,7 @@
 #include "catalogue/Catalogue.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
+#include "platform/TextFile.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -36,6 +37,27 @@ void writeFile(const QString& folder, const QString& relative, const QByteArray&
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
     file.write(bytes);
+}
+
+void addRefusedIniRows() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder") << "folder"
+                            << "folder";
+    QTest::newRow("fifo") << "fifo"
+                          << "named pipe";
+    QTest::newRow("too large") << "too large"
+                               << "larger than";
+}
+
+bool makeRefusedIniFile(const QString& path, const QString& kind, const QByteArray& text) {
+    if (kind == QLatin1String("folder"))
+        return QDir().mkdir(path);
+    if (kind == QLatin1String("fifo"))
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    QFile big(path);
+    return big.open(QIODevice::WriteOnly) && big.write(text) == text.size() &&
+           big.resize(platform::kMaxIniFileBytes + 1);
 }
 
 QByteArray readFile(const QString& path) {

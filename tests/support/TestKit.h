@@ -36,6 +36,14 @@ struct ProcessResult {
 ProcessResult runProcess(QProcess& process, const QString& program, const QStringList& arguments,
                          int timeoutMs = 180000);
 
+// INI files (language files, config.ini) the reader refuses, for QFETCH tables:
+// addRefusedIniRows() adds the columns "kind" and "reason" (words of the reason the reader
+// gives) and a row per kind; makeRefusedIniFile() puts that kind at `path`: a folder, a FIFO
+// without a writer (a blocking read would hang the test), or a sparse file one byte over the
+// limit that starts with `text`. False when it could not be made.
+void addRefusedIniRows();
+bool makeRefusedIniFile(const QString& path, const QString& kind, const QByteArray& text);
+
 // How the catalogue fixture names an item inside its list lines.
 enum class ListNaming { ByArchiveName, ByListFile };
 // Writes a small SISDel under `folder`: per catalogue item two fixed lines

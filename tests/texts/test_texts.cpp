@@ -200,6 +200,8 @@ class TestTexts : public QObject {
     void tablesMatchTheDesign();
     void languageFileFollowsSelection();
     void loaderReadsFullPartialAndMissingFiles();
+    void loaderNamesARefusedFile_data();
+    void loaderNamesARefusedFile();
     void shippedLanguageFilesHoldEveryKey_data();
     void shippedLanguageFilesHoldEveryKey();
 };
@@ -569,7 +571,10 @@ void TestTexts::loaderReadsFullPartialAndMissingFiles() {
                         platform::toQString(row.key) + QStringLiteral(">\r\n");
     }
     writeFile(dir.path(), QStringLiteral("full.lng"), utf16le(full));
-    const QStringList fromFull = texts::readMainWindowTexts(dir.filePath(QStringLiteral("full.lng")));
+    const texts::LanguageTexts fullRead =
+        texts::readMainWindowTexts(dir.filePath(QStringLiteral("full.lng")));
+    QVERIFY(!fullRead.refused);
+    const QStringList& fromFull = fullRead.values;
     QCOMPARE(fromFull.size(), qsizetype(texts::kMainWindowTexts.size()));
     for (qsizetype i = 0; i < fromFull.size(); ++i)
         QCOMPARE(fromFull.at(i),
@@ -586,16 +591,39 @@ void TestTexts::loaderReadsFullPartialAndMissingFiles() {
     expected[32] = QStringLiteral("收音机");
     expected[47] = QString();
     expected[65] = QStringLiteral("好");
-    QCOMPARE(texts::readMainWindowTexts(dir.filePath(QStringLiteral("part.lng"))), expected);
+    QCOMPARE(texts::readMainWindowTexts(dir.filePath(QStringLiteral("part.lng"))).values, expected);
 
-    // Missing: every text is its English default.
-    QCOMPARE(texts::readMainWindowTexts(dir.filePath(QStringLiteral("none.lng"))), defaults);
-    QCOMPARE(texts::readPathDialogTexts(dir.filePath(QStringLiteral("none.lng"))),
+    // Missing: every text is its English default, and nothing was refused.
+    const texts::LanguageTexts none = texts::readMainWindowTexts(dir.filePath(QStringLiteral("none.lng")));
+    QCOMPARE(none.values, defaults);
+    QVERIFY(!none.refused);
+    QCOMPARE(texts::readPathDialogTexts(dir.filePath(QStringLiteral("none.lng"))).values,
              (QStringList{QStringLiteral("Enter the path to the firmware"), QStringLiteral("Enter the path"),
                           QStringLiteral("Specify the directory with the unpacked firmware")}));
     writeFile(dir.path(), QStringLiteral("dlg.lng"), "[msg]\r\nspecify_the_directory=Pick it\r\n");
-    QCOMPARE(texts::readPathDialogTexts(dir.filePath(QStringLiteral("dlg.lng"))).at(2),
+    QCOMPARE(texts::readPathDialogTexts(dir.filePath(QStringLiteral("dlg.lng"))).values.at(2),
              QStringLiteral("Pick it"));
+}
+
+void TestTexts::loaderNamesARefusedFile_data() {
+    testkit::addRefusedIniRows();
+}
+
+void TestTexts::loaderNamesARefusedFile() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("en.lng"));
+    // Keys that would change texts, were the file read.
+    QVERIFY(testkit::makeRefusedIniFile(path, kind, "[Btn]\r\nBackup=Save it\r\n"));
+    const texts::LanguageTexts main = texts::readMainWindowTexts(path);
+    QCOMPARE(main.values, defaultsOf(texts::kMainWindowTexts));
+    QVERIFY(main.refused);
+    QCOMPARE(main.refused->file(), path);
+    QVERIFY2(main.refused->reason().contains(reason), qPrintable(main.refused->reason()));
+    const texts::LanguageTexts dialog = texts::readPathDialogTexts(path);
+    QCOMPARE(dialog.values, defaultsOf(texts::kPathDialogTexts));
+    QCOMPARE(dialog.refused.has_value(), true);
 }
 
 void TestTexts::shippedLanguageFilesHoldEveryKey_data() {
