@@ -21,7 +21,8 @@ void TForm1::Lang() {
         &MsgNoPath,          &MsgPackageNotFound,   &MsgDone,        &MsgListEmpty,
         &MsgDeleteSetWiz,    &MsgDeleteBrowser,     &LblWillBeFreed, &MsgSpecifyDirectory,
         &MsgFirmwareMissing, &MsgFirmwareNotFolder, &HintItemFiles,  &HintItemOneFile,
-        &MsgLogNotWritten};
+        &MsgLogNotWritten,   &HintBackup,           &HintBackupOneFile, &HintBackupUnreadable,
+        &HintNoBackup};
 
     for (std::size_t i = 0; i < texts::kMainWindowTexts.size(); ++i) {
         const texts::TextRow& row = texts::kMainWindowTexts[i];

@@ -9,7 +9,7 @@ namespace cli {
 
 namespace {
 
-constexpr std::array<std::pair<const char*, Command>, 7> kCommands{{
+constexpr std::array<std::pair<const char*, Command>, 8> kCommands{{
     {"items", Command::Items},
     {"scan", Command::Scan},
     {"list", Command::List},
@@ -17,6 +17,7 @@ constexpr std::array<std::pair<const char*, Command>, 7> kCommands{{
     {"backup", Command::Backup},
     {"delete", Command::Delete},
     {"restore", Command::Restore},
+    {"verify", Command::Verify},
 }};
 
 std::optional<Command> commandNamed(const QString& word) {
@@ -95,6 +96,8 @@ Request parseArguments(const QStringList& arguments) {
             args.present = true;
         else if (name == QLatin1String("--dry-run"))
             args.dryRun = true;
+        else if (name == QLatin1String("--verified"))
+            args.verified = true;
         else if (name == QLatin1String("--json"))
             args.json = true;
         else if (name == QLatin1String("--quiet") || name == QLatin1String("-q"))
@@ -125,6 +128,8 @@ Request parseArguments(const QStringList& arguments) {
         if (args.firmware.isEmpty())
             throw UsageError(name + QStringLiteral(": the firmware folder is an empty text"));
     }
+    if (args.verified && args.command != Command::Delete)
+        throw UsageError(name + QStringLiteral(" takes no --verified (only delete does)"));
     if (takesItems(args.command)) {
         args.items = words;
         if (args.items.isEmpty() && !args.all && !args.present)
@@ -157,6 +162,9 @@ QString helpText(const commands::Locations& defaults) {
                "  delete FIRMWARE ITEM...    deletes the items' listed files and fixed folders; nothing\n"
                "                             outside FIRMWARE is touched\n"
                "  restore FIRMWARE ITEM...   extracts each item's archive into FIRMWARE\n"
+               "  verify FIRMWARE ITEM...    compares each item's archive with the firmware, file by file\n"
+               "                             (size and CRC-32): what differs, what the archive lacks,\n"
+               "                             what only the archive holds\n"
                "\n"
                "Items: archive names (filebrowser, \"My Nokia\") or English captions (\"File manager\"),\n"
                "letter case ignored, or:\n"
@@ -165,7 +173,10 @@ QString helpText(const commands::Locations& defaults) {
                "\n"
                "Options:\n"
                "  --dry-run                  backup, delete, restore: print what would be staged,\n"
-               "                             deleted, removed or extracted, and touch nothing\n"
+               "                             deleted, removed or extracted, and touch nothing; restore\n"
+               "                             names each file it would create or overwrite\n"
+               "  --verified                 delete: only the files their item's archive holds\n"
+               "                             unchanged; every other file is kept and named\n"
                "  --json                     one JSON document on standard output instead of the lines\n"
                "  --lists DIR                the list files (default: %1)\n"
                "  --backups DIR              the backup archives (default: %2)\n"

@@ -11,7 +11,7 @@
 
 namespace cli {
 
-enum class Command { Items, Scan, List, Measure, Backup, Delete, Restore };
+enum class Command { Items, Scan, List, Measure, Backup, Delete, Restore, Verify };
 
 struct Arguments {
     Command command = Command::Items;
@@ -20,6 +20,7 @@ struct Arguments {
     bool all = false;     // --all: the whole catalogue
     bool present = false; // --present: what the presence scan finds
     bool dryRun = false;
+    bool verified = false; // delete --verified: only files their item's archive holds unchanged
     bool json = false;
     bool quiet = false;
     std::optional<QString> lists;   // --lists DIR

@@ -8,6 +8,7 @@
 #include "commands/Delete.h"
 #include "commands/Restore.h"
 #include "commands/Scan.h"
+#include "commands/Verify.h"
 #include "platform/FileError.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
@@ -189,11 +190,16 @@ Outcome backup(const commands::Locations& where, const commands::ItemSet& items,
 }
 
 Outcome deleteItems(const commands::Locations& where, const commands::ItemSet& items, bool dryRun,
-                    Progress& progress) {
+                    bool verified, Progress& progress) {
     Outcome outcome{QStringLiteral("delete")};
-    const commands::DeleteReport report = commands::deleteSelected(
-        where, items, dryRun ? ops::DeleteMode::DryRun : ops::DeleteMode::Delete,
-        [&](int done, int total) { progress.show(done, total, QStringLiteral("delete")); });
+    const ops::DeleteMode mode = dryRun ? ops::DeleteMode::DryRun : ops::DeleteMode::Delete;
+    const auto shown = [&](int done, int total) { progress.show(done, total, QStringLiteral("delete")); };
+    commands::VerifiedDeleteReport checked;
+    if (verified)
+        checked = commands::deleteVerified(where, items, mode, shown);
+    else
+        static_cast<commands::DeleteReport&>(checked) = commands::deleteSelected(where, items, mode, shown);
+    const commands::DeleteReport& report = checked;
     progress.clear();
     if (dryRun) {
         for (const QString& file : report.deleted)
@@ -219,6 +225,61 @@ Outcome deleteItems(const commands::Locations& where, const commands::ItemSet& i
     outcome.json.insert(QStringLiteral("removedFolders"), jsonArray(report.removedFolders));
     outcome.json.insert(QStringLiteral("notDeleted"), jsonArray(report.notDeleted));
     outcome.json.insert(QStringLiteral("outside"), jsonArray(report.outside));
+    if (verified) {
+        QStringList kept;
+        for (const commands::KeptFile& file : checked.kept) {
+            outcome.fail(file.path, file.reason);
+            kept.append(file.path);
+        }
+        outcome.json.insert(QStringLiteral("kept"), jsonArray(kept));
+    }
+    return outcome;
+}
+
+Outcome verify(const commands::Locations& where, const commands::ItemSet& items) {
+    Outcome outcome{QStringLiteral("verify")};
+    const commands::VerifyReport report = commands::verifySelected(where, items);
+    failOn(outcome, report.failure);
+    QJsonArray reports;
+    for (const commands::ItemVerification& item : report.items) {
+        if (item.archiveMissing)
+            outcome.lines.append(QStringLiteral("%1	no backup	%2").arg(nameOf(item.item), item.archive));
+        else if (!item.archiveError.isEmpty())
+            outcome.lines.append(QStringLiteral("%1	backup unreadable	%2").arg(nameOf(item.item), item.archive));
+        else
+            outcome.lines.append(QStringLiteral("%1	%2 same, %3 differ, %4 not in backup, %5 only in backup	%6")
+                                     .arg(nameOf(item.item))
+                                     .arg(item.same)
+                                     .arg(item.differs.size())
+                                     .arg(item.notInBackup.size())
+                                     .arg(item.onlyInBackup.size())
+                                     .arg(item.archive));
+        for (const QString& path : item.differs)
+            outcome.lines.append(QStringLiteral("differs\t") + path);
+        for (const QString& path : item.notInBackup)
+            outcome.lines.append(QStringLiteral("not in backup\t") + path);
+        for (const QString& path : item.onlyInBackup)
+            outcome.lines.append(QStringLiteral("only in backup\t") + path);
+
+        if (!item.archiveError.isEmpty())
+            outcome.fail(item.archive, item.archiveError);
+        for (const commands::CheckedFile& file : item.unreadable)
+            outcome.fail(file.path, QStringLiteral("could not be read to compare it: ") + file.reason);
+        const qsizetype unsafe = item.differs.size() + item.notInBackup.size();
+        if (unsafe > 0)
+            outcome.fail(item.archive,
+                         unsafe == 1 ? QStringLiteral("1 file the firmware holds is not in it unchanged")
+                                     : QStringLiteral("%1 files the firmware holds are not in it unchanged")
+                                           .arg(unsafe));
+        reports.append(QJsonObject{{QStringLiteral("item"), nameOf(item.item)},
+                                   {QStringLiteral("archive"), item.archive},
+                                   {QStringLiteral("archive_missing"), item.archiveMissing},
+                                   {QStringLiteral("same"), item.same},
+                                   {QStringLiteral("differs"), jsonArray(item.differs)},
+                                   {QStringLiteral("not_in_backup"), jsonArray(item.notInBackup)},
+                                   {QStringLiteral("only_in_backup"), jsonArray(item.onlyInBackup)}});
+    }
+    outcome.json.insert(QStringLiteral("items"), reports);
     return outcome;
 }
 
@@ -238,8 +299,11 @@ Outcome restore(const commands::Locations& where, const commands::ItemSet& items
         progress.clear();
     }
     const commands::RestoreReport& report = dryRun ? planned : run.report();
+    // A dry run also names what each archive would write.
+    const commands::RestorePreview preview = dryRun ? commands::previewRestore(where, items) : commands::RestorePreview();
     QJsonArray reports;
-    for (const commands::RestoreItemReport& item : report.items) {
+    for (qsizetype i = 0; i < report.items.size(); ++i) {
+        const commands::RestoreItemReport& item = report.items.at(i);
         QString outcomeText;
         switch (item.outcome) {
         case commands::RestoreOutcome::Extracted:
@@ -261,10 +325,28 @@ Outcome restore(const commands::Locations& where, const commands::ItemSet& items
             item.outcome == commands::RestoreOutcome::Pending)
             outcome.lines.append(
                 QStringLiteral("%1\t%2\t%3").arg(nameOf(item.item), outcomeText, item.archive));
-        reports.append(QJsonObject{{QStringLiteral("item"), nameOf(item.item)},
-                                   {QStringLiteral("archive"), item.archive},
-                                   {QStringLiteral("outcome"), outcomeText},
-                                   {QStringLiteral("message"), item.archiverMessage}});
+        QJsonObject json{{QStringLiteral("item"), nameOf(item.item)},
+                         {QStringLiteral("archive"), item.archive},
+                         {QStringLiteral("outcome"), outcomeText},
+                         {QStringLiteral("message"), item.archiverMessage}};
+        // The preview visits the same archives in the same order.
+        if (dryRun && i < preview.items.size() && preview.items.at(i).archive == item.archive &&
+            !preview.items.at(i).missing) {
+            const commands::ArchivePreview& writes = preview.items.at(i);
+            for (const QString& path : writes.create)
+                outcome.lines.append(QStringLiteral("create ") + path);
+            for (const QString& path : writes.overwrite)
+                outcome.lines.append(QStringLiteral("overwrite ") + path);
+            outcome.lines.append(QStringLiteral("same %1").arg(writes.same));
+            if (!writes.archiveError.isEmpty())
+                outcome.fail(writes.archive, writes.archiveError);
+            for (const commands::CheckedFile& file : writes.unreadable)
+                outcome.fail(file.path, QStringLiteral("could not be read to compare it: ") + file.reason);
+            json.insert(QStringLiteral("create"), jsonArray(writes.create));
+            json.insert(QStringLiteral("overwrite"), jsonArray(writes.overwrite));
+            json.insert(QStringLiteral("same"), writes.same);
+        }
+        reports.append(json);
     }
     if (!dryRun)
         recordInLog(outcome, where, items, report);

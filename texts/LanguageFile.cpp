@@ -29,4 +29,8 @@ QStringList readPathDialogTexts(const QString& path) {
     return readTexts(path, kPathDialogTexts);
 }
 
+QStringList readItemWindowTexts(const QString& path) {
+    return readTexts(path, kItemWindowTexts);
+}
+
 } // namespace texts

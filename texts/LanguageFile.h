@@ -20,5 +20,7 @@ QStringList readTexts(const QString& path, std::span<const TextRow> rows);
 QStringList readMainWindowTexts(const QString& path);
 // The path dialog's three texts (kPathDialogTexts), in row order.
 QStringList readPathDialogTexts(const QString& path);
+// The item window's texts (kItemWindowTexts), in row order.
+QStringList readItemWindowTexts(const QString& path);
 
 } // namespace texts

@@ -15,6 +15,7 @@ benchmarks=(
   bench_cli
   bench_startup
   bench_sizes
+  bench_verify
 )
 figures=$(mktemp)
 trap 'rm -f "$figures"' EXIT

@@ -38,7 +38,8 @@ QString receiverName(const texts::TextRow& row) {
         "MsgNoPath",          "MsgPackageNotFound",   "MsgDone",        "MsgListEmpty",
         "MsgDeleteSetWiz",    "MsgDeleteBrowser",     "LblWillBeFreed", "MsgSpecifyDirectory",
         "MsgFirmwareMissing", "MsgFirmwareNotFolder", "HintItemFiles",  "HintItemOneFile",
-        "MsgLogNotWritten"};
+        "MsgLogNotWritten",   "HintBackup",           "HintBackupOneFile", "HintBackupUnreadable",
+        "HintNoBackup"};
     switch (row.receiver) {
     case texts::Receiver::CheckBoxCaption:
         return QStringLiteral("CheckBox%1").arg(row.number);
@@ -145,6 +146,10 @@ const ExpectedRow kExpectedMainRows[] = {
     {"Hint", "Item size", "%1 files, %2 MB", "HintItemFiles"},
     {"Hint", "Item size one file", "%1 file, %2 MB", "HintItemOneFile"},
     {"Msg", "Msg_Log_not_written", "This command could not be recorded in the log:", "MsgLogNotWritten"},
+    {"Hint", "Backup", "Backup: %1, %2 files", "HintBackup"},
+    {"Hint", "Backup one file", "Backup: %1, %2 file", "HintBackupOneFile"},
+    {"Hint", "Backup unreadable", "Backup: %1, cannot be read", "HintBackupUnreadable"},
+    {"Hint", "No backup", "No backup", "HintNoBackup"},
 };
 
 const ExpectedRow kExpectedDialogRows[] = {
