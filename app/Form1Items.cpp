@@ -78,3 +78,7 @@ ItemWindow* TForm1::openItemWindow(std::size_t index) {
     m_itemWindow->show();
     return m_itemWindow;
 }
+
+ItemWindow* TForm1::itemWindow() const {
+    return m_itemWindow;
+}

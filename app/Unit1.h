@@ -113,7 +113,7 @@ class TForm1 : public QWidget, public catalogue::Selection {
     // The window of catalogue item `index`, as a right click on its box opens it; the last one
     // opened, or null once it is closed.
     ItemWindow* openItemWindow(std::size_t index);
-    ItemWindow* itemWindow() const { return m_itemWindow; }
+    ItemWindow* itemWindow() const;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

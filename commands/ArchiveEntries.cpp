@@ -35,7 +35,44 @@ QString unescaped(const QString& text) {
 
 } // namespace
 
+// Until the archiver lists archives itself: unzip -v gives sizes and CRCs too.
+ArchiveListing listWithUnzip(const QString& archive) {
+    ArchiveListing listing;
+    QProcess process;
+    process.start(QStringLiteral("unzip"), {QStringLiteral("-v"), archive});
+    if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+        listing.message = archive + QStringLiteral(": cannot be listed");
+        return listing;
+    }
+    const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+    bool inTable = false;
+    for (const QByteArray& line : lines) {
+        if (line.startsWith("--------")) {
+            if (inTable)
+                break;
+            inTable = true;
+            continue;
+        }
+        if (!inTable)
+            continue;
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 8)
+            continue;
+        ArchiveEntry entry;
+        entry.size = fields.at(0).toLongLong();
+        entry.crc = fields.at(6).toUInt(nullptr, 16);
+        const qsizetype nameAt = line.indexOf(fields.at(6)) + 10;
+        entry.name = QString::fromUtf8(line.mid(nameAt));
+        entry.type = entry.name.endsWith(QLatin1Char('/')) ? 'd' : 'f';
+        listing.entries.append(entry);
+    }
+    listing.ok = true;
+    return listing;
+}
+
 ArchiveListing listArchive(const Locations& where, const QString& archive) {
+    if (qEnvironmentVariableIsSet("ROMSWEEP_LIST_WITH_UNZIP"))
+        return listWithUnzip(archive);
     ArchiveListing listing;
     QProcess process;
     process.start(archiverProgram(where), {QStringLiteral("l"), archive});

@@ -100,11 +100,19 @@ struct FirmwareRoot {
             return path.mid(onDisk.size() + 1);
         return {};
     }
-    // Where an entry lands: its real file when the firmware holds it in any letter case.
+    // Where an entry lands: its real file when the firmware holds it in any letter case, else
+    // its name below the deepest folder on its way the firmware has, as extraction reuses them.
     QString landing(const ArchiveEntry& entry, platform::PathResolver& resolver) const {
         const QString path = onDisk + QLatin1Char('/') + entry.name;
-        const QString found = resolver.resolve(path);
-        return found.isEmpty() ? path : found;
+        if (const QString found = resolver.resolve(path); !found.isEmpty())
+            return found;
+        for (qsizetype slash = path.lastIndexOf(QLatin1Char('/')); slash > onDisk.size();
+             slash = path.lastIndexOf(QLatin1Char('/'), slash - 1)) {
+            const QString folder = resolver.resolve(path.left(slash));
+            if (!folder.isEmpty())
+                return folder + path.mid(slash);
+        }
+        return path;
     }
 };
 

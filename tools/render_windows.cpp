@@ -1,17 +1,22 @@
 // Renders the main window (expanded and collapsed), the path dialog and the "Done!" message box
 // to PNG files, offscreen, in each interface language, so anyone can look at the windows without a display:
 //   render-windows <output folder> [firmware folder] [--run <ready-to-run folder>]
+// With a firmware folder, also the tooltip of the first item the scan finds (with its backup
+// line, from back/ in the current folder) and that item's window.
 // The language files come from the ready-to-run folder (default: ../run beside this tool).
 #include "app/DesignStyle.h"
+#include "app/ItemWindow.h"
 #include "app/QtDialogs.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "catalogue/Catalogue.h"
 #include "platform/Paths.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -22,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 // Names every caption that is wider than its control, so a translation that clips shows up.
@@ -107,6 +113,24 @@ int main(int argc, char* argv[]) {
         reportClipped(form2, code);
         save(form2, QStringLiteral("%1/path-dialog-%2.png").arg(out, code));
         form2.hide();
+        for (std::size_t index = 0; index < catalogue::kCatalogue.size() && !firmware.isEmpty(); ++index) {
+            QCheckBox* box = form1.CheckBox(catalogue::kCatalogue[index].checkBox);
+            if (!box->isChecked())
+                continue;
+            // The tooltip as a hover shows it, its backup line read then.
+            QHelpEvent hover(QEvent::ToolTip, QPoint(4, 4), box->mapToGlobal(QPoint(4, 4)));
+            QApplication::sendEvent(box, &hover);
+            QToolTip::showText(box->mapToGlobal(QPoint(4, 4)), box->toolTip(), box);
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->inherits("QTipLabel") && widget->isVisible())
+                    save(*widget, QStringLiteral("%1/tooltip-%2.png").arg(out, code));
+            QToolTip::hideText();
+            if (ItemWindow* window = form1.openItemWindow(index)) {
+                save(*window, QStringLiteral("%1/item-window-%2.png").arg(out, code));
+                window->close();
+            }
+            break;
+        }
         // The box as the program shows it; a grab has no title bar, so its width is printed
         // beside the width its title needs.
         QtDialogs boxes;

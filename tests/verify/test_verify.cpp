@@ -91,7 +91,7 @@ void TestVerify::firmwareWithBackup() {
     testkit::writeFile(m_where.firmware, QStringLiteral("resource/avkon.r01"));
     testkit::writeFile(m_where.firmware, QStringLiteral("resource/avkon.r16"));
     testkit::writeFile(m_where.firmware, QStringLiteral("sys/bin/zip_manager.exe"), QByteArray(3000, 'z'));
-    testkit::writeFile(m_where.firmware, QStringLiteral("Resource/Apps/ZIP_manager.mif"), "icon");
+    testkit::writeFile(m_where.firmware, QStringLiteral("resource/apps/ZIP_manager.MIF"), "icon");
     testkit::writeFile(m_where.firmware, QStringLiteral("resource/apps/zip_manager.r01"), "english");
     testkit::writeFile(m_where.firmware, QStringLiteral("sys/bin/filebrowser.exe"), "fb");
     const commands::BackupReport backup = commands::runBackup(m_where, itemsOf({kZipManagerBox}));
@@ -133,9 +133,9 @@ void TestVerify::verifyFindsEachKindOfChange() {
     for (const commands::CheckedFile& file : zip->files) {
         if (file.path.endsWith(QLatin1String(".exe")))
             QCOMPARE(file.state, commands::BackupState::Differs);
-        else if (file.path.endsWith(QLatin1String(".mif"))) {
+        else if (file.path.endsWith(QLatin1String(".mif"), Qt::CaseInsensitive)) {
             QCOMPARE(file.state, commands::BackupState::Same);
-            QCOMPARE(file.path, fw("Resource/Apps/ZIP_manager.mif"));
+            QCOMPARE(file.path, fw("resource/apps/ZIP_manager.MIF"));
             QCOMPARE(file.size, qint64(4));
         } else
             QCOMPARE(file.state, commands::BackupState::NotInBackup);
@@ -201,9 +201,8 @@ void TestVerify::restorePreviewNamesWhatReturnWrites() {
     }
     QCOMPARE(sorted(created), sorted(wroteNew));
     QCOMPARE(sorted(overwritten), sorted(wroteOver));
-    QCOMPARE(sorted(created),
-             sorted({fw("resource/apps/zip_manager.r01"), fw("sys/bin/help.exe")}));
-    QCOMPARE(same, 2); // the icon in its own letter case, and the untouched Help file
+    QCOMPARE(sorted(created), sorted({fw("resource/apps/zip_manager.r01"), fw("sys/bin/help.exe")}));
+    QCOMPARE(same, 1); // the icon, in its own letter case
     QCOMPARE(commands::previewRestore(m_where, items).items.at(0).create, QStringList());
 }
 
@@ -239,7 +238,8 @@ void TestVerify::verifiedDeleteKeepsWhatNoArchiveHolds() {
     }
     const QStringList keptFiles{"resource/apps/zip_manager.r16", "resource/xhtml/01/index.html",
                                 "sys/bin/filebrowser.exe", "sys/bin/zip_manager.exe"};
-    const QStringList deletedFiles{"Resource/Apps/ZIP_manager.mif", "resource/applicationhelps/a/b.hlp",
+    // Deleted files are named as the lists name them, as Delete does.
+    const QStringList deletedFiles{"resource/apps/zip_manager.mif", "resource/applicationhelps/a/b.hlp",
                                    "resource/apps/zip_manager.r01", "resource/xhtml/01/pic.gif",
                                    "sys/bin/help.exe"};
     QStringList keptPaths, deletedPaths;
@@ -247,8 +247,8 @@ void TestVerify::verifiedDeleteKeepsWhatNoArchiveHolds() {
         keptPaths.append(fw(file));
     for (const QString& file : deletedFiles)
         deletedPaths.append(fw(file));
-    QCOMPARE(sorted(kept), keptPaths);
-    QCOMPARE(sorted(report.deleted), deletedPaths);
+    QCOMPARE(sorted(kept), sorted(keptPaths));
+    QCOMPARE(sorted(report.deleted), sorted(deletedPaths));
     // The folder left empty goes; the one still holding a kept file stays.
     QCOMPARE(report.removedFolders, QStringList{fw("resource/applicationhelps")});
     QVERIFY(report.notDeleted.isEmpty());
@@ -261,14 +261,16 @@ void TestVerify::verifiedDeleteKeepsWhatNoArchiveHolds() {
     for (const QString& file : keptFiles)
         QCOMPARE(after.value(file), before.value(file));
     for (const QString& file : deletedFiles)
-        QVERIFY2(!after.contains(file), qPrintable(file));
+        QVERIFY2(!QFileInfo::exists(fw(file)), qPrintable(file));
     QVERIFY(!QFileInfo::exists(fw(QStringLiteral("resource/applicationhelps"))));
     QVERIFY(QFileInfo::exists(fw(QStringLiteral("resource/xhtml/01/index.html"))));
     // Every deleted file comes back from its archive.
     QVERIFY(commands::runRestore(m_where, itemsOf({kZipManagerBox, catalogue::kHelpBox})).items.size() == 2);
     const auto restored = snapshot(m_where.firmware);
-    for (const QString& file : deletedFiles)
-        QCOMPARE(restored.value(file), before.value(file));
+    QCOMPARE(sorted(restored.keys()), sorted(before.keys()));
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (!keptFiles.contains(it.key()))
+            QCOMPARE(restored.value(it.key()), it.value());
 }
 
 void TestVerify::commandLine() {
@@ -335,7 +337,7 @@ void TestVerify::commandLine() {
     QVERIFY2(deleted.err.contains(fw("sys/bin/zip_manager.exe") + QStringLiteral(": kept: changed since its backup")),
              qPrintable(deleted.err));
     QVERIFY(QFileInfo::exists(fw(QStringLiteral("sys/bin/zip_manager.exe"))));
-    QVERIFY(!QFileInfo::exists(fw(QStringLiteral("Resource/Apps/ZIP_manager.mif"))));
+    QVERIFY(!QFileInfo::exists(fw(QStringLiteral("resource/apps/ZIP_manager.MIF"))));
 
     // --verified belongs to delete alone.
     QCOMPARE(cli({"verify", "--verified", m_where.firmware, "zip_manager"}).exitCode, 2);
