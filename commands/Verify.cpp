@@ -9,6 +9,7 @@
 #include "ops/Delete.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
+#include "platform/Strings.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <QSet>
 
 #include <cerrno>
+#include <thread>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,8 +119,55 @@ struct FirmwareRoot {
     }
 };
 
-ItemVerification verifyItem(const Locations& where, const BackupItemReport& planned, const FirmwareRoot& root,
-                            platform::PathResolver& resolver) {
+// The listings of the ticked items' archives, each read by the archiver in a process of its own;
+// they run beside the walk that finds the firmware's files. Nothing for an item without one.
+class ArchiveListings {
+  public:
+    ArchiveListings(const Locations& where, const catalogue::Selection& selection) {
+        for (std::size_t i = 0; i < catalogue::kCatalogue.size(); ++i) {
+            if (!selection.isTicked(catalogue::kCatalogue[i].checkBox))
+                continue;
+            const QString archive =
+                archivePath(where, platform::toQString(catalogue::kCatalogue[i].archiveName));
+            if (platform::existsAsFile(archive))
+                m_wanted.push_back({i, archive});
+        }
+        m_listings.resize(m_wanted.size());
+        const std::size_t threads = std::min<std::size_t>(m_wanted.size(), 4);
+        for (std::size_t t = 0; t < threads; ++t)
+            m_threads.emplace_back([this, where, t, threads] {
+                for (std::size_t k = t; k < m_wanted.size(); k += threads)
+                    m_listings[k] = listArchive(where, m_wanted[k].archive);
+            });
+    }
+    ~ArchiveListings() { wait(); }
+
+    // The listing of item `index`'s archive, or null when it had none.
+    const ArchiveListing* of(std::size_t index) {
+        wait();
+        for (std::size_t k = 0; k < m_wanted.size(); ++k)
+            if (m_wanted[k].item == index)
+                return &m_listings[k];
+        return nullptr;
+    }
+
+  private:
+    void wait() {
+        for (std::thread& thread : m_threads)
+            thread.join();
+        m_threads.clear();
+    }
+    struct Wanted {
+        std::size_t item;
+        QString archive;
+    };
+    std::vector<Wanted> m_wanted;
+    std::vector<ArchiveListing> m_listings;
+    std::vector<std::thread> m_threads;
+};
+
+ItemVerification verifyItem(const BackupItemReport& planned, const ArchiveListing* archived,
+                            const FirmwareRoot& root, platform::PathResolver& resolver) {
     ItemVerification item;
     item.item = planned.item;
     item.archiveName = planned.archiveName;
@@ -131,13 +181,11 @@ ItemVerification verifyItem(const Locations& where, const BackupItemReport& plan
             files.append(file);
         }
 
-    ArchiveListing listing;
-    item.archiveMissing = !platform::existsAsFile(item.archive);
-    if (!item.archiveMissing) {
-        listing = listArchive(where, item.archive);
-        if (!listing.ok)
-            item.archiveError = listing.message;
-    }
+    static const ArchiveListing kNone;
+    const ArchiveListing& listing = archived ? *archived : kNone;
+    item.archiveMissing = !archived;
+    if (archived && !listing.ok)
+        item.archiveError = listing.message;
     QHash<QString, qsizetype> byName; // folded entry name -> index of the first entry of that name
     for (qsizetype i = 0; i < listing.entries.size(); ++i)
         if (isWritten(listing.entries.at(i)))
@@ -197,6 +245,10 @@ bool VerifyReport::ok() const {
 
 VerifyReport verifySelected(const Locations& where, const catalogue::Selection& selection) {
     VerifyReport report;
+    report.firmware = checkFirmwareFolder(where.firmware);
+    if (report.firmware != FirmwareCheck::Usable)
+        return report;
+    ArchiveListings listings(where, selection);
     // The files Backup would pack, found by Backup's own walk, so names map as it archives them.
     const BackupReport planned = planBackup(where, selection);
     report.firmware = planned.firmware;
@@ -206,7 +258,7 @@ VerifyReport verifySelected(const Locations& where, const catalogue::Selection& 
     platform::PathResolver resolver;
     const FirmwareRoot root{resolver.resolve(where.firmware)};
     for (const BackupItemReport& item : planned.items)
-        report.items.append(verifyItem(where, item, root, resolver));
+        report.items.append(verifyItem(item, listings.of(item.item), root, resolver));
     return report;
 }
 
@@ -224,6 +276,7 @@ RestorePreview previewRestore(const Locations& where, const catalogue::Selection
     preview.firmware = planned.firmware;
     if (preview.firmware != FirmwareCheck::Usable)
         return preview;
+    ArchiveListings listings(where, selection);
     platform::PathResolver resolver;
     const FirmwareRoot root{resolver.resolve(where.firmware)};
     for (const RestoreItemReport& planItem : planned.items) {
@@ -231,9 +284,10 @@ RestorePreview previewRestore(const Locations& where, const catalogue::Selection
         item.item = planItem.item;
         item.archiveName = planItem.archiveName;
         item.archive = planItem.archive;
-        item.missing = planItem.outcome == RestoreOutcome::Missing;
+        const ArchiveListing* listed = listings.of(item.item);
+        item.missing = planItem.outcome == RestoreOutcome::Missing || !listed;
         if (!item.missing) {
-            const ArchiveListing listing = listArchive(where, item.archive);
+            const ArchiveListing& listing = *listed;
             if (!listing.ok)
                 item.archiveError = listing.message;
             for (const ArchiveEntry& entry : listing.entries) {

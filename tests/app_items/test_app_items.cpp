@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
 #include <memory>
@@ -158,7 +159,8 @@ void TestAppItems::rightClickShowsEachFileWithItsBackupState() {
         const QTreeWidgetItem* row = window->files->topLevelItem(i);
         rows.append(row->text(0) + QLatin1Char('|') + row->text(1) + QLatin1Char('|') + row->text(2));
     }
-    QCOMPARE(rows, (QStringList{"\\sys\\bin\\zip_manager.exe|3,000|changed", "\\resource\\apps\\zip_manager.mif|4|same",
+    const QString size = QLocale().toString(3000); // the locale's digit grouping
+    QCOMPARE(rows, (QStringList{"\\sys\\bin\\zip_manager.exe|" + size + "|changed", "\\resource\\apps\\zip_manager.mif|4|same",
                                 "\\resource\\apps\\zip_manager.r01|7|same",
                                 "\\resource\\apps\\zip_manager.r16|7|not backed up"}));
     // The main window's boxes keep their places and captions.

@@ -620,6 +620,8 @@ void TestTexts::shippedLanguageFilesHoldEveryKey() {
         check(row);
     for (const texts::TextRow& row : texts::kPathDialogTexts)
         check(row);
+    for (const texts::TextRow& row : texts::kItemWindowTexts)
+        check(row);
 
     // Every key line of the file is one the program reads (a mistyped key would go unread).
     QString section;
