@@ -10,6 +10,7 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "catalogue/Catalogue.h"
+#include "commands/Archiver.h"
 #include "platform/Paths.h"
 #include "support/ScriptedDialogs.h"
 
@@ -28,6 +29,7 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QToolTip>
+#include <optional>
 
 namespace {
 // Names every caption that is wider than its control, so a translation that clips shows up.
@@ -89,6 +91,8 @@ int main(int argc, char* argv[]) {
             if (!QFile::copy(source, folder.filePath(QStringLiteral("lang/") + QLatin1String(name))))
                 QTextStream(stderr) << "missing " << source << " (English defaults shown)\n";
         }
+        // The archiver beside the program, which lists the backups for the tooltips.
+        QFile::link(run + QStringLiteral("/romsweep-archiver"), folder.filePath(QStringLiteral("romsweep-archiver")));
         QFile config(folder.filePath(QStringLiteral("config.ini")));
         if (config.open(QIODevice::WriteOnly))
             config.write(index == 0 ? "[RSW-config]\r\nLang=en\r\n" : "[RSW-config]\r\nLang=ru\r\n");
@@ -113,10 +117,22 @@ int main(int argc, char* argv[]) {
         reportClipped(form2, code);
         save(form2, QStringLiteral("%1/path-dialog-%2.png").arg(out, code));
         form2.hide();
-        for (std::size_t index = 0; index < catalogue::kCatalogue.size() && !firmware.isEmpty(); ++index) {
-            QCheckBox* box = form1.CheckBox(catalogue::kCatalogue[index].checkBox);
-            if (!box->isChecked())
+        // The first item found that has a backup, else the first found.
+        std::optional<std::size_t> shown;
+        for (std::size_t index = 0; index < catalogue::kCatalogue.size(); ++index) {
+            const QString name = QString::fromUtf8(catalogue::kCatalogue[index].archiveName.data(),
+                                                   qsizetype(catalogue::kCatalogue[index].archiveName.size()));
+            if (!form1.CheckBox(catalogue::kCatalogue[index].checkBox)->isChecked())
                 continue;
+            const bool backedUp = QFile::exists(commands::archivePath(form1.locations(), name));
+            if (!shown || backedUp)
+                shown = index;
+            if (backedUp)
+                break;
+        }
+        if (shown && !firmware.isEmpty()) {
+            const std::size_t index = *shown;
+            QCheckBox* box = form1.CheckBox(catalogue::kCatalogue[index].checkBox);
             // The tooltip as a hover shows it, its backup line read then.
             QHelpEvent hover(QEvent::ToolTip, QPoint(4, 4), box->mapToGlobal(QPoint(4, 4)));
             QApplication::sendEvent(box, &hover);
@@ -129,7 +145,6 @@ int main(int argc, char* argv[]) {
                 save(*window, QStringLiteral("%1/item-window-%2.png").arg(out, code));
                 window->close();
             }
-            break;
         }
         // The box as the program shows it; a grab has no title bar, so its width is printed
         // beside the width its title needs.
