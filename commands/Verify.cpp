@@ -166,6 +166,25 @@ class ArchiveListings {
     std::vector<std::thread> m_threads;
 };
 
+// A compared file in the item's findings.
+void tally(ItemVerification& item, const CheckedFile& file) {
+    switch (file.state) {
+    case BackupState::Same:
+        ++item.same;
+        break;
+    case BackupState::Differs:
+        item.differs.append(file.path);
+        break;
+    case BackupState::NotInBackup:
+        if (item.archiveError.isEmpty()) // else the archive's own failure says it all
+            item.notInBackup.append(file.path);
+        break;
+    case BackupState::Unreadable:
+        item.unreadable.append(file);
+        break;
+    }
+}
+
 ItemVerification verifyItem(const BackupItemReport& planned, const ArchiveListing* archived,
                             const FirmwareRoot& root, platform::PathResolver& resolver) {
     ItemVerification item;
@@ -199,17 +218,8 @@ ItemVerification verifyItem(const BackupItemReport& planned, const ArchiveListin
             entry = &listing.entries.at(*found);
             matched[*found] = true;
         }
-        CheckedFile file = compareFile(path, entry);
-        if (!item.archiveError.isEmpty() && file.state == BackupState::NotInBackup)
-            ; // the archive could not be listed: its failure says it all
-        else if (file.state == BackupState::Same)
-            ++item.same;
-        else if (file.state == BackupState::Differs)
-            item.differs.append(path);
-        else if (file.state == BackupState::NotInBackup)
-            item.notInBackup.append(path);
-        else
-            item.unreadable.append(file);
+        const CheckedFile file = compareFile(path, entry);
+        tally(item, file);
         item.files.append(file);
     }
     // Entries no listed file matched: the firmware holds them elsewhere in the tree, or lacks
@@ -223,13 +233,7 @@ ItemVerification verifyItem(const BackupItemReport& planned, const ArchiveListin
             item.onlyInBackup.append(path);
             continue;
         }
-        const CheckedFile file = compareFile(path, &entry);
-        if (file.state == BackupState::Same)
-            ++item.same;
-        else if (file.state == BackupState::Differs)
-            item.differs.append(path);
-        else
-            item.unreadable.append(file);
+        tally(item, compareFile(path, &entry));
     }
     return item;
 }
