@@ -45,11 +45,11 @@ CheckedFile compareFile(const QString& path, const ArchiveEntry* entry) {
         return file;
     }
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = errno;
-        ::close(fd);
+    const bool stated = ::fstat(fd, &info) == 0;
+    if (!stated || !S_ISREG(info.st_mode)) {
         file.state = BackupState::Unreadable;
-        file.reason = S_ISREG(info.st_mode) ? platform::systemReason(error) : QStringLiteral("not a regular file");
+        file.reason = stated ? QStringLiteral("not a regular file") : platform::systemReason(errno);
+        ::close(fd);
         return file;
     }
     file.size = info.st_size;
@@ -392,22 +392,19 @@ VerifiedDeleteReport deleteVerified(const Locations& where, const catalogue::Sel
         }
 
     platform::PathResolver resolver;
-    QStringList lines;
-    QSet<QString> decided; // real paths already deleted or kept
+    QStringList lines;     // what Delete gets: the files held unchanged
+    QSet<QString> decided; // real paths already passed to Delete or kept
     auto decide = [&](const QString& line, const QString& real) {
         if (decided.contains(real))
             return;
-        const auto it = checked.constFind(real);
-        if (it != checked.constEnd() && it->file->state == BackupState::Same) {
-            lines.append(line);
-        } else {
-            decided.insert(real);
-            report.kept.append({real, it != checked.constEnd()
-                                          ? keptReason(*it->item, *it->file)
-                                          : QStringLiteral("kept: Backup does not pack it")});
-            return;
-        }
         decided.insert(real);
+        const auto it = checked.constFind(real);
+        if (it == checked.constEnd())
+            report.kept.append({real, QStringLiteral("kept: Backup does not pack it")});
+        else if (it->file->state != BackupState::Same)
+            report.kept.append({real, keptReason(*it->item, *it->file)});
+        else
+            lines.append(line);
     };
     for (const ListEntry& entry : listed.entries) {
         const QString real = resolver.resolve(entry.path);
