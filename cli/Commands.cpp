@@ -342,6 +342,8 @@ Outcome restore(const commands::Locations& where, const commands::ItemSet& items
                 outcome.fail(writes.archive, writes.archiveError);
             for (const commands::CheckedFile& file : writes.unreadable)
                 outcome.fail(file.path, QStringLiteral("could not be read to compare it: ") + file.reason);
+            for (const QString& name : writes.refused)
+                outcome.fail(writes.archive, QStringLiteral("holds \"%1\", which Return refuses as it lies outside the firmware").arg(name));
             json.insert(QStringLiteral("create"), jsonArray(writes.create));
             json.insert(QStringLiteral("overwrite"), jsonArray(writes.overwrite));
             json.insert(QStringLiteral("same"), writes.same);

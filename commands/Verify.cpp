@@ -97,6 +97,12 @@ bool isWritten(const ArchiveEntry& entry) {
 struct FirmwareRoot {
     QString onDisk;
 
+    // Whether an entry's name keeps it below the firmware folder; extraction refuses the others
+    // (absolute names, ".." components).
+    bool holds(const ArchiveEntry& entry) const {
+        const QString path = platform::cleanNative(onDisk + QLatin1Char('/') + entry.name);
+        return !entry.name.startsWith(QLatin1Char('/')) && path != onDisk && platform::isWithin(path, onDisk);
+    }
     QString relative(const QString& path) const {
         if (!onDisk.isEmpty() && path.size() > onDisk.size() + 1 && path.startsWith(onDisk) &&
             path.at(onDisk.size()) == QLatin1Char('/'))
@@ -226,7 +232,7 @@ ItemVerification verifyItem(const BackupItemReport& planned, const ArchiveListin
     // them and Return would create them.
     for (qsizetype i = 0; i < listing.entries.size(); ++i) {
         const ArchiveEntry& entry = listing.entries.at(i);
-        if (matched.at(i) || !isWritten(entry) || byName.value(folded(entry.name)) != i)
+        if (matched.at(i) || !isWritten(entry) || byName.value(folded(entry.name)) != i || !root.holds(entry))
             continue;
         const QString path = root.landing(entry, resolver);
         if (!resolver.isFile(path)) {
@@ -270,7 +276,7 @@ bool RestorePreview::ok() const {
     if (firmware != FirmwareCheck::Usable)
         return false;
     return std::all_of(items.begin(), items.end(), [](const ArchivePreview& item) {
-        return !item.missing && item.archiveError.isEmpty() && item.unreadable.isEmpty();
+        return !item.missing && item.archiveError.isEmpty() && item.unreadable.isEmpty() && item.refused.isEmpty();
     });
 }
 
@@ -297,6 +303,10 @@ RestorePreview previewRestore(const Locations& where, const catalogue::Selection
             for (const ArchiveEntry& entry : listing.entries) {
                 if (!isWritten(entry))
                     continue;
+                if (!root.holds(entry)) {
+                    item.refused.append(entry.name);
+                    continue;
+                }
                 const QString path = root.landing(entry, resolver);
                 if (!resolver.status(path)) {
                     item.create.append(path);

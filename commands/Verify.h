@@ -76,6 +76,7 @@ struct ArchivePreview {
     QStringList overwrite;   // entries whose firmware file differs from them
     int same = 0;            // entries the firmware already holds unchanged
     QList<CheckedFile> unreadable; // firmware files that could not be read to compare (overwritten)
+    QStringList refused;           // entry names extraction refuses, as they would land outside
 };
 
 struct RestorePreview {
