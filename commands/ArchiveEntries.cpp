@@ -2,106 +2,118 @@
 
 #include "commands/Archiver.h"
 
+#include <QFile>
 #include <QProcess>
+#include <cctype>
 
 namespace commands {
 
 namespace {
 
-QString unescaped(const QString& text) {
+std::optional<QByteArray> unescaped(const QByteArray& field) {
     QByteArray bytes;
-    const QByteArray utf8 = text.toUtf8();
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        const char c = utf8.at(i);
-        if (c != '\\' || i + 1 >= utf8.size()) {
-            bytes.append(c);
+    bytes.reserve(field.size());
+    for (qsizetype at = 0; at < field.size(); ++at) {
+        const char byte = field.at(at);
+        if (byte != '\\') {
+            bytes.append(byte);
             continue;
         }
-        const char next = utf8.at(++i);
-        if (next == 't')
-            bytes.append('\t');
-        else if (next == 'n')
-            bytes.append('\n');
-        else if (next == 'r')
-            bytes.append('\r');
-        else if (next == 'x' && i + 2 < utf8.size()) {
-            bytes.append(char(utf8.mid(i + 1, 2).toInt(nullptr, 16)));
-            i += 2;
-        } else
-            bytes.append(next);
+        if (++at >= field.size())
+            return std::nullopt;
+        switch (field.at(at)) {
+        case '\\': bytes.append('\\'); break;
+        case 't': bytes.append('\t'); break;
+        case 'n': bytes.append('\n'); break;
+        case 'r': bytes.append('\r'); break;
+        case 'x': {
+            if (at + 2 >= field.size() || !isxdigit(uchar(field.at(at + 1))) ||
+                !isxdigit(uchar(field.at(at + 2))))
+                return std::nullopt;
+            bytes.append(char(QByteArray::fromHex(field.mid(at + 1, 2)).at(0)));
+            at += 2;
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
     }
-    return QString::fromUtf8(bytes);
+    return bytes;
+}
+
+std::optional<ArchiveEntry> parsedLine(const QByteArray& line) {
+    const QList<QByteArray> fields = line.split('\t');
+    if (fields.size() != 5 || fields[0].size() != 1 || !QByteArrayLiteral("fdl").contains(fields[0][0]))
+        return std::nullopt;
+    ArchiveEntry entry;
+    entry.type = fields[0][0];
+    bool ok = false;
+    entry.size = fields[1].toLongLong(&ok);
+    if (!ok || entry.size < 0)
+        return std::nullopt;
+    if (fields[2] != "-") {
+        if (fields[2].size() != 8)
+            return std::nullopt;
+        const quint32 crc = fields[2].toUInt(&ok, 16);
+        if (!ok)
+            return std::nullopt;
+        entry.crc = crc;
+    }
+    entry.modified = QDateTime::fromString(QString::fromLatin1(fields[3]), Qt::ISODate);
+    if (!entry.modified.isValid() || !fields[3].endsWith('Z'))
+        return std::nullopt;
+    const std::optional<QByteArray> name = unescaped(fields[4]);
+    if (!name || name->isEmpty())
+        return std::nullopt;
+    entry.name = QFile::decodeName(*name);
+    return entry;
 }
 
 } // namespace
 
-// Until the archiver lists archives itself: unzip -v gives sizes and CRCs too.
-ArchiveListing listWithUnzip(const QString& archive) {
+ArchiveListing parseArchiveListing(const QByteArray& output, const QString& archive) {
     ArchiveListing listing;
-    QProcess process;
-    process.start(QStringLiteral("unzip"), {QStringLiteral("-v"), archive});
-    if (!process.waitForFinished(-1) || process.exitCode() != 0) {
-        listing.message = archive + QStringLiteral(": cannot be listed");
-        return listing;
-    }
-    const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
-    bool inTable = false;
-    for (const QByteArray& line : lines) {
-        if (line.startsWith("--------")) {
-            if (inTable)
-                break;
-            inTable = true;
-            continue;
+    QList<QByteArray> lines = output.split('\n');
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        lines.removeLast();
+    for (const QByteArray& line : std::as_const(lines)) {
+        const std::optional<ArchiveEntry> entry = parsedLine(line);
+        if (!entry) {
+            listing.entries.clear();
+            listing.message = QStringLiteral("%1: the archiver's listing has a line that cannot be read: %2")
+                                  .arg(archive, QString::fromUtf8(line));
+            return listing;
         }
-        if (!inTable)
-            continue;
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 8)
-            continue;
-        ArchiveEntry entry;
-        entry.size = fields.at(0).toLongLong();
-        entry.crc = fields.at(6).toUInt(nullptr, 16);
-        const qsizetype nameAt = line.indexOf(fields.at(6)) + 10;
-        entry.name = QString::fromUtf8(line.mid(nameAt));
-        entry.type = entry.name.endsWith(QLatin1Char('/')) ? 'd' : 'f';
-        listing.entries.append(entry);
+        listing.entries.append(*entry);
     }
     listing.ok = true;
     return listing;
 }
 
 ArchiveListing listArchive(const Locations& where, const QString& archive) {
-    if (qEnvironmentVariableIsSet("ROMSWEEP_LIST_WITH_UNZIP"))
-        return listWithUnzip(archive);
     ArchiveListing listing;
+    const QString program = archiverProgram(where);
     QProcess process;
-    process.start(archiverProgram(where), {QStringLiteral("l"), archive});
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        const QString error = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-        listing.message = error.isEmpty() ? archive + QStringLiteral(": cannot be listed") : error;
+    process.start(program, {QStringLiteral("l"), archive});
+    if (!process.waitForStarted(10000)) {
+        listing.message = QStringLiteral("%1: the archiver %2 could not be started: %3")
+                              .arg(archive, program, process.errorString());
         return listing;
     }
-    const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
-    for (const QByteArray& line : lines) {
-        if (line.isEmpty())
-            continue;
-        const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() != 5) {
-            listing.message = archive + QStringLiteral(": unexpected listing line");
-            return listing;
-        }
-        ArchiveEntry entry;
-        entry.type = fields.at(0).isEmpty() ? '?' : fields.at(0).at(0);
-        entry.size = fields.at(1).toLongLong();
-        if (fields.at(2) != "-")
-            entry.crc = fields.at(2).toUInt(nullptr, 16);
-        entry.modified = QDateTime::fromString(QString::fromLatin1(fields.at(3)), Qt::ISODate);
-        entry.name = unescaped(QString::fromUtf8(fields.at(4)));
-        listing.entries.append(entry);
+    process.closeWriteChannel();
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        // The archiver's own lines name the archive and the reason.
+        const QString errors = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+        listing.message = !errors.isEmpty() ? errors
+                          : process.exitStatus() != QProcess::NormalExit
+                              ? QStringLiteral("%1: the archiver stopped unexpectedly").arg(archive)
+                              : QStringLiteral("%1: the archiver ended with exit code %2")
+                                    .arg(archive)
+                                    .arg(process.exitCode());
+        return listing;
     }
-    listing.ok = true;
-    return listing;
+    return parseArchiveListing(process.readAllStandardOutput(), archive);
 }
 
 } // namespace commands
