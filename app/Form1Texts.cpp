@@ -21,8 +21,10 @@ void TForm1::Lang() {
         &MsgNoPath,          &MsgPackageNotFound,   &MsgDone,        &MsgListEmpty,
         &MsgDeleteSetWiz,    &MsgDeleteBrowser,     &LblWillBeFreed, &MsgSpecifyDirectory,
         &MsgFirmwareMissing, &MsgFirmwareNotFolder, &HintItemFiles,  &HintItemOneFile,
-        &MsgLogNotWritten,   &HintBackup,           &HintBackupOneFile, &HintBackupUnreadable,
-        &HintNoBackup};
+        &MsgLogNotWritten,   &MsgProtectedFiles,    &MsgProtectedNeededBy, &MsgAndMore,
+        &MsgProtectedQuestion, &MsgProtectedKept,   &BtnKeepProtected, &BtnDeleteProtected,
+        &BtnCancel,          &HintProtected,        &HintBackup,           &HintBackupOneFile,
+        &HintBackupUnreadable, &HintNoBackup};
 
     for (std::size_t i = 0; i < texts::kMainWindowTexts.size(); ++i) {
         const texts::TextRow& row = texts::kMainWindowTexts[i];
@@ -51,7 +53,8 @@ void TForm1::Lang() {
         }
     }
     fitCheckBoxCaptions();
-    showItemSizes(); // the size lines follow the interface language
+    showItemSizes();       // the size lines follow the interface language
+    showProtectedLines(); // and so do the removal list's tooltips
 }
 
 void TForm1::ComboBox1Change() {

@@ -96,6 +96,8 @@ Request parseArguments(const QStringList& arguments) {
             args.present = true;
         else if (name == QLatin1String("--dry-run"))
             args.dryRun = true;
+        else if (name == QLatin1String("--delete-protected"))
+            args.deleteProtected = true;
         else if (name == QLatin1String("--verified"))
             args.verified = true;
         else if (name == QLatin1String("--json"))
@@ -121,6 +123,8 @@ Request parseArguments(const QStringList& arguments) {
     args.command = *command;
     const QString name = commandName(args.command);
 
+    if (args.deleteProtected && args.command != Command::Delete)
+        throw UsageError(QStringLiteral("--delete-protected belongs to delete, not to ") + name);
     if (takesFirmware(args.command)) {
         if (words.isEmpty())
             throw UsageError(name + QStringLiteral(": the firmware folder is missing"));
@@ -160,7 +164,8 @@ QString helpText(const commands::Locations& defaults) {
                "                             Calculate shows\n"
                "  backup FIRMWARE ITEM...    writes <backups>/<archive name>.rsis for each item\n"
                "  delete FIRMWARE ITEM...    deletes the items' listed files and fixed folders; nothing\n"
-               "                             outside FIRMWARE is touched\n"
+               "                             outside FIRMWARE is touched; keeps listed libraries that\n"
+               "                             other programs need (exit status 1, each named)\n"
                "  restore FIRMWARE ITEM...   extracts each item's archive into FIRMWARE\n"
                "  verify FIRMWARE ITEM...    compares each item's archive with the firmware, file by file\n"
                "                             (size and CRC-32): what differs, what the archive lacks,\n"
@@ -175,6 +180,7 @@ QString helpText(const commands::Locations& defaults) {
                "  --dry-run                  backup, delete, restore: print what would be staged,\n"
                "                             deleted, removed or extracted, and touch nothing; restore\n"
                "                             names each file it would create or overwrite\n"
+               "  --delete-protected         delete: delete listed libraries other programs need too\n"
                "  --verified                 delete: only the files their item's archive holds\n"
                "                             unchanged; every other file is kept and named\n"
                "  --json                     one JSON document on standard output instead of the lines\n"

@@ -19,7 +19,7 @@ Outcome backup(const commands::Locations& where, const commands::ItemSet& items,
 // `verified`: only the files their item's archive holds unchanged; every other one is kept
 // and named as a failure.
 Outcome deleteItems(const commands::Locations& where, const commands::ItemSet& items, bool dryRun,
-                    bool verified, Progress& progress);
+                    bool deleteProtected, bool verified, Progress& progress);
 // Each item's archive against the firmware: a summary line per item, then every path that is
 // not the same; a failure per item whose listed files are not all held unchanged.
 Outcome verify(const commands::Locations& where, const commands::ItemSet& items);

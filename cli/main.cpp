@@ -98,7 +98,8 @@ int run(const cli::Arguments& args) {
         return cli::deliver(outcome, style);
     }
     case cli::Command::Delete:
-        return cli::deliver(cli::deleteItems(where, items, args.dryRun, args.verified, progress), style);
+        return cli::deliver(
+            cli::deleteItems(where, items, args.dryRun, args.deleteProtected, args.verified, progress), style);
     case cli::Command::Restore:
         return cli::deliver(cli::restore(where, items, args.dryRun, progress), style);
     case cli::Command::Verify:

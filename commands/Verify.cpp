@@ -371,7 +371,8 @@ bool pruneEmptyFolders(const QString& folder, const QSet<QString>& going, ops::D
 } // namespace
 
 VerifiedDeleteReport deleteVerified(const Locations& where, const catalogue::Selection& selection,
-                                    ops::DeleteMode mode, const ops::DeleteProgress& progress) {
+                                    ops::DeleteMode mode, const ops::DeleteProgress& progress,
+                                    ProtectedChoice choice) {
     VerifiedDeleteReport report;
     const VerifyReport verified = verifySelected(where, selection);
     report.firmware = verified.firmware;
@@ -427,8 +428,13 @@ VerifiedDeleteReport deleteVerified(const Locations& where, const catalogue::Sel
         for (const CheckedFile& file : item.files)
             decide(file.path, file.path);
 
-    static_cast<ops::DeleteReport&>(report) =
-        ops::DeleteListed(lines, where.firmware, ItemSet(), mode, progress);
+    // Through the guard as every Delete; no fixed folder is removed whole.
+    const DeleteReport deleted = deleteGuarded(where, lines, selection, ItemSet(), mode, progress, choice);
+    if (deleted.failure) {
+        report.failure = deleted.failure;
+        return report;
+    }
+    static_cast<DeleteReport&>(report) = deleted;
 
     // Then the fixed folders, where nothing but emptied folders is left in them.
     QSet<QString> going;

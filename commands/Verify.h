@@ -103,8 +103,10 @@ struct VerifiedDeleteReport : DeleteReport {
 // unchanged; every other listed file is kept and named. A fixed folder is never removed whole:
 // its verified files go, then the folders left empty below it. A dry run reports the same and
 // changes nothing.
+// Files other programs need are kept as Delete keeps them, unless `choice` says Delete.
 VerifiedDeleteReport deleteVerified(const Locations& where, const catalogue::Selection& selection,
                                     ops::DeleteMode mode = ops::DeleteMode::Delete,
-                                    const ops::DeleteProgress& progress = {});
+                                    const ops::DeleteProgress& progress = {},
+                                    ProtectedChoice choice = ProtectedChoice::Keep);
 
 } // namespace commands
