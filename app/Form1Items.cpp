@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 
 #include "catalogue/Catalogue.h"
+#include "commands/Guard.h"
 #include "commands/Verify.h"
 #include "platform/FileSystem.h"
 #include "platform/Strings.h"
@@ -66,8 +67,14 @@ ItemWindow* TForm1::openItemWindow(std::size_t index) {
     const commands::VerifyReport verified = commands::verifySelected(where, item);
     if (!verified.items.isEmpty())
         contents.files = verified.items.constFirst().files;
-    // The lines that find nothing here and the guard's marks are filled in where those
-    // commands exist (see the report of this change).
+    // The files other programs need, as Delete would keep them with only this item ticked.
+    QStringList paths;
+    for (const commands::CheckedFile& file : std::as_const(contents.files))
+        paths.append(file.path);
+    const commands::GuardReport guard = commands::findProtected(where, paths, item);
+    contents.guarded = !guard.failure;
+    for (const commands::ProtectedFile& file : guard.files)
+        contents.protectedFiles.insert(file.path, file.neededBy);
 
     const QStringList texts = texts::readItemWindowTexts(
         texts::languageFilePath(where.languages, ComboBox1->currentIndex()));

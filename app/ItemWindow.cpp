@@ -1,5 +1,6 @@
 #include "app/ItemWindow.h"
 
+#include "commands/Guard.h"
 #include "texts/TextTables.h"
 
 #include <QHeaderView>
@@ -73,7 +74,7 @@ ItemWindow::ItemWindow(const ItemWindowContents& contents, const QStringList& te
         const auto guard = contents.protectedFiles.constFind(file.path);
         if (guard != contents.protectedFiles.constEnd()) {
             row->setText(3, texts.at(texts::ItemProtected));
-            row->setToolTip(3, guard->join(QStringLiteral(", ")));
+            row->setToolTip(3, commands::describeUsers(*guard));
         }
     }
     if (contents.files.isEmpty()) {

@@ -71,6 +71,7 @@ void TestAppItems::init() {
     m_exe = std::make_unique<QTemporaryDir>();
     QVERIFY(QFile::link(QStringLiteral(ARCHIVER), m_exe->filePath(QStringLiteral("romsweep-archiver"))));
     QVERIFY(QFile::link(QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/lang"), m_exe->filePath(QStringLiteral("lang"))));
+    QVERIFY(QFile::link(QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/guard"), m_exe->filePath(QStringLiteral("guard"))));
     platform::setExecutableFolderForTesting(m_exe->path());
     m_cwd = std::make_unique<testkit::ScratchFolder>();
     testkit::writeCatalogueLists(m_cwd->path(), testkit::ListNaming::ByArchiveName);

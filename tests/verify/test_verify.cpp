@@ -80,6 +80,7 @@ void TestVerify::init() {
     m_where.backups = m_scratch->file(QStringLiteral("archives"));
     m_where.staging = m_scratch->file(QStringLiteral("cache/temp"));
     m_where.archiver = QStringLiteral(ARCHIVER);
+    m_where.guard = QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/guard");
     QVERIFY(QDir().mkpath(m_where.firmware));
 }
 
@@ -284,6 +285,7 @@ void TestVerify::commandLine() {
     QVERIFY(QFile::copy(QStringLiteral(ROMSWEEP_CLI), exe));
     QVERIFY(QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QVERIFY(QFile::link(QStringLiteral(ARCHIVER), m_scratch->file(QStringLiteral("bin/romsweep-archiver"))));
+    QVERIFY(QFile::link(QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/guard"), m_scratch->file(QStringLiteral("bin/guard"))));
     auto cli = [&](QStringList arguments) {
         QProcess process;
         process.setWorkingDirectory(m_scratch->path());
