@@ -164,6 +164,10 @@ void TestAppItems::rightClickShowsEachFileWithItsBackupState() {
     QCOMPARE(rows, (QStringList{"\\sys\\bin\\zip_manager.exe|" + size + "|changed", "\\resource\\apps\\zip_manager.mif|4|same",
                                 "\\resource\\apps\\zip_manager.r01|7|same",
                                 "\\resource\\apps\\zip_manager.r16|7|not backed up"}));
+    // The guard was asked: its column shows, and no file of this item is one others need.
+    QVERIFY(!window->files->isColumnHidden(3));
+    for (int i = 0; i < window->files->topLevelItemCount(); ++i)
+        QCOMPARE(window->files->topLevelItem(i)->text(3), QString());
     // The main window's boxes keep their places and captions.
     QCOMPARE(box->geometry().topLeft(), QPoint(13, 62));
 
