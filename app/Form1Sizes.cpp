@@ -46,15 +46,18 @@ void TForm1::startSizing(QThread* thread) {
 }
 
 void TForm1::showItemSizes() {
-    const QString decimalPoint = QLocale::system().decimalPoint();
-    for (const catalogue::CatalogueItem& item : catalogue::kCatalogue) {
-        QString line;
-        for (const commands::ItemSize& size : m_itemSizes)
-            if (catalogue::kCatalogue[size.item].checkBox == item.checkBox)
-                line =
-                    commands::sizeLine(size.files, size.bytes, HintItemFiles, HintItemOneFile, decimalPoint);
-        CheckBox(item.checkBox)->setToolTip(commands::checkBoxToolTip(item.checkBox, line));
-    }
+    for (std::size_t index = 0; index < catalogue::kCatalogue.size(); ++index)
+        showItemToolTip(index);
+}
+
+void TForm1::showItemToolTip(std::size_t index) {
+    const int box = catalogue::kCatalogue[index].checkBox;
+    QString line;
+    for (const commands::ItemSize& size : m_itemSizes)
+        if (size.item == index)
+            line = commands::sizeLine(size.files, size.bytes, HintItemFiles, HintItemOneFile,
+                                      QLocale::system().decimalPoint());
+    CheckBox(box)->setToolTip(commands::checkBoxToolTip(box, line, backupLineOf(index)));
 }
 
 void TForm1::waitForItemSizes() {

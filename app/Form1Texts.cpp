@@ -25,7 +25,8 @@ void TForm1::Lang() {
         &MsgFirmwareMissing, &MsgFirmwareNotFolder, &HintItemFiles,  &HintItemOneFile,
         &MsgLogNotWritten,   &MsgProtectedFiles,    &MsgProtectedNeededBy, &MsgAndMore,
         &MsgProtectedQuestion, &MsgProtectedKept,   &BtnKeepProtected, &BtnDeleteProtected,
-        &BtnCancel,          &HintProtected};
+        &BtnCancel,          &HintProtected,        &HintBackup,           &HintBackupOneFile,
+        &HintBackupUnreadable, &HintNoBackup};
 
     for (std::size_t i = 0; i < texts::kMainWindowTexts.size(); ++i) {
         const texts::TextRow& row = texts::kMainWindowTexts[i];

@@ -119,6 +119,7 @@ TForm1::TForm1(QWidget* parent, DesignCaptions captions) : QWidget(parent) {
     setFixedSize(kClientWidth, kExpandedHeight);
     buildControls();
     buildCatalogueBoxes(captions);
+    installItemHooks();
     bindEvents();
     setDesignTabOrder();
     FormCreate();

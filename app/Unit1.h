@@ -3,6 +3,7 @@
 // the firmware path row. Handlers check their guards, call one command of the core and show
 // its report. TForm1 is split by concern over the Form1*.cpp files.
 #include "catalogue/Selection.h"
+#include "commands/BackupSummary.h"
 #include "commands/Collect.h"
 #include "commands/Guard.h"
 #include "commands/Locations.h"
@@ -11,6 +12,7 @@
 
 #include <functional>
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 #include <array>
@@ -26,6 +28,7 @@ class QPushButton;
 class QThread;
 class QToolButton;
 class LineListModel;
+class ItemWindow;
 namespace commands {
 class CommandRun;
 }
@@ -84,7 +87,8 @@ class TForm1 : public QWidget, public catalogue::Selection {
     QString MsgNoPath, MsgPackageNotFound, MsgDone, MsgListEmpty, MsgDeleteSetWiz, MsgDeleteBrowser,
         LblWillBeFreed, MsgSpecifyDirectory, MsgFirmwareMissing, MsgFirmwareNotFolder, HintItemFiles,
         HintItemOneFile, MsgLogNotWritten, MsgProtectedFiles, MsgProtectedNeededBy, MsgAndMore,
-        MsgProtectedQuestion, MsgProtectedKept, BtnKeepProtected, BtnDeleteProtected, BtnCancel, HintProtected;
+        MsgProtectedQuestion, MsgProtectedKept, BtnKeepProtected, BtnDeleteProtected, BtnCancel, HintProtected,
+        HintBackup, HintBackupOneFile, HintBackupUnreadable, HintNoBackup;
 
     QFrame *Bevel1, *Bevel2, *Bevel3, *Bevel4, *Bevel5, *Bevel6, *Bevel7, *Bevel8, *Bevel9, *Bevel10;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8;
@@ -113,8 +117,18 @@ class TForm1 : public QWidget, public catalogue::Selection {
     // The text of Delete's warning about `files`: the first few with who needs them.
     QString protectedFilesText(const QList<commands::ProtectedFile>& files) const;
 
+    // The backup line of catalogue item `index` read again (from its archive when that changed),
+    // and its box's tooltip with it. A box does this itself each time its tooltip is asked for.
+    void refreshBackupLine(std::size_t index);
+    // The window of catalogue item `index`, as a right click on its box opens it; the last one
+    // opened, or null once it is closed.
+    ItemWindow* openItemWindow(std::size_t index);
+    ItemWindow* itemWindow() const;
+
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // A catalogue box's tooltip (its backup line first refreshed) and right click.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void buildControls();
@@ -139,6 +153,10 @@ class TForm1 : public QWidget, public catalogue::Selection {
     // The tooltips of the catalogue boxes: fixed hints and the last scan's sizes, in the
     // interface language.
     void showItemSizes();
+    void showItemToolTip(std::size_t index);
+    // The backup line of an item in the interface language, once its tooltip has been asked for.
+    QString backupLineOf(std::size_t index) const;
+    void installItemHooks();
 
     std::array<QCheckBox*, 51> m_checkBoxes{};
     TForm2* m_form2 = nullptr;
@@ -149,4 +167,7 @@ class TForm1 : public QWidget, public catalogue::Selection {
     QList<QThread*> m_sizing;              // measuring threads still running
     int m_sizingScan = 0;                  // counts scans; only the last one's sizes show
     bool m_protectedPending = false;       // showProtectedLinesSoon() is waiting to run
+    commands::BackupSummaries m_backups;   // by the archives' modification times
+    std::array<std::optional<commands::BackupSummary>, 46> m_backupSummaries; // by catalogue index
+    QPointer<ItemWindow> m_itemWindow;
 };

@@ -18,6 +18,7 @@ constexpr std::array<std::pair<const char*, Command>, 8> kCommands{{
     {"delete", Command::Delete},
     {"restore", Command::Restore},
     {"survey", Command::Survey},
+    {"verify", Command::Verify},
 }};
 
 std::optional<Command> commandNamed(const QString& word) {
@@ -102,6 +103,8 @@ Request parseArguments(const QStringList& arguments) {
             args.dryRun = true;
         else if (name == QLatin1String("--delete-protected"))
             args.deleteProtected = true;
+        else if (name == QLatin1String("--verified"))
+            args.verified = true;
         else if (name == QLatin1String("--json"))
             args.json = true;
         else if (name == QLatin1String("--quiet") || name == QLatin1String("-q"))
@@ -138,6 +141,8 @@ Request parseArguments(const QStringList& arguments) {
         if (args.firmware.isEmpty())
             throw UsageError(name + QStringLiteral(": the firmware folder is an empty text"));
     }
+    if (args.verified && args.command != Command::Delete)
+        throw UsageError(name + QStringLiteral(" takes no --verified (only delete does)"));
     if (takesItems(args.command)) {
         args.items = words;
         if (args.items.isEmpty() && !args.all && !args.present && args.itemsFrom.isEmpty())
@@ -177,6 +182,9 @@ QString helpText(const commands::Locations& defaults) {
                "  survey FIRMWARE            reads only: the languages, size and file count; per item\n"
                "                             its files, bytes and stale list lines; applications the\n"
                "                             firmware registers that no list names, with their files\n"
+               "  verify FIRMWARE ITEM...    compares each item's archive with the firmware, file by file\n"
+               "                             (size and CRC-32): what differs, what the archive lacks,\n"
+               "                             what only the archive holds\n"
                "\n"
                "Items: archive names (filebrowser, \"My Nokia\"), English captions (FileBrowser) or the\n"
                "captions of the language files in lang/ (\"File manager\"), letter case ignored, or:\n"
@@ -188,8 +196,11 @@ QString helpText(const commands::Locations& defaults) {
                "\n"
                "Options:\n"
                "  --dry-run                  backup, delete, restore: print what would be staged,\n"
-               "                             deleted, removed or extracted, and touch nothing\n"
+               "                             deleted, removed or extracted, and touch nothing; restore\n"
+               "                             names each file it would create or overwrite\n"
                "  --delete-protected         delete: delete listed libraries other programs need too\n"
+               "  --verified                 delete: only the files their item's archive holds\n"
+               "                             unchanged; every other file is kept and named\n"
                "  --json                     one JSON document on standard output instead of the lines\n"
                "  --lists DIR                the list files (default: %1)\n"
                "  --backups DIR              the backup archives (default: %2)\n"

@@ -11,7 +11,7 @@
 
 namespace cli {
 
-enum class Command { Items, Scan, List, Measure, Backup, Delete, Restore, Survey };
+enum class Command { Items, Scan, List, Measure, Backup, Delete, Restore, Survey, Verify };
 
 struct Arguments {
     Command command = Command::Items;
@@ -21,6 +21,7 @@ struct Arguments {
     bool present = false; // --present: what the presence scan finds
     bool dryRun = false;
     bool deleteProtected = false; // delete: files other programs need go too
+    bool verified = false; // delete --verified: only files their item's archive holds unchanged
     bool json = false;
     bool quiet = false;
     std::optional<QString> lists;   // --lists DIR

@@ -10,6 +10,7 @@
 #include "commands/Restore.h"
 #include "commands/Scan.h"
 #include "commands/Survey.h"
+#include "commands/Verify.h"
 #include "platform/FileError.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
@@ -235,12 +236,18 @@ Outcome backup(const commands::Locations& where, const commands::ItemSet& items,
 }
 
 Outcome deleteItems(const commands::Locations& where, const commands::ItemSet& items, bool dryRun,
-                    bool deleteProtected, Progress& progress) {
+                    bool deleteProtected, bool verified, Progress& progress) {
     Outcome outcome{QStringLiteral("delete")};
-    const commands::DeleteReport report = commands::deleteSelected(
-        where, items, dryRun ? ops::DeleteMode::DryRun : ops::DeleteMode::Delete,
-        [&](int done, int total) { progress.show(done, total, QStringLiteral("delete")); },
-        deleteProtected ? commands::ProtectedChoice::Delete : commands::ProtectedChoice::Keep);
+    const ops::DeleteMode mode = dryRun ? ops::DeleteMode::DryRun : ops::DeleteMode::Delete;
+    const auto shown = [&](int done, int total) { progress.show(done, total, QStringLiteral("delete")); };
+    const commands::ProtectedChoice choice =
+        deleteProtected ? commands::ProtectedChoice::Delete : commands::ProtectedChoice::Keep;
+    commands::VerifiedDeleteReport checked;
+    if (verified)
+        checked = commands::deleteVerified(where, items, mode, shown, choice);
+    else
+        static_cast<commands::DeleteReport&>(checked) = commands::deleteSelected(where, items, mode, shown, choice);
+    const commands::DeleteReport& report = checked;
     progress.clear();
     QHash<QString, commands::ProtectedFile> deletedProtected;
     for (const commands::ProtectedFile& file : report.protectedDeleted)
@@ -284,6 +291,61 @@ Outcome deleteItems(const commands::Locations& where, const commands::ItemSet& i
     outcome.json.insert(QStringLiteral("deleteProtected"), deleteProtected);
     outcome.json.insert(QStringLiteral("protected"),
                         jsonProtected(deleteProtected ? report.protectedDeleted : report.protectedKept));
+    if (verified) {
+        QStringList kept;
+        for (const commands::KeptFile& file : checked.kept) {
+            outcome.fail(file.path, file.reason);
+            kept.append(file.path);
+        }
+        outcome.json.insert(QStringLiteral("kept"), jsonArray(kept));
+    }
+    return outcome;
+}
+
+Outcome verify(const commands::Locations& where, const commands::ItemSet& items) {
+    Outcome outcome{QStringLiteral("verify")};
+    const commands::VerifyReport report = commands::verifySelected(where, items);
+    failOn(outcome, report.failure);
+    QJsonArray reports;
+    for (const commands::ItemVerification& item : report.items) {
+        if (item.archiveMissing)
+            outcome.lines.append(QStringLiteral("%1\tno backup\t%2").arg(nameOf(item.item), item.archive));
+        else if (!item.archiveError.isEmpty())
+            outcome.lines.append(QStringLiteral("%1\tbackup unreadable\t%2").arg(nameOf(item.item), item.archive));
+        else
+            outcome.lines.append(QStringLiteral("%1\t%2 same, %3 differ, %4 not in backup, %5 only in backup\t%6")
+                                     .arg(nameOf(item.item))
+                                     .arg(item.same)
+                                     .arg(item.differs.size())
+                                     .arg(item.notInBackup.size())
+                                     .arg(item.onlyInBackup.size())
+                                     .arg(item.archive));
+        for (const QString& path : item.differs)
+            outcome.lines.append(QStringLiteral("differs\t") + path);
+        for (const QString& path : item.notInBackup)
+            outcome.lines.append(QStringLiteral("not in backup\t") + path);
+        for (const QString& path : item.onlyInBackup)
+            outcome.lines.append(QStringLiteral("only in backup\t") + path);
+
+        if (!item.archiveError.isEmpty())
+            outcome.fail(item.archive, item.archiveError);
+        for (const commands::CheckedFile& file : item.unreadable)
+            outcome.fail(file.path, QStringLiteral("could not be read to compare it: ") + file.reason);
+        const qsizetype unsafe = item.differs.size() + item.notInBackup.size();
+        if (unsafe > 0)
+            outcome.fail(item.archive,
+                         unsafe == 1 ? QStringLiteral("1 file the firmware holds is not in it unchanged")
+                                     : QStringLiteral("%1 files the firmware holds are not in it unchanged")
+                                           .arg(unsafe));
+        reports.append(QJsonObject{{QStringLiteral("item"), nameOf(item.item)},
+                                   {QStringLiteral("archive"), item.archive},
+                                   {QStringLiteral("archive_missing"), item.archiveMissing},
+                                   {QStringLiteral("same"), item.same},
+                                   {QStringLiteral("differs"), jsonArray(item.differs)},
+                                   {QStringLiteral("not_in_backup"), jsonArray(item.notInBackup)},
+                                   {QStringLiteral("only_in_backup"), jsonArray(item.onlyInBackup)}});
+    }
+    outcome.json.insert(QStringLiteral("items"), reports);
     return outcome;
 }
 
@@ -303,8 +365,11 @@ Outcome restore(const commands::Locations& where, const commands::ItemSet& items
         progress.clear();
     }
     const commands::RestoreReport& report = dryRun ? planned : run.report();
+    // A dry run also names what each archive would write.
+    const commands::RestorePreview preview = dryRun ? commands::previewRestore(where, items) : commands::RestorePreview();
     QJsonArray reports;
-    for (const commands::RestoreItemReport& item : report.items) {
+    for (qsizetype i = 0; i < report.items.size(); ++i) {
+        const commands::RestoreItemReport& item = report.items.at(i);
         QString outcomeText;
         switch (item.outcome) {
         case commands::RestoreOutcome::Extracted:
@@ -327,10 +392,30 @@ Outcome restore(const commands::Locations& where, const commands::ItemSet& items
             item.outcome == commands::RestoreOutcome::Pending)
             outcome.lines.append(
                 QStringLiteral("%1\t%2\t%3").arg(nameOf(item.item), outcomeText, item.archive));
-        reports.append(QJsonObject{{QStringLiteral("item"), nameOf(item.item)},
-                                   {QStringLiteral("archive"), item.archive},
-                                   {QStringLiteral("outcome"), outcomeText},
-                                   {QStringLiteral("message"), item.archiverMessage}});
+        QJsonObject json{{QStringLiteral("item"), nameOf(item.item)},
+                         {QStringLiteral("archive"), item.archive},
+                         {QStringLiteral("outcome"), outcomeText},
+                         {QStringLiteral("message"), item.archiverMessage}};
+        // The preview visits the same archives in the same order.
+        if (dryRun && i < preview.items.size() && preview.items.at(i).archive == item.archive &&
+            !preview.items.at(i).missing) {
+            const commands::ArchivePreview& writes = preview.items.at(i);
+            for (const QString& path : writes.create)
+                outcome.lines.append(QStringLiteral("create ") + path);
+            for (const QString& path : writes.overwrite)
+                outcome.lines.append(QStringLiteral("overwrite ") + path);
+            outcome.lines.append(QStringLiteral("same %1").arg(writes.same));
+            if (!writes.archiveError.isEmpty())
+                outcome.fail(writes.archive, writes.archiveError);
+            for (const commands::CheckedFile& file : writes.unreadable)
+                outcome.fail(file.path, QStringLiteral("could not be read to compare it: ") + file.reason);
+            for (const QString& name : writes.refused)
+                outcome.fail(writes.archive, QStringLiteral("holds \"%1\", which Return refuses as it lies outside the firmware").arg(name));
+            json.insert(QStringLiteral("create"), jsonArray(writes.create));
+            json.insert(QStringLiteral("overwrite"), jsonArray(writes.overwrite));
+            json.insert(QStringLiteral("same"), writes.same);
+        }
+        reports.append(json);
     }
     if (!dryRun)
         recordInLog(outcome, where, items, report);

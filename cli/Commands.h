@@ -19,8 +19,14 @@ Outcome list(const commands::Locations& where, const commands::ItemSet& items);
 Outcome measure(const commands::Locations& where, const commands::ItemSet& items);
 Outcome backup(const commands::Locations& where, const commands::ItemSet& items, bool dryRun,
                Progress& progress);
+// `verified`: only the files their item's archive holds unchanged; every other one is kept
+// and named as a failure.
 Outcome deleteItems(const commands::Locations& where, const commands::ItemSet& items, bool dryRun,
-                    bool deleteProtected, Progress& progress);
+                    bool deleteProtected, bool verified, Progress& progress);
+// Each item's archive against the firmware: a summary line per item, then every path that is
+// not the same; a failure per item whose listed files are not all held unchanged.
+Outcome verify(const commands::Locations& where, const commands::ItemSet& items);
+// A dry run names every file Return would create or overwrite.
 Outcome restore(const commands::Locations& where, const commands::ItemSet& items, bool dryRun,
                 Progress& progress);
 // The survey; with `listFolder`, one removal list per unknown application written there.

@@ -138,9 +138,12 @@ int run(const cli::Arguments& args) {
         return cli::deliver(outcome, style);
     }
     case cli::Command::Delete:
-        return cli::deliver(cli::deleteItems(where, items, args.dryRun, args.deleteProtected, progress), style);
+        return cli::deliver(
+            cli::deleteItems(where, items, args.dryRun, args.deleteProtected, args.verified, progress), style);
     case cli::Command::Restore:
         return cli::deliver(cli::restore(where, items, args.dryRun, progress), style);
+    case cli::Command::Verify:
+        return cli::deliver(cli::verify(where, items), style);
     case cli::Command::Items:
     case cli::Command::Scan:
     case cli::Command::Survey:

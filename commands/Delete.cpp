@@ -6,10 +6,9 @@
 
 namespace commands {
 
-namespace {
-
 DeleteReport deleteGuarded(const Locations& where, const QStringList& lines, const catalogue::Selection& selection,
-                           ops::DeleteMode mode, const ops::DeleteProgress& progress, ProtectedChoice choice) {
+                           const catalogue::Selection& folders, ops::DeleteMode mode,
+                           const ops::DeleteProgress& progress, ProtectedChoice choice) {
     DeleteReport report;
     const GuardReport guard = findProtected(where, lines, ItemSet::copyOf(selection));
     if (guard.failure) {
@@ -24,7 +23,7 @@ DeleteReport deleteGuarded(const Locations& where, const QStringList& lines, con
         toDelete.removeIf([&](const QString& line) { return kept.contains(line); });
     }
     static_cast<ops::DeleteReport&>(report) =
-        ops::DeleteListed(toDelete, where.firmware, selection, mode, progress);
+        ops::DeleteListed(toDelete, where.firmware, folders, mode, progress);
     if (choice == ProtectedChoice::Keep) {
         report.protectedKept = guard.files;
     } else {
@@ -36,15 +35,13 @@ DeleteReport deleteGuarded(const Locations& where, const QStringList& lines, con
     return report;
 }
 
-} // namespace
-
 DeleteReport deleteListed(const Locations& where, const QStringList& lines, const catalogue::Selection& selection,
                           ProtectedChoice choice) {
     DeleteReport report;
     report.firmware = checkFirmwareFolder(where.firmware);
     if (report.firmware != FirmwareCheck::Usable)
         return report;
-    report = deleteGuarded(where, lines, selection, ops::DeleteMode::Delete, {}, choice);
+    report = deleteGuarded(where, lines, selection, selection, ops::DeleteMode::Delete, {}, choice);
     return report;
 }
 
@@ -59,7 +56,7 @@ DeleteReport deleteSelected(const Locations& where, const catalogue::Selection& 
         report.failure = listed.failure;
         return report;
     }
-    return deleteGuarded(where, listed.paths(), selection, mode, progress, choice);
+    return deleteGuarded(where, listed.paths(), selection, selection, mode, progress, choice);
 }
 
 } // namespace commands

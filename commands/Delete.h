@@ -31,6 +31,13 @@ struct DeleteReport : ops::DeleteReport {
 DeleteReport deleteListed(const Locations& where, const QStringList& lines, const catalogue::Selection& selection,
                           ProtectedChoice choice = ProtectedChoice::Keep);
 
+// The lines through the guard (`selection` the ticked items whose own packages do not count),
+// then deleted, and the fixed folders of the items ticked in `folders` removed; the firmware
+// folder is not checked here.
+DeleteReport deleteGuarded(const Locations& where, const QStringList& lines, const catalogue::Selection& selection,
+                           const catalogue::Selection& folders, ops::DeleteMode mode,
+                           const ops::DeleteProgress& progress, ProtectedChoice choice);
+
 // Delete of the items in `selection` without a removal list: the entries Add lists for them,
 // then as deleteListed. A list file that cannot be read stops it before anything is deleted. A
 // dry run reports what would be deleted and removed, and changes nothing.

@@ -12,13 +12,15 @@ QString sizeLine(int files, double bytes, const QString& manyFiles, const QStrin
     return (files == 1 ? oneFile : manyFiles).arg(QString::number(files), megabytes);
 }
 
-QString checkBoxToolTip(int checkBox, const QString& sizeLine) {
+QString checkBoxToolTip(int checkBox, const QString& sizeLine, const QString& backupLine) {
     QStringList lines;
     for (const texts::FixedHint& hint : texts::kFixedCheckBoxHints)
         if (hint.checkBox == checkBox)
             lines << platform::toQString(hint.text);
     if (!sizeLine.isEmpty())
         lines << sizeLine;
+    if (!backupLine.isEmpty())
+        lines << backupLine;
     return lines.join(QLatin1Char('\n'));
 }
 

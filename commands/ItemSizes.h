@@ -11,7 +11,8 @@ QString sizeLine(int files, double bytes, const QString& manyFiles, const QStrin
                  const QString& decimalPoint);
 
 // The tooltip of catalogue box `checkBox`: its fixed hint first where it has one, then
-// `sizeLine` on a line of its own when that is not empty. Empty when there is neither.
-QString checkBoxToolTip(int checkBox, const QString& sizeLine);
+// `sizeLine` and `backupLine`, each on a line of its own when it is not empty. Empty when there
+// is none of them.
+QString checkBoxToolTip(int checkBox, const QString& sizeLine, const QString& backupLine = {});
 
 } // namespace commands

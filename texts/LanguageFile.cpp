@@ -29,4 +29,8 @@ LanguageTexts readPathDialogTexts(const QString& path) {
     return readTexts(path, kPathDialogTexts);
 }
 
+LanguageTexts readItemWindowTexts(const QString& path) {
+    return readTexts(path, kItemWindowTexts);
+}
+
 } // namespace texts

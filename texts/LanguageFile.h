@@ -29,5 +29,7 @@ LanguageTexts readTexts(const QString& path, std::span<const TextRow> rows);
 LanguageTexts readMainWindowTexts(const QString& path);
 // The path dialog's three texts (kPathDialogTexts).
 LanguageTexts readPathDialogTexts(const QString& path);
+// The item window's texts (kItemWindowTexts).
+LanguageTexts readItemWindowTexts(const QString& path);
 
 } // namespace texts

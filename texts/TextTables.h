@@ -45,6 +45,10 @@ enum InterfaceText {
     BtnDeleteProtected,
     BtnCancel,
     HintProtected, // %1: who needs the file
+    HintBackup,           // the backup line of a box's tooltip: %1 when written, %2 files
+    HintBackupOneFile,    // the same for an archive of one file
+    HintBackupUnreadable, // %1 when written; the archive cannot be listed
+    HintNoBackup,         // the item has no archive
 };
 
 struct TextRow {
@@ -71,7 +75,7 @@ constexpr TextRow fixedAppCheck(std::string_view caption, int checkBox) {
 
 // The main window's texts in the order Lang reads and assigns them.
 // clang-format off
-inline constexpr std::array<TextRow, 84> kMainWindowTexts{{
+inline constexpr std::array<TextRow, 88> kMainWindowTexts{{
     detail::appCheck(6),  detail::appCheck(2),  detail::appCheck(1),  detail::appCheck(8),
     detail::appCheck(7),  detail::appCheck(26), detail::appCheck(16), detail::appCheck(13),
     detail::appCheck(39), detail::appCheck(42), detail::appCheck(49), detail::appCheck(3),
@@ -139,6 +143,10 @@ inline constexpr std::array<TextRow, 84> kMainWindowTexts{{
     {"Hint", "Protected line",
      "Needed by %1: they do not start without this file. Delete keeps it unless you choose otherwise.",
      Receiver::InterfaceText, HintProtected},
+    {"Hint", "Backup",                    "Backup: %1, %2 files",   Receiver::InterfaceText, HintBackup},
+    {"Hint", "Backup one file",           "Backup: %1, %2 file",    Receiver::InterfaceText, HintBackupOneFile},
+    {"Hint", "Backup unreadable",         "Backup: %1, cannot be read", Receiver::InterfaceText, HintBackupUnreadable},
+    {"Hint", "No backup",                 "No backup",              Receiver::InterfaceText, HintNoBackup},
 }};
 
 // The four catalogue boxes that show the item's full Russian name on hover, in every interface
@@ -160,6 +168,41 @@ inline constexpr std::array<TextRow, 3> kPathDialogTexts{{
     {"Lbl", "Enter the path",                 "Enter the path",                 Receiver::DialogCaption,      0},
     {"Msg", "Specify_the_directory", "Specify the directory with the unpacked firmware",
      Receiver::InterfaceText, MsgSpecifyDirectory},
+}};
+
+// The item window (a right click on a catalogue box), read when it opens, in this order.
+enum ItemWindowText {
+    ItemFilesHeading, // %1: the item's caption
+    ItemNoFiles,
+    ItemColumnFile,
+    ItemColumnSize,
+    ItemColumnBackup,
+    ItemColumnGuard,
+    ItemStateSame,
+    ItemStateChanged,
+    ItemStateNotBackedUp,
+    ItemStateUnreadable,
+    ItemProtected,
+    ItemStaleHeading,
+    ItemNoStaleLines,
+    ItemClose,
+};
+inline constexpr std::array<TextRow, 14> kItemWindowTexts{{
+    {"Lbl", "Item files",        "Files of %1 in this firmware:",          Receiver::InterfaceText, ItemFilesHeading},
+    {"Lbl", "Item no files",     "This firmware holds none of its files.", Receiver::InterfaceText, ItemNoFiles},
+    {"Lbl", "Item column file",  "File",                                   Receiver::InterfaceText, ItemColumnFile},
+    {"Lbl", "Item column size",  "Size",                                   Receiver::InterfaceText, ItemColumnSize},
+    {"Lbl", "Item column backup", "Backup",                                 Receiver::InterfaceText, ItemColumnBackup},
+    {"Lbl", "Item column guard", "Guard",                                  Receiver::InterfaceText, ItemColumnGuard},
+    {"Lbl", "Item same",         "same",                                   Receiver::InterfaceText, ItemStateSame},
+    {"Lbl", "Item changed",      "changed",                                Receiver::InterfaceText, ItemStateChanged},
+    {"Lbl", "Item not backed up", "not backed up",                         Receiver::InterfaceText, ItemStateNotBackedUp},
+    {"Lbl", "Item unreadable",   "cannot be read",                         Receiver::InterfaceText, ItemStateUnreadable},
+    {"Lbl", "Item protected",    "protected",                              Receiver::InterfaceText, ItemProtected},
+    {"Lbl", "Item stale lines",  "Lines of its lists that match nothing in this firmware:",
+     Receiver::InterfaceText, ItemStaleHeading},
+    {"Lbl", "Item no stale lines", "none",                                 Receiver::InterfaceText, ItemNoStaleLines},
+    {"Btn", "Close",             "Close",                                  Receiver::InterfaceText, ItemClose},
 }};
 // clang-format on
 

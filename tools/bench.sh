@@ -16,6 +16,7 @@ benchmarks=(
   bench_startup
   bench_sizes
   bench_survey
+  bench_verify
 )
 figures=$(mktemp)
 trap 'rm -f "$figures"' EXIT

@@ -2,12 +2,17 @@
 // and the removal list with files other programs need and Delete's question about them to PNG
 // files, offscreen, in each interface language, so anyone can look at the windows without a display:
 //   render-windows <output folder> [firmware folder] [--run <ready-to-run folder>]
+// With a firmware folder, also the tooltip of the first item the scan finds (with its backup
+// line, from back/ in the current folder) and that item's window.
 // The language files come from the ready-to-run folder (default: ../run beside this tool).
 #include "app/DesignStyle.h"
+#include "app/ItemWindow.h"
 #include "app/LineListModel.h"
 #include "app/QtDialogs.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "catalogue/Catalogue.h"
+#include "commands/Archiver.h"
 #include "commands/Guard.h"
 #include "platform/Paths.h"
 #include "support/ScriptedDialogs.h"
@@ -15,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -25,6 +31,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <QToolTip>
+#include <optional>
 
 namespace {
 // Names every caption that is wider than its control, so a translation that clips shows up.
@@ -87,6 +95,8 @@ int main(int argc, char* argv[]) {
                 QTextStream(stderr) << "missing " << source << " (English defaults shown)\n";
         }
         QFile::link(run + QStringLiteral("/guard"), folder.filePath(QStringLiteral("guard")));
+        // The archiver beside the program, which lists the backups for the tooltips.
+        QFile::link(run + QStringLiteral("/romsweep-archiver"), folder.filePath(QStringLiteral("romsweep-archiver")));
         QFile config(folder.filePath(QStringLiteral("config.ini")));
         if (config.open(QIODevice::WriteOnly))
             config.write(index == 0 ? "[RSW-config]\r\nLang=en\r\n" : "[RSW-config]\r\nLang=ru\r\n");
@@ -111,6 +121,35 @@ int main(int argc, char* argv[]) {
         reportClipped(form2, code);
         save(form2, QStringLiteral("%1/path-dialog-%2.png").arg(out, code));
         form2.hide();
+        // The first item found that has a backup, else the first found.
+        std::optional<std::size_t> shown;
+        for (std::size_t index = 0; index < catalogue::kCatalogue.size(); ++index) {
+            const QString name = QString::fromUtf8(catalogue::kCatalogue[index].archiveName.data(),
+                                                   qsizetype(catalogue::kCatalogue[index].archiveName.size()));
+            if (!form1.CheckBox(catalogue::kCatalogue[index].checkBox)->isChecked())
+                continue;
+            const bool backedUp = QFile::exists(commands::archivePath(form1.locations(), name));
+            if (!shown || backedUp)
+                shown = index;
+            if (backedUp)
+                break;
+        }
+        if (shown && !firmware.isEmpty()) {
+            const std::size_t index = *shown;
+            QCheckBox* box = form1.CheckBox(catalogue::kCatalogue[index].checkBox);
+            // The tooltip as a hover shows it, its backup line read then.
+            QHelpEvent hover(QEvent::ToolTip, QPoint(4, 4), box->mapToGlobal(QPoint(4, 4)));
+            QApplication::sendEvent(box, &hover);
+            QToolTip::showText(box->mapToGlobal(QPoint(4, 4)), box->toolTip(), box);
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->inherits("QTipLabel") && widget->isVisible())
+                    save(*widget, QStringLiteral("%1/tooltip-%2.png").arg(out, code));
+            QToolTip::hideText();
+            if (ItemWindow* window = form1.openItemWindow(index)) {
+                save(*window, QStringLiteral("%1/item-window-%2.png").arg(out, code));
+                window->close();
+            }
+        }
         // The box as the program shows it; a grab has no title bar, so its width is printed
         // beside the width its title needs.
         QtDialogs boxes;

@@ -250,7 +250,8 @@ void TestAppTexts::langFullFileSetsEveryText() {
         &f.MsgFirmwareMissing, &f.MsgFirmwareNotFolder, &f.HintItemFiles,  &f.HintItemOneFile,
         &f.MsgLogNotWritten,   &f.MsgProtectedFiles,    &f.MsgProtectedNeededBy, &f.MsgAndMore,
         &f.MsgProtectedQuestion, &f.MsgProtectedKept,   &f.BtnKeepProtected, &f.BtnDeleteProtected,
-        &f.BtnCancel,          &f.HintProtected};
+        &f.BtnCancel,          &f.HintProtected,        &f.HintBackup,     &f.HintBackupOneFile,
+        &f.HintBackupUnreadable, &f.HintNoBackup};
     for (const texts::TextRow& row : texts::kMainWindowTexts) {
         const QString expected = QStringLiteral("en:") + platform::toQString(row.key);
         QString actual;

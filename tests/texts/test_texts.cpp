@@ -40,7 +40,8 @@ QString receiverName(const texts::TextRow& row) {
         "MsgFirmwareMissing", "MsgFirmwareNotFolder", "HintItemFiles",  "HintItemOneFile",
         "MsgLogNotWritten",   "MsgProtectedFiles",    "MsgProtectedNeededBy", "MsgAndMore",
         "MsgProtectedQuestion", "MsgProtectedKept",   "BtnKeepProtected", "BtnDeleteProtected",
-        "BtnCancel",          "HintProtected"};
+        "BtnCancel",          "HintProtected",        "HintBackup",     "HintBackupOneFile",
+        "HintBackupUnreadable", "HintNoBackup"};
     switch (row.receiver) {
     case texts::Receiver::CheckBoxCaption:
         return QStringLiteral("CheckBox%1").arg(row.number);
@@ -159,6 +160,10 @@ const ExpectedRow kExpectedMainRows[] = {
     {"Hint", "Protected line",
      "Needed by %1: they do not start without this file. Delete keeps it unless you choose otherwise.",
      "HintProtected"},
+    {"Hint", "Backup", "Backup: %1, %2 files", "HintBackup"},
+    {"Hint", "Backup one file", "Backup: %1, %2 file", "HintBackupOneFile"},
+    {"Hint", "Backup unreadable", "Backup: %1, cannot be read", "HintBackupUnreadable"},
+    {"Hint", "No backup", "No backup", "HintNoBackup"},
 };
 
 const ExpectedRow kExpectedDialogRows[] = {
@@ -656,6 +661,8 @@ void TestTexts::shippedLanguageFilesHoldEveryKey() {
     for (const texts::TextRow& row : texts::kMainWindowTexts)
         check(row);
     for (const texts::TextRow& row : texts::kPathDialogTexts)
+        check(row);
+    for (const texts::TextRow& row : texts::kItemWindowTexts)
         check(row);
 
     // Every key line of the file is one the program reads (a mistyped key would go unread).
