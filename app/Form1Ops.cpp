@@ -59,8 +59,9 @@ void TForm1::SpeedButton4Click() {
         return;
     const commands::Locations where = locations();
     const commands::ItemSet ticked = commands::ItemSet::copyOf(*this);
+    commands::CommandRecord record(where, QStringLiteral("Delete"), ticked);
     const commands::DeleteReport report = commands::deleteListed(where, ListBox1Lines->lines(), ticked);
-    const auto logFailure = commands::logCommand(where, ticked, report);
+    const auto logFailure = record.finish(report);
     if (report.clean())
         closingBox(MsgDone, false, logFailure);
     else

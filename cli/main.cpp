@@ -5,13 +5,14 @@
 #include "cli/Commands.h"
 #include "cli/Output.h"
 #include "cli/Progress.h"
+#include "cli/StopSignals.h"
+#include "commands/ActionLog.h"
 #include "commands/Firmware.h"
 #include "commands/ItemNames.h"
 #include "commands/Locations.h"
 #include "commands/ProgramInfo.h"
 #include "commands/Scan.h"
 #include "commands/Selection.h"
-#include "ops/RemoveFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,9 +34,6 @@ commands::Locations locationsFor(const cli::Arguments& args) {
         where.lists = absolute(*args.lists);
     if (args.backups)
         where.backups = absolute(*args.backups);
-    // A staging folder of this run's own, so a window or another run backing up the same item
-    // at the same time never mixes its files with ours; removed when the backup has ended.
-    where.staging += QStringLiteral("/cli-") + QString::number(QCoreApplication::applicationPid());
     return where;
 }
 
@@ -64,9 +62,43 @@ commands::ItemSet namedItems(const cli::Arguments& args, const QStringList& capt
     return items;
 }
 
+// Delete, Backup and Return that a process did not finish (killed, crashed, stopped), as the
+// log shows them: said once, on standard error, whatever this run is asked to do.
+void warnOfUnfinishedCommands(const commands::Locations& where) {
+    for (const commands::UnfinishedCommand& command : commands::unfinishedCommands(where.log))
+        std::fputs(("romsweep-cli: " + commands::unfinishedNotice(command) + QLatin1Char('\n')).toLocal8Bit().constData(),
+                   stderr);
+}
+
+bool changesFirmware(const cli::Arguments& args) {
+    return !args.dryRun && (args.command == cli::Command::Backup || args.command == cli::Command::Delete ||
+                            args.command == cli::Command::Restore);
+}
+
+int runCommand(const cli::Arguments& args, const commands::Locations& where, const commands::ItemSet& items,
+               const cli::OutputStyle& style, cli::Progress& progress) {
+    switch (args.command) {
+    case cli::Command::List:
+        return cli::deliver(cli::list(where, items), style);
+    case cli::Command::Measure:
+        return cli::deliver(cli::measure(where, items), style);
+    case cli::Command::Backup:
+        return cli::deliver(cli::backup(where, items, args.dryRun, progress), style);
+    case cli::Command::Delete:
+        return cli::deliver(cli::deleteItems(where, items, args.dryRun, progress), style);
+    case cli::Command::Restore:
+        return cli::deliver(cli::restore(where, items, args.dryRun, progress), style);
+    case cli::Command::Items:
+    case cli::Command::Scan:
+        break;
+    }
+    return 0;
+}
+
 int run(const cli::Arguments& args) {
     const cli::OutputStyle style{args.json, args.quiet};
     const commands::Locations where = locationsFor(args);
+    warnOfUnfinishedCommands(where);
     const QStringList captions = commands::englishCaptions(where);
     if (args.command == cli::Command::Items)
         return cli::deliver(cli::listItems(captions), style);
@@ -87,25 +119,12 @@ int run(const cli::Arguments& args) {
             items.insert(item);
     }
     cli::Progress progress(!args.quiet);
-    switch (args.command) {
-    case cli::Command::List:
-        return cli::deliver(cli::list(where, items), style);
-    case cli::Command::Measure:
-        return cli::deliver(cli::measure(where, items), style);
-    case cli::Command::Backup: {
-        const cli::Outcome outcome = cli::backup(where, items, args.dryRun, progress);
-        ops::RemoveFolder(where.staging);
-        return cli::deliver(outcome, style);
-    }
-    case cli::Command::Delete:
-        return cli::deliver(cli::deleteItems(where, items, args.dryRun, progress), style);
-    case cli::Command::Restore:
-        return cli::deliver(cli::restore(where, items, args.dryRun, progress), style);
-    case cli::Command::Items:
-    case cli::Command::Scan:
-        break;
-    }
-    return 0;
+    // From here a signal lets the command finish the file in hand and write its record.
+    if (changesFirmware(args))
+        cli::stopOnSignals();
+    const int status = runCommand(args, where, items, style, progress);
+    const int stopped = cli::stopExitStatus();
+    return stopped != 0 ? stopped : status;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "lists/Collect.h"
 #include "ops/Delete.h"
 #include "platform/FileSystem.h"
+#include "platform/StopRequest.h"
 #include "platform/Strings.h"
 
 namespace commands {
@@ -52,10 +53,7 @@ QString describeBackupFailures(const BackupReport& report) {
 }
 
 BackupRun::BackupRun(Locations where, ItemSet selection, QObject* parent)
-    : CommandRun(parent), m_where(std::move(where)), m_selection(selection),
-      m_archivers(archiverProgram(m_where)) {
-    connect(&m_archivers, &ArchiverRuns::finished, this, &BackupRun::archiverEnded);
-}
+    : ArchiverCommandRun(std::move(where), selection, parent) {}
 
 BackupRun::~BackupRun() {
     if (m_worker.joinable())
@@ -74,6 +72,12 @@ std::optional<platform::FileError> BackupRun::stageAll(const std::function<void(
         item.archive = archivePath(m_where, archiveName);
         // The fixed folders Delete removes for this item go into its archive too, so Return
         // brings back everything Delete took.
+        if (platform::stopRequested()) { // the items after the one in hand are not staged
+            batch.clear();
+            item.outcome = ArchiveOutcome::Stopped;
+            staged(std::move(item));
+            return;
+        }
         const int box = catalogue::kCatalogue[item.item].checkBox;
         for (const ops::FixedFolder& folder : ops::kFixedFolders)
             if (ops::backedUpWith(folder, box, m_selection))
@@ -86,6 +90,9 @@ std::optional<platform::FileError> BackupRun::stageAll(const std::function<void(
         item.staged = result.staged;
         item.missed = result.missed;
         item.files = result.sources;
+        item.stagedFiles = result.files;
+        if (result.stopped)
+            item.outcome = ArchiveOutcome::Stopped;
         staged(std::move(item));
     };
     lists::Collector collector(firmware, lists::memoTargets(&batch, backupItem), m_where.lists);
@@ -98,10 +105,24 @@ std::optional<platform::FileError> BackupRun::stageAll(const std::function<void(
     return std::nullopt;
 }
 
-void BackupRun::start() {
+bool BackupRun::prepare() {
     m_report.firmware = checkFirmwareFolder(m_where.firmware);
-    if (m_report.firmware != FirmwareCheck::Usable) {
-        finish();
+    if (m_report.firmware != FirmwareCheck::Usable)
+        return false;
+    m_staging = std::make_unique<ops::RunStaging>(m_where.staging);
+    if (m_staging->failure()) {
+        m_report.failure = m_staging->failure();
+        return false;
+    }
+    // Every command line built from here on names the run's own folder.
+    m_where.staging = m_staging->folder();
+    return true;
+}
+
+void BackupRun::start() {
+    hold(); // until the staging is over
+    if (!prepare()) {
+        release();
         return;
     }
     step(0, 2 * m_selection.size());
@@ -116,12 +137,13 @@ void BackupRun::start() {
 }
 
 void BackupRun::runHere() {
-    m_report.firmware = checkFirmwareFolder(m_where.firmware);
-    if (m_report.firmware == FirmwareCheck::Usable) {
+    hold();
+    if (prepare()) {
         stagingDone(stageAll([this](BackupItemReport item) { itemStaged(std::move(item)); }));
-        m_archivers.waitForAll();
+        waitForArchivers();
+    } else {
+        release();
     }
-    finish();
 }
 
 void BackupRun::planHere() {
@@ -135,17 +157,19 @@ void BackupRun::planHere() {
 void BackupRun::itemStaged(BackupItemReport item) {
     const int id = int(m_report.items.size());
     const QString archiveName = item.archiveName;
+    const bool stopped = item.outcome == ArchiveOutcome::Stopped;
     m_report.items.append(std::move(item));
     step(int(m_report.items.size()) + m_archived, 2 * m_selection.size());
-    m_archivers.start(id, addArguments(m_where, archiveName));
+    if (stopped)
+        return; // half an item's files would make an archive that lacks the rest
+    startArchiver(id, addArguments(m_where, archiveName));
 }
 
 void BackupRun::stagingDone(std::optional<platform::FileError> failure) {
     if (m_worker.joinable())
         m_worker.join();
     m_report.failure = std::move(failure);
-    m_stagingDone = true;
-    finishWhenIdle();
+    release();
 }
 
 void BackupRun::archiverEnded(int id, const ArchiverResult& result) {
@@ -162,12 +186,15 @@ void BackupRun::archiverEnded(int id, const ArchiverResult& result) {
     }
     ++m_archived;
     step(int(m_report.items.size()) + m_archived, 2 * m_selection.size());
-    finishWhenIdle();
 }
 
-void BackupRun::finishWhenIdle() {
-    if (m_stagingDone && m_archivers.running() == 0)
-        finish();
+void BackupRun::beforeFinish() {
+    const bool stopped = std::any_of(m_report.items.begin(), m_report.items.end(), [](const auto& item) {
+        return item.outcome == ArchiveOutcome::Stopped;
+    });
+    if (stopped)
+        m_report.stoppedBy = platform::stopSignal();
+    m_staging.reset(); // the archivers are done with it
 }
 
 BackupReport runBackup(const Locations& where, const catalogue::Selection& selection) {

@@ -1,6 +1,7 @@
 #include "commands/Delete.h"
 
 #include "commands/Collect.h"
+#include "platform/StopRequest.h"
 
 namespace commands {
 
@@ -10,6 +11,8 @@ DeleteReport deleteListed(const Locations& where, const QStringList& lines,
     report.firmware = checkFirmwareFolder(where.firmware);
     if (report.firmware == FirmwareCheck::Usable)
         static_cast<ops::DeleteReport&>(report) = ops::DeleteListed(lines, where.firmware, selection);
+    if (report.stopped)
+        report.stoppedBy = platform::stopSignal();
     return report;
 }
 
@@ -26,6 +29,8 @@ DeleteReport deleteSelected(const Locations& where, const catalogue::Selection& 
     }
     static_cast<ops::DeleteReport&>(report) =
         ops::DeleteListed(listed.paths(), where.firmware, selection, mode, progress);
+    if (report.stopped)
+        report.stoppedBy = platform::stopSignal();
     return report;
 }
 

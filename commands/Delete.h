@@ -14,6 +14,8 @@ struct DeleteReport : ops::DeleteReport {
     FirmwareCheck firmware = FirmwareCheck::Usable; // anything else: nothing was deleted
     // deleteSelected: a list file that could not be read; nothing was deleted.
     std::optional<platform::FileError> failure;
+    // The signal that stopped the walk before every entry was visited, or 0.
+    int stoppedBy = 0;
 };
 
 // Deletes the file each line of `lines` names (full paths) and then the fixed folders of the

@@ -3,6 +3,7 @@
 #include "catalogue/Catalogue.h"
 #include "ops/Restore.h"
 #include "platform/FileSystem.h"
+#include "platform/StopRequest.h"
 #include "platform/Strings.h"
 
 namespace commands {
@@ -23,10 +24,7 @@ QString describeRestoreFailures(const RestoreReport& report) {
 }
 
 RestoreRun::RestoreRun(Locations where, ItemSet selection, QObject* parent)
-    : CommandRun(parent), m_where(std::move(where)), m_selection(selection),
-      m_archivers(archiverProgram(m_where)) {
-    connect(&m_archivers, &ArchiverRuns::finished, this, &RestoreRun::archiverEnded);
-}
+    : ArchiverCommandRun(std::move(where), selection, parent) {}
 
 RestoreReport planRestore(const Locations& where, const catalogue::Selection& selection) {
     RestoreReport report;
@@ -48,21 +46,40 @@ RestoreReport planRestore(const Locations& where, const catalogue::Selection& se
 }
 
 void RestoreRun::start() {
+    hold();
     m_report = planRestore(m_where, m_selection);
-    for (qsizetype i = 0; i < m_report.items.size(); ++i) {
-        if (m_report.items.at(i).outcome != RestoreOutcome::Pending)
-            continue;
-        ++m_extracting;
-        m_archivers.start(int(i), extractArguments(m_where, m_report.items.at(i).archiveName));
-    }
-    m_started = true;
-    step(m_ended, m_extracting);
-    finishWhenIdle();
+    m_after.resize(m_report.items.size());
+    m_launched.fill(false, m_report.items.size());
+    for (const RestoreItemReport& item : std::as_const(m_report.items))
+        m_extracting += item.outcome == RestoreOutcome::Pending;
+    step(0, m_extracting);
+    startReady();
+    release();
 }
 
 void RestoreRun::runHere() {
     start();
-    m_archivers.waitForAll();
+    waitForArchivers();
+}
+
+void RestoreRun::startReady() {
+    for (qsizetype i = 0; i < m_report.items.size(); ++i) {
+        RestoreItemReport& item = m_report.items[i];
+        if (item.outcome != RestoreOutcome::Pending || m_launched[i])
+            continue;
+        if (platform::stopRequested()) {
+            item.outcome = RestoreOutcome::Stopped;
+            continue;
+        }
+        const bool ready = std::all_of(m_after[i].begin(), m_after[i].end(), [this](qsizetype earlier) {
+            const RestoreOutcome outcome = m_report.items.at(earlier).outcome;
+            return outcome != RestoreOutcome::Pending;
+        });
+        if (!ready)
+            continue;
+        m_launched[i] = true;
+        startArchiver(int(i), extractArguments(m_where, item.archiveName));
+    }
 }
 
 void RestoreRun::archiverEnded(int id, const ArchiverResult& result) {
@@ -70,14 +87,14 @@ void RestoreRun::archiverEnded(int id, const ArchiverResult& result) {
     item.outcome = result.succeeded() ? RestoreOutcome::Extracted : RestoreOutcome::Failed;
     item.archiverMessage = result.message;
     ++m_ended;
-    if (m_started)
-        step(m_ended, m_extracting);
-    finishWhenIdle();
+    step(m_ended, m_extracting);
+    startReady();
 }
 
-void RestoreRun::finishWhenIdle() {
-    if (m_started && m_archivers.running() == 0)
-        finish();
+void RestoreRun::beforeFinish() {
+    for (const RestoreItemReport& item : std::as_const(m_report.items))
+        if (item.outcome == RestoreOutcome::Stopped)
+            m_report.stoppedBy = platform::stopSignal();
 }
 
 RestoreReport runRestore(const Locations& where, const catalogue::Selection& selection) {

@@ -17,6 +17,7 @@ enum class RestoreOutcome {
     Missing,   // no archive file for the item
     Extracted, // its files are back in the firmware
     Failed,    // see archiverMessage
+    Stopped,   // a stop came before its archiver started; the firmware is as it was for it
 };
 
 struct RestoreItemReport {
@@ -25,11 +26,16 @@ struct RestoreItemReport {
     QString archive; // its path
     RestoreOutcome outcome = RestoreOutcome::Pending;
     QString archiverMessage; // when Failed
+    // When its archiver was killed: the firmware files the archive holds, any of which may be
+    // half written.
+    QStringList mayBeHalfWritten;
 };
 
 struct RestoreReport {
     FirmwareCheck firmware = FirmwareCheck::Usable; // anything else: nothing was done
     QList<RestoreItemReport> items;                 // the ticked rows, in restore-table order
+    // The signal that stopped the run before every archive was extracted, or 0.
+    int stoppedBy = 0;
 
     bool ok() const; // every archive found and extracted
 };
@@ -40,8 +46,11 @@ QString describeRestoreFailures(const RestoreReport& report);
 
 // One Return under way. start() starts an archiver per archive found and returns at once;
 // finished() comes once every archiver has ended (before start() returns when none runs).
+// Archives that hold a file in common are never extracted at the same time: the later one in
+// restore-table order waits until the earlier has ended, so its copy wins whole. A stop asked
+// of the process starts no more archivers and waits for those at work.
 // The firmware folder is never created: a firmware path that is no folder does nothing.
-class RestoreRun : public CommandRun {
+class RestoreRun : public ArchiverCommandRun {
     Q_OBJECT
   public:
     RestoreRun(Locations where, ItemSet selection, QObject* parent = nullptr);
@@ -50,17 +59,17 @@ class RestoreRun : public CommandRun {
     // Returns when every archiver has ended, without an event loop.
     void runHere();
     const RestoreReport& report() const { return m_report; }
-    int runningArchivers() const { return m_archivers.running(); }
 
   private:
-    void archiverEnded(int id, const ArchiverResult& result);
-    void finishWhenIdle();
+    // Starts every archive whose earlier overlapping archives have all ended.
+    void startReady();
+    void archiverEnded(int id, const ArchiverResult& result) override;
+    void beforeFinish() override;
 
-    const Locations m_where;
-    const ItemSet m_selection;
     RestoreReport m_report;
-    ArchiverRuns m_archivers;
-    bool m_started = false;
+    // Per item: the earlier items (indices into m_report.items) it must wait for.
+    QList<QList<qsizetype>> m_after;
+    QList<bool> m_launched; // per item: its archiver has been started
     int m_extracting = 0;
     int m_ended = 0;
 };

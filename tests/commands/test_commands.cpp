@@ -10,7 +10,9 @@
 #include "commands/Scan.h"
 #include "commands/Selection.h"
 #include "lists/Collect.h"
+#include "commands/ActionLog.h"
 #include "platform/Paths.h"
+#include "platform/StopRequest.h"
 #include "platform/Strings.h"
 #include "support/TestKit.h"
 
@@ -65,6 +67,9 @@ class TestCommands : public QObject {
     void backupReportsFilesItCouldNotStage_data();
     void backupReportsFilesItCouldNotStage();
     void startedBackupIsWatchedThroughItsHandle();
+    void backupArchivesTheFirmwareNotALeftover();
+    void stopEndsBackupAfterTheItemInHand();
+    void stopBeforeDeleteLeavesARecordThatSaysSo();
     void cycleBringsBackTheFixedFolders_data();
     void cycleBringsBackTheFixedFolders();
     void restoreGathersEveryArchiverFailure();
@@ -306,8 +311,8 @@ void TestCommands::backupWritesOneArchivePerItemWhereLocationsSay() {
     QCOMPARE(report.items[2].existing, 0);
     QCOMPARE(report.items[2].outcome, commands::ArchiveOutcome::NothingToKeep);
     QVERIFY(!QFileInfo::exists(report.items[2].archive));
-    // The archiver wiped what it packed; nothing went to the current folder.
-    QCOMPARE(testkit::filesBelow(m_where.staging), QStringList());
+    // The run removed its staging folder; only the lock runs take turns on stays.
+    QCOMPARE(testkit::filesBelow(m_where.staging), QStringList{QStringLiteral(".lock")});
     QVERIFY(!QFileInfo::exists(m_scratch->file(QStringLiteral("back"))));
 }
 
@@ -337,6 +342,14 @@ void TestCommands::backupReportsFilesItCouldNotStage() {
     } else {
         testkit::writeFile(m_scratch->path(), QStringLiteral("cache/temp"), "a file where staging goes");
         report = commands::runBackup(m_where, itemsOf({2}));
+        // No folder to stage in: the failure names it, and nothing is archived.
+        QVERIFY(!report.ok());
+        QVERIFY(report.failure);
+        QCOMPARE(report.failure->file(), m_where.staging);
+        QVERIFY2(report.failure->message().contains(m_where.staging), qPrintable(report.failure->message()));
+        QCOMPARE(report.items.size(), 0);
+        QVERIFY(!QFileInfo::exists(m_where.backups));
+        return;
     }
     QVERIFY(!report.ok());
     QCOMPARE(report.items.size(), 1);
@@ -380,6 +393,67 @@ void TestCommands::startedBackupIsWatchedThroughItsHandle() {
     QCOMPARE(run.report().items.size(), 2);
     for (const commands::BackupItemReport& item : run.report().items)
         QVERIFY2(QFile::exists(item.archive), qPrintable(item.archive));
+}
+
+void TestCommands::backupArchivesTheFirmwareNotALeftover() {
+    writeSmallFirmware();
+    // Copies of an older firmware file, left where earlier runs staged and then crashed.
+    for (const QString& leftover : {QStringLiteral("filebrowser"), QStringLiteral("run-crashed/filebrowser"),
+                                    QStringLiteral("cli-999999/filebrowser")})
+        testkit::writeFile(m_where.staging, leftover + QStringLiteral("/sys/bin/filebrowser.exe"), "old copy");
+    testkit::writeFile(m_where.staging, QStringLiteral("run-crashed/.lock"), "");
+    const commands::BackupReport report = commands::runBackup(m_where, itemsOf({2}));
+    QVERIFY2(report.ok(), qPrintable(commands::describeBackupFailures(report)));
+    QCOMPARE(report.items.first().staged, 1);
+    const QString archive = report.items.first().archive;
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, QStringLiteral("sys/bin/filebrowser.exe")});
+    QVERIFY(unzip.waitForFinished(30000));
+    QCOMPARE(unzip.readAllStandardOutput(), QByteArray(1000, 'f'));
+    // The crashed run's folder is gone; what no run owns by a lock is left alone.
+    QVERIFY(!QFileInfo::exists(m_where.staging + QStringLiteral("/run-crashed")));
+    QVERIFY(QFileInfo::exists(m_where.staging + QStringLiteral("/cli-999999")));
+}
+
+void TestCommands::stopEndsBackupAfterTheItemInHand() {
+    writeSmallFirmware();
+    // ZIP Manager comes first in catalogue order; the stop comes once it is staged.
+    commands::BackupRun run(m_where, itemsOf({1, 2}));
+    QObject::connect(&run, &commands::CommandRun::progress, &run, [](int done, int) {
+        if (done == 1)
+            platform::requestStop(SIGTERM);
+    });
+    run.runHere();
+    platform::clearStopRequest();
+    const commands::BackupReport& report = run.report();
+    QCOMPARE(report.items.size(), 2);
+    QCOMPARE(report.items[0].archiveName, QStringLiteral("zip_manager"));
+    QCOMPARE(report.items[0].outcome, commands::ArchiveOutcome::Written);
+    QCOMPARE(report.items[1].outcome, commands::ArchiveOutcome::Stopped);
+    QCOMPARE(report.stoppedBy, SIGTERM);
+    QVERIFY(!report.ok());
+    QVERIFY(!QFileInfo::exists(report.items[1].archive));
+    QCOMPARE(testkit::filesBelow(m_where.staging), QStringList{QStringLiteral(".lock")});
+    const commands::LogRecord record = commands::logRecord(m_where, itemsOf({1, 2}), report);
+    QVERIFY(record.lines.contains(std::pair<QString, QString>(
+        QStringLiteral("stopped"),
+        report.items[1].archive + QStringLiteral(": not archived by SIGTERM; the archive is as it was"))));
+}
+
+void TestCommands::stopBeforeDeleteLeavesARecordThatSaysSo() {
+    writeSmallFirmware();
+    m_where.log = m_scratch->file(QStringLiteral("config/romsweep.log"));
+    const QStringList before = testkit::filesBelow(m_where.firmware);
+    commands::CommandRecord record(m_where, QStringLiteral("Delete"), itemsOf({1, 2}));
+    platform::requestStop(SIGINT);
+    const commands::DeleteReport report = commands::deleteSelected(m_where, itemsOf({1, 2}));
+    platform::clearStopRequest();
+    QCOMPARE(report.stoppedBy, SIGINT);
+    QCOMPARE(testkit::filesBelow(m_where.firmware), before);
+    QVERIFY(!record.finish(report));
+    // The next start says the Delete did not finish.
+    QCOMPARE(commands::unfinishedCommands(m_where.log),
+             (QList<commands::UnfinishedCommand>{{QStringLiteral("Delete"), m_where.firmware}}));
 }
 
 void TestCommands::cycleBringsBackTheFixedFolders_data() {
