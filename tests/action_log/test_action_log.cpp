@@ -209,10 +209,10 @@ void TestActionLog::backupAndReturnRecordsNameEveryArchive() {
 
     commands::RestoreReport restore;
     restore.items = {
-        {0, QStringLiteral("a"), QStringLiteral("/back/a.rsis"), commands::RestoreOutcome::Missing, {}},
+        {0, QStringLiteral("a"), QStringLiteral("/back/a.rsis"), commands::RestoreOutcome::Missing, {}, {}},
         {1, QStringLiteral("b"), QStringLiteral("/back/b.rsis"), commands::RestoreOutcome::Failed,
-         QStringLiteral("not an archive")},
-        {2, QStringLiteral("c"), QStringLiteral("/back/c.rsis"), commands::RestoreOutcome::Extracted, {}}};
+         QStringLiteral("not an archive"), {}},
+        {2, QStringLiteral("c"), QStringLiteral("/back/c.rsis"), commands::RestoreOutcome::Extracted, {}, {}}};
     const commands::LogRecord restoreRecord = commands::logRecord(where, {}, restore);
     QCOMPARE(restoreRecord.command, QStringLiteral("Return"));
     QCOMPARE(restoreRecord.counts, QStringLiteral("1 archives extracted, 1 missing, 1 failed"));

@@ -292,10 +292,11 @@ void TestAppLog::commandLineLeavesOneRecordPerCommand() {
     QCOMPARE(written.size(), 6);
     const QStringList head = {QStringLiteral("firmware: ") + m_firmware, QStringLiteral("item: filebrowser"),
                               QStringLiteral("item: zip_manager"), QStringLiteral("item: help")};
-    QCOMPARE(written.at(1).lines.mid(0, 6),
-             head + QStringList{written.at(1).lines.at(4),
-                                QStringLiteral("counts: 3 archives written, 0 with nothing to keep, 0 failed; "
-                                               "6 of 6 files staged")});
+    const QStringList backupHead =
+        head + QStringList{written.at(1).lines.at(4),
+                           QStringLiteral("counts: 3 archives written, 0 with nothing to keep, 0 failed; "
+                                          "6 of 6 files staged")};
+    QCOMPARE(written.at(1).lines.mid(0, 6), backupHead);
     checkRun(written, 0, QStringLiteral("Backup"), head, written.at(1).lines.mid(5));
     checkRun(written, 2, QStringLiteral("Delete"), head, deleteLines(m_firmware));
     checkRun(written, 4, QStringLiteral("Return"), head, returnLines(back));

@@ -417,7 +417,7 @@ void TestCommands::backupArchivesTheFirmwareNotALeftover() {
 
 void TestCommands::stopEndsBackupAfterTheItemInHand() {
     writeSmallFirmware();
-    // ZIP Manager comes first in catalogue order; the stop comes once it is staged.
+    // FileBrowser comes first in catalogue order; the stop comes once it is staged.
     commands::BackupRun run(m_where, itemsOf({1, 2}));
     QObject::connect(&run, &commands::CommandRun::progress, &run, [](int done, int) {
         if (done == 1)
@@ -427,7 +427,7 @@ void TestCommands::stopEndsBackupAfterTheItemInHand() {
     platform::clearStopRequest();
     const commands::BackupReport& report = run.report();
     QCOMPARE(report.items.size(), 2);
-    QCOMPARE(report.items[0].archiveName, QStringLiteral("zip_manager"));
+    QCOMPARE(report.items[0].archiveName, QStringLiteral("filebrowser"));
     QCOMPARE(report.items[0].outcome, commands::ArchiveOutcome::Written);
     QCOMPARE(report.items[1].outcome, commands::ArchiveOutcome::Stopped);
     QCOMPARE(report.stoppedBy, SIGTERM);
