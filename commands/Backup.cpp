@@ -1,17 +1,46 @@
 #include "commands/Backup.h"
 
 #include "catalogue/Catalogue.h"
+#include "commands/ArchiveEntries.h"
 #include "lists/Collect.h"
 #include "ops/Delete.h"
 #include "platform/FileSystem.h"
 #include "platform/StopRequest.h"
 #include "platform/Strings.h"
 
+#include <QHash>
+
 namespace commands {
 
 namespace {
 
 constexpr int kMissedShown = 5;
+
+// Whether the archive holds every file staged for it, each with the size it was staged with;
+// empty when it does, else what is wrong.
+QString checkArchived(const ArchiveListing& listing, const QList<ops::StagedFile>& staged) {
+    if (!listing.ok)
+        return QStringLiteral("The archive could not be checked: ") + listing.message;
+    QHash<QString, qint64> sizes;
+    for (const ArchiveEntry& entry : listing.entries)
+        if (entry.type == 'f')
+            sizes.insert(entry.name, entry.size);
+    QStringList wrong;
+    for (const ops::StagedFile& file : staged) {
+        const auto size = sizes.constFind(file.name);
+        if (size == sizes.cend())
+            wrong.append(QStringLiteral("%1 is missing").arg(file.name));
+        else if (*size != file.size)
+            wrong.append(
+                QStringLiteral("%1 holds %2 bytes where %3 were staged").arg(file.name).arg(*size).arg(file.size));
+    }
+    if (wrong.isEmpty())
+        return {};
+    return QStringLiteral("The archive does not hold what was staged (%1 of %2 files): %3")
+        .arg(wrong.size())
+        .arg(staged.size())
+        .arg(wrong.mid(0, kMissedShown).join(QStringLiteral("; ")));
+}
 
 std::size_t itemOfArchive(const QString& archiveName) {
     for (std::size_t i = 0; i < catalogue::kCatalogue.size(); ++i)
@@ -58,6 +87,7 @@ BackupRun::BackupRun(Locations where, ItemSet selection, QObject* parent)
 BackupRun::~BackupRun() {
     if (m_worker.joinable())
         m_worker.join();
+    m_checks.waitForDone();
 }
 
 std::optional<platform::FileError> BackupRun::stageAll(const std::function<void(BackupItemReport)>& staged,
@@ -120,6 +150,7 @@ bool BackupRun::prepare() {
 }
 
 void BackupRun::start() {
+    m_checkAside = true;
     hold(); // until the staging is over
     if (!prepare()) {
         release();
@@ -173,10 +204,29 @@ void BackupRun::stagingDone(std::optional<platform::FileError> failure) {
 }
 
 void BackupRun::archiverEnded(int id, const ArchiverResult& result) {
+    if (result.succeeded()) {
+        // Written only once the archive is seen to hold what was staged. Listing it takes a
+        // process: aside, when the caller's thread must stay free.
+        const QString archive = m_report.items.at(id).archive;
+        if (!m_checkAside) {
+            archiveChecked(id, checkArchived(listArchive(m_where, archive), m_report.items.at(id).stagedFiles));
+            return;
+        }
+        hold();
+        m_checks.start([this, id, archive, staged = m_report.items.at(id).stagedFiles] {
+            const QString unlike = checkArchived(listArchive(m_where, archive), staged);
+            QMetaObject::invokeMethod(
+                this,
+                [this, id, unlike] {
+                    archiveChecked(id, unlike);
+                    release();
+                },
+                Qt::QueuedConnection);
+        });
+        return;
+    }
     BackupItemReport& item = m_report.items[id];
-    if (result.succeeded())
-        item.outcome = ArchiveOutcome::Written;
-    else if (result.started && !result.crashed && result.exitCode == kArchiverNothingToAdd &&
+    if (result.started && !result.crashed && result.exitCode == kArchiverNothingToAdd &&
              item.existing == 0)
         item.outcome = ArchiveOutcome::NothingToKeep; // nothing to keep is no failure
     else {
@@ -184,6 +234,14 @@ void BackupRun::archiverEnded(int id, const ArchiverResult& result) {
         item.archiverMessage =
             result.message.isEmpty() ? QStringLiteral("The archiver found nothing to add.") : result.message;
     }
+    ++m_archived;
+    step(int(m_report.items.size()) + m_archived, 2 * m_selection.size());
+}
+
+void BackupRun::archiveChecked(int id, const QString& unlike) {
+    BackupItemReport& item = m_report.items[id];
+    item.outcome = unlike.isEmpty() ? ArchiveOutcome::Written : ArchiveOutcome::Failed;
+    item.archiverMessage = unlike;
     ++m_archived;
     step(int(m_report.items.size()) + m_archived, 2 * m_selection.size());
 }

@@ -12,6 +12,7 @@
 #include "platform/FileError.h"
 
 #include <QList>
+#include <QThreadPool>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -90,11 +91,15 @@ class BackupRun : public ArchiverCommandRun {
     void itemStaged(BackupItemReport item);
     void stagingDone(std::optional<platform::FileError> failure);
     void archiverEnded(int id, const ArchiverResult& result) override;
+    // The archive of item `id` is written; `unlike` says how it differs from what was staged.
+    void archiveChecked(int id, const QString& unlike);
     void beforeFinish() override;
 
     BackupReport m_report;
     std::unique_ptr<ops::RunStaging> m_staging;
     std::thread m_worker;
+    QThreadPool m_checks;      // lists written archives off the caller's thread
+    bool m_checkAside = false; // start(): the caller's thread must stay free
     int m_archived = 0;
 };
 

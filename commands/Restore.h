@@ -2,6 +2,7 @@
 // Return as a command: for each ticked row of the restore table, the item's archive is
 // unpacked into the firmware folder, or reported missing.
 #include "catalogue/Selection.h"
+#include "commands/ArchiveEntries.h"
 #include "commands/Archiver.h"
 #include "commands/CommandRun.h"
 #include "commands/Firmware.h"
@@ -9,6 +10,7 @@
 #include "commands/Selection.h"
 
 #include <QList>
+#include <thread>
 
 namespace commands {
 
@@ -54,13 +56,22 @@ class RestoreRun : public ArchiverCommandRun {
     Q_OBJECT
   public:
     RestoreRun(Locations where, ItemSet selection, QObject* parent = nullptr);
+    ~RestoreRun() override; // waits for the listing thread; archivers keep running
 
+    // Lists the archives on a thread of its own, so the caller's thread stays free, then starts
+    // the archivers.
     void start();
     // Returns when every archiver has ended, without an event loop.
     void runHere();
     const RestoreReport& report() const { return m_report; }
 
   private:
+    // The ticked rows, each archive found or missing.
+    void plan();
+    // The archives found, listed (in the order of m_report.items; empty for a missing one).
+    QList<ArchiveListing> listArchives() const;
+    // Orders the archives by the files they share, then starts what may start.
+    void listed(const QList<ArchiveListing>& listings);
     // Starts every archive whose earlier overlapping archives have all ended.
     void startReady();
     void archiverEnded(int id, const ArchiverResult& result) override;
@@ -70,6 +81,8 @@ class RestoreRun : public ArchiverCommandRun {
     // Per item: the earlier items (indices into m_report.items) it must wait for.
     QList<QList<qsizetype>> m_after;
     QList<bool> m_launched; // per item: its archiver has been started
+    QList<ArchiveListing> m_listings;
+    std::thread m_worker;
     int m_extracting = 0;
     int m_ended = 0;
 };
