@@ -14,6 +14,7 @@ namespace commands {
 
 namespace {
 constexpr int kListingThreads = 4;
+constexpr qsizetype kHalfWrittenShown = 5;
 }
 
 bool RestoreReport::ok() const {
@@ -25,9 +26,19 @@ bool RestoreReport::ok() const {
 
 QString describeRestoreFailures(const RestoreReport& report) {
     QString failed;
-    for (const RestoreItemReport& item : report.items)
-        if (item.outcome == RestoreOutcome::Failed)
-            failed += QStringLiteral("\n%1: %2").arg(item.archive, item.archiverMessage);
+    for (const RestoreItemReport& item : report.items) {
+        if (item.outcome != RestoreOutcome::Failed)
+            continue;
+        failed += QStringLiteral("\n%1: %2").arg(item.archive, item.archiverMessage);
+        const qsizetype torn = item.mayBeHalfWritten.size();
+        if (torn == 0)
+            continue;
+        failed += QStringLiteral("\nIt was stopped while writing; these files may be half written:");
+        for (qsizetype i = 0; i < torn && i < kHalfWrittenShown; ++i)
+            failed += QStringLiteral("\n  ") + item.mayBeHalfWritten.at(i);
+        if (torn > kHalfWrittenShown)
+            failed += QStringLiteral("\n  ... and %1 more (all in the log)").arg(torn - kHalfWrittenShown);
+    }
     return failed.isEmpty() ? QString() : QStringLiteral("The archiver failed on:") + failed;
 }
 

@@ -580,6 +580,10 @@ void TestCommands::killedArchiverNamesFilesThatMayBeHalfWritten() {
     QStringList named = item.mayBeHalfWritten;
     named.sort();
     QCOMPARE(named, (QStringList{m_where.firmware + "/resource/apps/fb.mif", m_where.firmware + "/sys/bin/filebrowser.exe"}));
+    const QString text = commands::describeRestoreFailures(report);
+    QVERIFY2(text.contains(QStringLiteral("may be half written:\n  ")), qPrintable(text));
+    for (const QString& path : std::as_const(named))
+        QVERIFY2(text.contains(QStringLiteral("\n  ") + path), qPrintable(text));
     const commands::LogRecord record = commands::logRecord(m_where, itemsOf({2}), report);
     QVERIFY(record.lines.contains(std::pair<QString, QString>(
         QStringLiteral("failed"), m_where.firmware + QStringLiteral("/sys/bin/filebrowser.exe: may be half written: "
