@@ -130,6 +130,11 @@ void RestoreRun::listed(const QList<ArchiveListing>& listings) {
 void RestoreRun::start() {
     hold(); // until the archives are listed and the first ones started
     plan();
+    if (m_extracting == 0) { // every archive missing: the report is complete now
+        listed(QList<ArchiveListing>(m_report.items.size()));
+        release();
+        return;
+    }
     m_worker = std::thread([this] {
         const QList<ArchiveListing> listings = listArchives();
         QMetaObject::invokeMethod(

@@ -46,8 +46,9 @@ struct RestoreReport {
 // empty when none failed. Missing archives are not in it: each has a box of its own.
 QString describeRestoreFailures(const RestoreReport& report);
 
-// One Return under way. start() starts an archiver per archive found and returns at once;
-// finished() comes once every archiver has ended (before start() returns when none runs).
+// One Return under way. start() lists the archives found and starts their archivers, and
+// returns at once; finished() comes once every archiver has ended (before start() returns when
+// no archive is found).
 // Archives that hold a file in common are never extracted at the same time: the later one in
 // restore-table order waits until the earlier has ended, so its copy wins whole. A stop asked
 // of the process starts no more archivers and waits for those at work.
