@@ -5,6 +5,7 @@
 #include "archiver/ZipDirectory.h"
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <cstdio>
@@ -89,28 +90,17 @@ std::string lineOf(const DirectoryEntry& entry) {
     return line;
 }
 
+// A name as stored: libarchive's raw bytes, or its UTF-8 form where it has only that.
+std::string stored(const char* raw, const char* utf8) {
+    return raw ? raw : utf8 ? utf8 : "";
+}
+
 std::string storedName(archive_entry* entry) {
-    if (const char* raw = archive_entry_pathname(entry))
-        return raw;
-    if (const char* utf8 = archive_entry_pathname_utf8(entry))
-        return utf8;
-    return {};
+    return stored(archive_entry_pathname(entry), archive_entry_pathname_utf8(entry));
 }
 
 std::string storedHardlink(archive_entry* entry) {
-    if (const char* raw = archive_entry_hardlink(entry))
-        return raw;
-    if (const char* utf8 = archive_entry_hardlink_utf8(entry))
-        return utf8;
-    return {};
-}
-
-std::string storedSymlink(archive_entry* entry) {
-    if (const char* raw = archive_entry_symlink(entry))
-        return raw;
-    if (const char* utf8 = archive_entry_symlink_utf8(entry))
-        return utf8;
-    return {};
+    return stored(archive_entry_hardlink(entry), archive_entry_hardlink_utf8(entry));
 }
 
 QString shown(const std::string& name) {
@@ -136,7 +126,7 @@ std::vector<DirectoryEntry> listByHeaders(const QString& archivePath) {
             entry.type = 'd';
         } else if (type == AE_IFLNK) {
             entry.type = 'l';
-            entry.size = storedSymlink(header).size();
+            entry.size = stored(archive_entry_symlink(header), archive_entry_symlink_utf8(header)).size();
         } else if (!hardlink.empty()) {
             // The same content as the entry it names.
             if (auto earlier = byName.find(trimmedName(hardlink)); earlier != byName.end()) {

@@ -1,5 +1,6 @@
 #include "archiver/ZipDirectory.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>

@@ -43,7 +43,7 @@ std::optional<QByteArray> unescaped(const QByteArray& field) {
 
 std::optional<ArchiveEntry> parsedLine(const QByteArray& line) {
     const QList<QByteArray> fields = line.split('\t');
-    if (fields.size() != 5 || fields[0].size() != 1 || !QByteArrayView("fdl").contains(fields[0][0]))
+    if (fields.size() != 5 || fields[0].size() != 1 || !QByteArrayLiteral("fdl").contains(fields[0][0]))
         return std::nullopt;
     ArchiveEntry entry;
     entry.type = fields[0][0];

@@ -1402,10 +1402,21 @@ void TestArchiver::listingShowsEveryEntry() {
         const QString folderCrc = zip ? QStringLiteral("00000000") : QStringLiteral("-");
         // A link's size is its target's length; ZIP stores the target as the entry's data.
         const QString linkCrc = zip ? crcField("bin/a.dll") : QStringLiteral("-");
-        expected = QStringList{QStringLiteral("d\t0\t%1\t%2\tsys/bin").arg(folderCrc, time),
-                               QStringLiteral("f\t%1\t%2\t%3\tsys/bin/a.dll").arg(dll.size()).arg(fileCrc, time),
-                               QStringLiteral("f\t0\t%1\t%2\tempty.txt").arg(emptyCrc, time),
-                               QStringLiteral("l\t9\t%1\t%2\tsys/link").arg(linkCrc, time)};
+        const QMap<QString, QString> lines = {
+            {QStringLiteral("sys/bin"), QStringLiteral("d\t0\t%1\t%2\tsys/bin").arg(folderCrc, time)},
+            {QStringLiteral("sys/bin/a.dll"),
+             QStringLiteral("f\t%1\t%2\t%3\tsys/bin/a.dll").arg(dll.size()).arg(fileCrc, time)},
+            {QStringLiteral("empty.txt"), QStringLiteral("f\t0\t%1\t%2\tempty.txt").arg(emptyCrc, time)},
+            {QStringLiteral("sys/link"), QStringLiteral("l\t9\t%1\t%2\tsys/link").arg(linkCrc, time)}};
+        // In the order the archive holds them (7-Zip puts the entries without data last).
+        for (QString name : readArchive(scratch.file(QStringLiteral("back/item.rsis"))).names) {
+            if (name.endsWith(QLatin1Char('/')))
+                name.chop(1);
+            expected.append(lines.value(name));
+        }
+        QCOMPARE(expected.size(), 4);
+        if (!sevenZip) // as written
+            QCOMPARE(expected.first(), lines.value(QStringLiteral("sys/bin")));
     }
 
     const Run list = runArchiver({QStringLiteral("l"), QStringLiteral("back\\item.rsis")}, scratch.path());
@@ -1490,7 +1501,7 @@ void TestArchiver::listingNamesRoundTripThroughTheReader() {
     // DOS times are local times; the listing gives UTC.
     const QString dosEpoch =
         QDateTime(QDate(1980, 1, 1), QTime(0, 0), Qt::LocalTime).toUTC().toString(Qt::ISODate);
-    QVERIFY2(list.output.startsWith("f\t1\t" + crcField("1").toLatin1() + '\t' + dosEpoch.toLatin1() + '\t'),
+    QVERIFY2(list.output.startsWith(QByteArray("f\t1\t" + crcField("1").toLatin1() + '\t' + dosEpoch.toLatin1() + '\t')),
              list.output.constData());
 
     commands::Locations where;
@@ -1502,7 +1513,7 @@ void TestArchiver::listingNamesRoundTripThroughTheReader() {
         const commands::ArchiveEntry& entry = listing.entries[i];
         QCOMPARE(entry.name, QFile::decodeName(stored[i]));
         QCOMPARE(entry.type, i + 1 == stored.size() ? 'd' : 'f');
-        QCOMPARE(entry.size, i + 1 == stored.size() ? 0 : 1);
+        QCOMPARE(entry.size, qint64(i + 1 == stored.size() ? 0 : 1));
         if (i + 1 < stored.size())
             QCOMPARE(entry.crc, std::optional<quint32>(crc32Of(QByteArray::number(i + 1))));
         QCOMPARE(entry.modified.toUTC().toString(Qt::ISODate), dosEpoch);
