@@ -85,7 +85,7 @@ int runCommand(const cli::Arguments& args, const commands::Locations& where, con
     case cli::Command::Backup:
         return cli::deliver(cli::backup(where, items, args.dryRun, progress), style);
     case cli::Command::Delete:
-        return cli::deliver(cli::deleteItems(where, items, args.dryRun, progress), style);
+        return cli::deliver(cli::deleteItems(where, items, args.dryRun, args.deleteProtected, progress), style);
     case cli::Command::Restore:
         return cli::deliver(cli::restore(where, items, args.dryRun, progress), style);
     case cli::Command::Items:

@@ -106,6 +106,7 @@ LayoutChoice chooseLayout(const LayoutInputs& in) {
         choice.where.backups = current.absoluteFilePath(QStringLiteral("back"));
         choice.where.staging = exe + QStringLiteral("/temp");
         choice.where.languages = exe + QStringLiteral("/lang");
+        choice.where.guard = exe + QStringLiteral("/guard");
         choice.where.config = exe + QStringLiteral("/config.ini");
         choice.where.log = exe + QStringLiteral("/romsweep.log");
         return choice;
@@ -118,6 +119,7 @@ LayoutChoice chooseLayout(const LayoutInputs& in) {
     choice.layout = Layout::Installed;
     choice.where.lists = data + QLatin1Char('/') + kLists;
     choice.where.languages = data + QStringLiteral("/lang");
+    choice.where.guard = data + QStringLiteral("/guard");
     choice.where.config = config + QStringLiteral("/config.ini");
     choice.where.log = config + QStringLiteral("/romsweep.log");
     choice.where.backups = xdgFolder(in.xdgDataHome, in.home, QStringLiteral(".local/share")) +
