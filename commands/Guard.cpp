@@ -98,27 +98,28 @@ std::shared_ptr<const LibraryUsers> LibraryUsers::read(const QString& folder) {
     return tables;
 }
 
-QSet<QString> LibraryUsers::packagesOf(const ItemSet& items) const {
-    QSet<QString> packages;
+LibraryUsers::Own LibraryUsers::ownedBy(const ItemSet& items) const {
+    Own own;
     for (const std::size_t index : items.indices()) {
-        const QString package =
-            m_itemPackages.value(platform::toQString(catalogue::kCatalogue[index].englishName));
+        const QString name = platform::toQString(catalogue::kCatalogue[index].englishName);
+        own.names.insert(name);
+        const QString package = m_itemPackages.value(name);
         if (!package.isEmpty())
-            packages.insert(package);
+            own.packages.insert(package);
     }
-    return packages;
+    return own;
 }
 
-QStringList LibraryUsers::usersOutside(QStringView library, const QSet<QString>& ownPackages) const {
+QStringList LibraryUsers::usersOutside(QStringView library, const Own& own) const {
     const auto found = m_libraries.constFind(library.toString().toLower());
     if (found == m_libraries.cend())
         return {};
     QStringList names;
     for (const Users& users : *found) {
-        if (ownPackages.contains(users.package))
+        if (own.packages.contains(users.package))
             continue;
         for (const QString& name : users.names)
-            if (!names.contains(name))
+            if (!own.names.contains(name) && !names.contains(name))
                 names.append(name);
     }
     return names;
@@ -128,7 +129,7 @@ GuardReport findProtected(const Locations& where, const QStringList& lines, cons
     GuardReport report;
     const QString firmware = platform::absoluteNative(where.firmware);
     std::shared_ptr<const LibraryUsers> tables;
-    QSet<QString> own;
+    LibraryUsers::Own own;
     QSet<QString> seen;
     platform::PathResolver resolver;
     for (const QString& line : lines) {
@@ -144,7 +145,7 @@ GuardReport findProtected(const Locations& where, const QStringList& lines, cons
                 report.files.clear();
                 return report;
             }
-            own = tables->packagesOf(ticked);
+            own = tables->ownedBy(ticked);
         }
         const QStringList users = tables->usersOutside(name, own);
         if (users.isEmpty() || !resolver.isFile(absolute))

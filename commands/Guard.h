@@ -29,11 +29,17 @@ class LibraryUsers {
     // reason when one cannot be read or holds a line that is not a row of the table.
     static std::shared_ptr<const LibraryUsers> read(const QString& folder);
 
-    // The packages the items in `items` come from; items without a public package add none.
-    QSet<QString> packagesOf(const ItemSet& items) const;
-    // Who links `library` (a file name, letter case ignored) outside `ownPackages`, in plain
-    // words, each name once, applications first; empty when nobody else does.
-    QStringList usersOutside(QStringView library, const QSet<QString>& ownPackages) const;
+    // What belongs to the items in `items`: the packages they come from (items without a public
+    // package add none), and their programs by name, which the table gives under the item's
+    // English name ("Converter").
+    struct Own {
+        QSet<QString> packages;
+        QSet<QString> names;
+    };
+    Own ownedBy(const ItemSet& items) const;
+    // Who links `library` (a file name, letter case ignored) other than `own`, in plain words,
+    // each name once, applications first; empty when nobody else does.
+    QStringList usersOutside(QStringView library, const Own& own) const;
 
   private:
     struct Users {

@@ -28,7 +28,9 @@ DEFAULT_FACTS = DATA / "platform-facts"
 REPO_PREFIXES = ("SymbianSource/", "oss.FCL.sf.")
 
 # (package, component folder prefix or "" for the whole package) -> plain name. The longest
-# matching prefix wins; folder prefixes are compared ignoring letter case.
+# matching prefix wins; folder prefixes are compared ignoring letter case. A name that is a
+# catalogue item's English name ("Converter") says the programs are that item's own: the guard
+# does not count them when the item is ticked. Other programs never take such a name.
 NAMES = {
     ("app.IM", ""): "Chat",
     ("app.JRT", ""): "Java applications",
@@ -41,7 +43,7 @@ NAMES = {
     ("app.conversations", ""): "instant messaging",
     ("app.conversations", "uiservicetab"): "IM service tab",
     ("app.devicecontrol", ""): "device management",
-    ("app.dictionary", ""): "Dictionary",
+    ("app.dictionary", ""): "user dictionary of text input",
     ("app.files", ""): "File manager",
     ("app.graphicsuis", ""): "SVG viewer",
     ("app.helps", ""): "Help",
@@ -74,7 +76,7 @@ NAMES = {
     ("app.rndtools", "filebrowser"): "FileBrowser",
     ("app.rndtools", "utilityapps/filebrowser"): "FileBrowser",
     ("app.screensaver", ""): "screen saver",
-    ("app.search", ""): "Search",
+    ("app.search", ""): "search plug-ins",
     ("app.settingsuis", ""): "Settings",
     ("app.speechsrv", ""): "voice dialling",
     ("app.speechsrv", "voiceui"): "Voice commands",
@@ -122,7 +124,7 @@ NAMES = {
     ("mw.remoteconn", ""): "PC connection",
     ("mw.remotemgmt", ""): "device management",
     ("mw.remotestorage", ""): "remote drives",
-    ("mw.searchsrv", ""): "Search",
+    ("mw.searchsrv", ""): "search service",
     ("mw.securitysrv", ""): "security",
     ("mw.serviceapi", ""): "widget services",
     ("mw.serviceapifw", ""): "widget services",

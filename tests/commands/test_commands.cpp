@@ -333,6 +333,11 @@ void TestCommands::guardFlagsLibrariesOthersLink_data() {
     QTest::newRow("only the item's own programs link it")
         << recorderUtils << recorderUtils << voiceRecorder << "" << "";
     QTest::newRow("its item is not ticked") << recorderUtils << recorderUtils << 0 << "Voice recorder" << "";
+    // Converter has no public package of its own; its program is named in the table.
+    QTest::newRow("an item without a package: its own program links it")
+        << "sys/bin/converterengine.dll" << "sys/bin/converterengine.dll" << 23 << "" << "";
+    QTest::newRow("an item without a package, not ticked")
+        << "sys/bin/converterengine.dll" << "sys/bin/converterengine.dll" << 0 << "Converter" << "";
     QTest::newRow("letter case ignored") << "sys/bin/newservice.dll" << "SYS/Bin/NEWSERVICE.DLL" << 0 << "Camera"
                                          << "";
     QTest::newRow("the firmware lacks it") << "" << newService << 0 << "" << "";
