@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QPushButton>
 #include <QToolButton>
+#include <memory>
 
 void TForm1::watchCommand(commands::CommandRun* run, const QString& name, std::function<void()> show) {
     m_running = run;
@@ -47,10 +48,11 @@ void TForm1::Button4Click() {
     Memo3.clear();
     const commands::Locations where = locations();
     const commands::ItemSet ticked = commands::ItemSet::copyOf(*this);
+    auto record = std::make_shared<commands::CommandRecord>(where, QStringLiteral("Backup"), ticked);
     auto* run = new commands::BackupRun(where, ticked, this);
-    watchCommand(run, Button4->text(), [this, run, where, ticked] {
+    watchCommand(run, Button4->text(), [this, run, record] {
         const commands::BackupReport& report = run->report();
-        const auto logFailure = commands::logCommand(where, ticked, report);
+        const auto logFailure = record->finish(report);
         QStringList errors;
         if (report.failure)
             errors << report.failure->message();
@@ -76,10 +78,11 @@ void TForm1::Button1Click() {
         return;
     const commands::Locations where = locations();
     const commands::ItemSet ticked = commands::ItemSet::copyOf(*this);
+    auto record = std::make_shared<commands::CommandRecord>(where, QStringLiteral("Return"), ticked);
     auto* run = new commands::RestoreRun(where, ticked, this);
-    watchCommand(run, Button1->text(), [this, run, where, ticked] {
+    watchCommand(run, Button1->text(), [this, run, record] {
         const commands::RestoreReport& report = run->report();
-        const auto logFailure = commands::logCommand(where, ticked, report);
+        const auto logFailure = record->finish(report);
         // One box per missing archive, in the order Return visits them.
         for (const commands::RestoreItemReport& item : report.items)
             if (item.outcome == commands::RestoreOutcome::Missing)

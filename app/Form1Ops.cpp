@@ -77,8 +77,9 @@ void TForm1::SpeedButton4Click() {
             return;
         }
     }
+    commands::CommandRecord record(where, QStringLiteral("Delete"), ticked);
     const commands::DeleteReport report = commands::deleteListed(where, lines, ticked, choice);
-    const auto logFailure = commands::logCommand(where, ticked, report);
+    const auto logFailure = record.finish(report);
     showProtectedLines(); // deleted files are no longer the firmware's
     if (report.failure) {
         closingBox(report.failure->message(), true, logFailure);

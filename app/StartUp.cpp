@@ -50,7 +50,7 @@ QString usageText(const commands::Locations& where) {
         << "  language files (lang)   " << where.languages << '\n'
         << "  settings                " << where.config << '\n'
         << "  log                     " << where.log << '\n'
-        << "  staging for backups     " << where.staging << "  (removed when the window closes)\n"
+        << "  staging for backups     " << where.staging << "  (a folder per Backup, removed when it ends)\n"
         << "\n"
            "Without a display, use the command-line front end romsweep-cli.\n";
     return text;

@@ -6,9 +6,10 @@
 #include "app/LineListModel.h"
 #include "app/Unit2.h"
 #include "catalogue/Catalogue.h"
+#include "commands/ActionLog.h"
 #include "commands/CommandRun.h"
 #include "commands/ProgramInfo.h"
-#include "ops/RemoveFolder.h"
+#include "platform/Dialogs.h"
 #include "platform/ErrorHandler.h"
 #include "platform/Strings.h"
 
@@ -315,6 +316,7 @@ void TForm1::showMainWindow(const QStringList& arguments) {
 
 void TForm1::FormShow(const QStringList& arguments) {
     Lang();
+    warnOfUnfinishedCommands();
     const std::optional<QString> folder = firmwareFolderFromArguments(arguments);
     if (folder) {
         Edit1->setText(*folder);
@@ -322,6 +324,14 @@ void TForm1::FormShow(const QStringList& arguments) {
     } else if (m_form2) {
         m_form2->exec();
     }
+}
+
+void TForm1::warnOfUnfinishedCommands() {
+    QStringList notices;
+    for (const commands::UnfinishedCommand& command : commands::unfinishedCommands(locations().log))
+        notices.append(commands::unfinishedNotice(command));
+    if (!notices.isEmpty())
+        platform::dialogs().error(notices.join(QLatin1Char('\n')));
 }
 
 void TForm1::SpeedButton6Click() {
@@ -377,5 +387,6 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::FormClose() {
     // A config.ini that cannot be written is reported, and closing goes on.
     platform::runHandler([this] { config::write(Edit1->text(), PanelExpanded, ComboBox1->currentIndex()); });
-    ops::RemoveFolder(locations().staging);
+    // Staging is not removed here: each Backup removes its own folder when it ends, and the
+    // folders beside it belong to other runs (a command-line backup at work).
 }

@@ -71,6 +71,8 @@ class TForm1 : public QWidget, public catalogue::Selection {
     void SpeedButton5Click(); // Add
     void CheckApps();
     void Lang();
+    // One box naming each Delete, Backup and Return the log shows unfinished.
+    void warnOfUnfinishedCommands();
     QString OpenFolderDlg();
     // Widens a check box beyond its design width only where its caption would be clipped,
     // never past the separator that ends its column. Call after captions change.

@@ -169,9 +169,6 @@ int main(int argc, char* argv[]) {
     const QString unzip = requireProgram("unzip");
     if (!QFileInfo(archiver).isExecutable())
         fail(QStringLiteral("no archiver at ") + archiver);
-    const QString doNothing = QStandardPaths::findExecutable(QStringLiteral("true"));
-    if (doNothing.isEmpty())
-        fail(QStringLiteral("no \"true\" program on the PATH"));
 
     QTemporaryDir work;
     if (!work.isValid())
@@ -184,17 +181,30 @@ int main(int argc, char* argv[]) {
     benchkit::makeDemoFirmware(options, master, sizeKib, true);
 
     // The current folder holds SISDel/ and back/, as in the program. Two program folders: one
-    // with the real archiver, one where the archiver is a program that does nothing, so that
-    // Backup only stages.
+    // with the real archiver, one where the archiver only moves each staged tree aside (kept
+    // for the archiver figures) and lists it as its archive would, so that Backup only stages.
     const QString current = at(QStringLiteral("cwd"));
     const QString realExe = at(QStringLiteral("exe"));
     const QString stagingExe = at(QStringLiteral("exe-staging"));
-    for (const QString& folder : {current, realExe, stagingExe})
+    const QString staged = at(QStringLiteral("staged"));
+    for (const QString& folder : {current, realExe, stagingExe, staged})
         if (!QDir().mkpath(folder))
             fail(QStringLiteral("cannot create ") + folder);
+    const QString stageOnly = stagingExe + QStringLiteral("/romsweep-archiver");
+    {
+        QFile script(stageOnly);
+        if (!script.open(QIODevice::WriteOnly) ||
+            script.write(QStringLiteral("#!/bin/sh\nkeep='%1'\ncase \"$1\" in\n"
+                                        "a) src=\"${7%/\\*}\"; rm -rf \"$keep/${src##*/}\"; mv \"$src\" \"$keep/\" ;;\n"
+                                        "l) cd \"$keep/$(basename \"$2\" .rsis)\" && find . -type f -printf "
+                                        "'f\\t%s\\t-\\t2026-01-01T00:00:00Z\\t%P\\n' ;;\nesac\n")
+                             .arg(staged)
+                             .toUtf8()) < 0 ||
+            !script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            fail(QStringLiteral("cannot write ") + stageOnly);
+    }
     if (!QFile::link(sisdel, current + QStringLiteral("/SISDel")) ||
-        !QFile::link(archiver, realExe + QStringLiteral("/romsweep-archiver")) ||
-        !QFile::link(doNothing, stagingExe + QStringLiteral("/romsweep-archiver")))
+        !QFile::link(archiver, realExe + QStringLiteral("/romsweep-archiver")))
         fail(QStringLiteral("cannot make the links in ") + work.path());
     QDir::setCurrent(current);
     const QString back = current + QStringLiteral("/back");
@@ -230,21 +240,19 @@ int main(int argc, char* argv[]) {
         << " KiB each), every item ticked; deflate level " << kDeflateLevel << "; median of " << runs
         << " runs; MB = 10^6 bytes\n";
 
-    // Backup staging alone: the handler with the do-nothing archiver, which leaves the staged
-    // trees in place. The last run's trees are kept as the staged master.
-    const QString staged = at(QStringLiteral("staged"));
+    // Backup staging alone: the handler with the archiver that moves the staged trees aside.
+    // The last run's trees are kept as the staged master.
     std::vector<double> stagingTimes;
     for (int run = 0; run < runs; ++run) {
-        removeTree(stagingExe + QStringLiteral("/temp"));
+        removeTree(staged);
+        QDir().mkpath(staged);
         settle();
         platform::setExecutableFolderForTesting(stagingExe);
         dialogs.reset();
         stagingTimes.push_back(
-            benchkit::runInEventLoop([&] { form.Button4Click(); }, finishedWith(doNothing)).wallMs);
+            benchkit::runInEventLoop([&] { form.Button4Click(); }, finishedWith(stageOnly)).wallMs);
         checkDialogs("Backup (staging)");
     }
-    if (!QDir().rename(stagingExe + QStringLiteral("/temp"), staged))
-        fail(QStringLiteral("cannot keep the staged trees"));
     QStringList items = QDir(staged).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     const Tree stagedTree = treeOf(staged);
     // The firmware-relative files that the archives hold, to make a firmware that lacks them.

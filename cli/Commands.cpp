@@ -13,24 +13,36 @@
 #include "commands/Verify.h"
 #include "platform/FileError.h"
 #include "platform/Paths.h"
+#include "platform/StopRequest.h"
 #include "platform/Strings.h"
 
 #include <QHash>
 #include <QJsonArray>
 #include <QLocale>
+#include <optional>
 
 namespace cli {
 
 namespace {
 
-// The record of a command that ran (not a dry run) goes into the action log, which the window
-// writes too; a log that cannot be written is one more failure of the run, after the work.
+// The records of a command that ran (not a dry run) go into the action log, which the window
+// writes too: the started one before the command touches anything, the result after. A log
+// that cannot be written is one more failure of the run, after the work.
 template <class Report>
-void recordInLog(Outcome& outcome, const commands::Locations& where, const commands::ItemSet& items,
-                 const Report& report) {
-    if (const auto failure = commands::logCommand(where, items, report))
+void recordInLog(Outcome& outcome, std::optional<commands::CommandRecord>& record, const Report& report) {
+    if (!record)
+        return;
+    if (const auto failure = record->finish(report))
         outcome.fail(failure->file(),
                      QStringLiteral("the action log could not be written: ") + failure->reason());
+}
+
+std::optional<commands::CommandRecord> startRecord(const commands::Locations& where, const QString& command,
+                                                    const commands::ItemSet& items, bool dryRun) {
+    std::optional<commands::CommandRecord> record;
+    if (!dryRun)
+        record.emplace(where, command, items);
+    return record;
 }
 
 QString nameOf(std::size_t item) {
@@ -170,6 +182,7 @@ Outcome backup(const commands::Locations& where, const commands::ItemSet& items,
     Outcome outcome{QStringLiteral("backup")};
     outcome.json.insert(QStringLiteral("firmware"), where.firmware);
     outcome.json.insert(QStringLiteral("dryRun"), dryRun);
+    auto record = startRecord(where, QStringLiteral("Backup"), items, dryRun);
     commands::BackupRun run(where, items);
     commands::BackupReport planned;
     if (dryRun) {
@@ -198,6 +211,11 @@ Outcome backup(const commands::Locations& where, const commands::ItemSet& items,
             break;
         case commands::ArchiveOutcome::Pending: // staged nothing in a dry run
             outcomeText = QStringLiteral("would write");
+            break;
+        case commands::ArchiveOutcome::Stopped:
+            outcomeText = QStringLiteral("stopped");
+            outcome.fail(item.archive, QStringLiteral("not archived: stopped by %1; the archive is as it was")
+                                           .arg(platform::signalName(report.stoppedBy)));
             break;
         }
         for (const ops::MissedFile& missed : item.missed)
@@ -229,8 +247,7 @@ Outcome backup(const commands::Locations& where, const commands::ItemSet& items,
         reports.append(json);
     }
     failOn(outcome, report.failure);
-    if (!dryRun)
-        recordInLog(outcome, where, items, report);
+    recordInLog(outcome, record, report);
     outcome.json.insert(QStringLiteral("items"), reports);
     return outcome;
 }
@@ -238,6 +255,7 @@ Outcome backup(const commands::Locations& where, const commands::ItemSet& items,
 Outcome deleteItems(const commands::Locations& where, const commands::ItemSet& items, bool dryRun,
                     bool deleteProtected, bool verified, Progress& progress) {
     Outcome outcome{QStringLiteral("delete")};
+    auto record = startRecord(where, QStringLiteral("Delete"), items, dryRun);
     const ops::DeleteMode mode = dryRun ? ops::DeleteMode::DryRun : ops::DeleteMode::Delete;
     const auto shown = [&](int done, int total) { progress.show(done, total, QStringLiteral("delete")); };
     const commands::ProtectedChoice choice =
@@ -280,8 +298,11 @@ Outcome deleteItems(const commands::Locations& where, const commands::ItemSet& i
     for (const QString& path : report.outside)
         outcome.fail(path, QStringLiteral("lies outside the firmware folder; passed over"));
     failOn(outcome, report.failure);
-    if (!dryRun)
-        recordInLog(outcome, where, items, report);
+    if (report.stoppedBy)
+        outcome.fail(where.firmware, QStringLiteral("stopped by %1 after %2 files were deleted; the rest were not")
+                                         .arg(platform::signalName(report.stoppedBy))
+                                         .arg(report.deleted.size()));
+    recordInLog(outcome, record, report);
     outcome.json.insert(QStringLiteral("firmware"), where.firmware);
     outcome.json.insert(QStringLiteral("dryRun"), dryRun);
     outcome.json.insert(QStringLiteral("deleted"), jsonArray(report.deleted));
@@ -354,6 +375,7 @@ Outcome restore(const commands::Locations& where, const commands::ItemSet& items
     Outcome outcome{QStringLiteral("restore")};
     outcome.json.insert(QStringLiteral("firmware"), where.firmware);
     outcome.json.insert(QStringLiteral("dryRun"), dryRun);
+    auto record = startRecord(where, QStringLiteral("Return"), items, dryRun);
     commands::RestoreRun run(where, items);
     commands::RestoreReport planned;
     if (dryRun) {
@@ -386,6 +408,13 @@ Outcome restore(const commands::Locations& where, const commands::ItemSet& items
             outcomeText = QStringLiteral("failed");
             for (const QString& line : item.archiverMessage.split(QLatin1Char('\n')))
                 outcome.fail(item.archive, line);
+            for (const QString& path : item.mayBeHalfWritten)
+                outcome.fail(path, QStringLiteral("may be half written: the archiver of %1 was stopped")
+                                       .arg(item.archive));
+            break;
+        case commands::RestoreOutcome::Stopped:
+            outcomeText = QStringLiteral("stopped");
+            outcome.fail(item.archive, QStringLiteral("not extracted: stopped by %1").arg(platform::signalName(report.stoppedBy)));
             break;
         }
         if (item.outcome == commands::RestoreOutcome::Extracted ||
@@ -417,8 +446,7 @@ Outcome restore(const commands::Locations& where, const commands::ItemSet& items
         }
         reports.append(json);
     }
-    if (!dryRun)
-        recordInLog(outcome, where, items, report);
+    recordInLog(outcome, record, report);
     outcome.json.insert(QStringLiteral("items"), reports);
     return outcome;
 }

@@ -6,6 +6,8 @@
 #include "cli/Commands.h"
 #include "cli/Output.h"
 #include "cli/Progress.h"
+#include "cli/StopSignals.h"
+#include "commands/ActionLog.h"
 #include "commands/Firmware.h"
 #include "commands/ItemNames.h"
 #include "commands/Locations.h"
@@ -14,7 +16,6 @@
 #include "commands/Selection.h"
 #include "commands/SelectionFile.h"
 #include "commands/Survey.h"
-#include "ops/RemoveFolder.h"
 #include "platform/FileError.h"
 #include "platform/Strings.h"
 
@@ -38,9 +39,6 @@ commands::Locations locationsFor(const cli::Arguments& args) {
         where.lists = absolute(*args.lists);
     if (args.backups)
         where.backups = absolute(*args.backups);
-    // A staging folder of this run's own, so a window or another run backing up the same item
-    // at the same time never mixes its files with ours; removed when the backup has ended.
-    where.staging += QStringLiteral("/cli-") + QString::number(QCoreApplication::applicationPid());
     return where;
 }
 
@@ -98,9 +96,47 @@ commands::ItemSet namedItems(const cli::Arguments& args, const commands::Locatio
     return items;
 }
 
+// Delete, Backup and Return that a process did not finish (killed, crashed, stopped), as the
+// log shows them: said once, on standard error, whatever this run is asked to do.
+void warnOfUnfinishedCommands(const commands::Locations& where) {
+    for (const commands::UnfinishedCommand& command : commands::unfinishedCommands(where.log))
+        std::fputs(("romsweep-cli: " + commands::unfinishedNotice(command) + QLatin1Char('\n')).toLocal8Bit().constData(),
+                   stderr);
+}
+
+bool changesFirmware(const cli::Arguments& args) {
+    return !args.dryRun && (args.command == cli::Command::Backup || args.command == cli::Command::Delete ||
+                            args.command == cli::Command::Restore);
+}
+
+int runCommand(const cli::Arguments& args, const commands::Locations& where, const commands::ItemSet& items,
+               const cli::OutputStyle& style, cli::Progress& progress) {
+    switch (args.command) {
+    case cli::Command::List:
+        return cli::deliver(cli::list(where, items), style);
+    case cli::Command::Measure:
+        return cli::deliver(cli::measure(where, items), style);
+    case cli::Command::Backup:
+        return cli::deliver(cli::backup(where, items, args.dryRun, progress), style);
+    case cli::Command::Delete:
+        return cli::deliver(
+            cli::deleteItems(where, items, args.dryRun, args.deleteProtected, args.verified, progress), style);
+    case cli::Command::Restore:
+        return cli::deliver(cli::restore(where, items, args.dryRun, progress), style);
+    case cli::Command::Verify:
+        return cli::deliver(cli::verify(where, items), style);
+    case cli::Command::Items:
+    case cli::Command::Scan:
+    case cli::Command::Survey:
+        break;
+    }
+    return 0;
+}
+
 int run(const cli::Arguments& args) {
     const cli::OutputStyle style{args.json, args.quiet};
     const commands::Locations where = locationsFor(args);
+    warnOfUnfinishedCommands(where);
     if (args.command == cli::Command::Items)
         return cli::deliver(cli::listItems(), style);
 
@@ -127,29 +163,12 @@ int run(const cli::Arguments& args) {
             items.insert(item);
     }
     cli::Progress progress(!args.quiet);
-    switch (args.command) {
-    case cli::Command::List:
-        return cli::deliver(cli::list(where, items), style);
-    case cli::Command::Measure:
-        return cli::deliver(cli::measure(where, items), style);
-    case cli::Command::Backup: {
-        const cli::Outcome outcome = cli::backup(where, items, args.dryRun, progress);
-        ops::RemoveFolder(where.staging);
-        return cli::deliver(outcome, style);
-    }
-    case cli::Command::Delete:
-        return cli::deliver(
-            cli::deleteItems(where, items, args.dryRun, args.deleteProtected, args.verified, progress), style);
-    case cli::Command::Restore:
-        return cli::deliver(cli::restore(where, items, args.dryRun, progress), style);
-    case cli::Command::Verify:
-        return cli::deliver(cli::verify(where, items), style);
-    case cli::Command::Items:
-    case cli::Command::Scan:
-    case cli::Command::Survey:
-        break;
-    }
-    return 0;
+    // From here a signal lets the command finish the file in hand and write its record.
+    if (changesFirmware(args))
+        cli::stopOnSignals();
+    const int status = runCommand(args, where, items, style, progress);
+    const int stopped = cli::stopExitStatus();
+    return stopped != 0 ? stopped : status;
 }
 
 } // namespace

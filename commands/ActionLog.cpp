@@ -3,12 +3,15 @@
 #include "catalogue/Catalogue.h"
 #include "platform/FileDescriptor.h"
 #include "platform/Paths.h"
+#include "platform/StopRequest.h"
 #include "platform/Strings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -99,6 +102,18 @@ QString failure(const QString& path, const QString& reason) {
     return path + QStringLiteral(": ") + reason;
 }
 
+// The start of process `pid` in clock ticks since boot (field 22 of /proc/<pid>/stat), or
+// empty when no such process runs.
+QByteArray processStart(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = stat.readAll();
+    // The name in parentheses may hold blanks; the fields after it do not.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 19 ? fields.at(19) : QByteArray();
+}
+
 // A file other programs need, and who: the whole list, so the log answers what broke.
 QString neededBy(const ProtectedFile& file) {
     return file.path + QStringLiteral(": needed by ") + file.neededBy.join(QStringLiteral(", "));
@@ -108,6 +123,11 @@ QString neededBy(const ProtectedFile& file) {
 
 LogRecord logRecord(const Locations& where, const ItemSet& items, const DeleteReport& report) {
     LogRecord record = recordHead(QStringLiteral("Delete"), where, items, report.firmware);
+    if (report.stoppedBy)
+        record.lines.append({QStringLiteral("stopped"),
+                             QStringLiteral("by %1 before every file was visited; the files not named "
+                                            "here were not deleted")
+                                 .arg(platform::signalName(report.stoppedBy))});
     record.counts =
         QStringLiteral("%1 files deleted, %2 not deleted, %3 outside the firmware, %4 folders removed")
             .arg(report.deleted.size())
@@ -162,6 +182,13 @@ LogRecord logRecord(const Locations& where, const ItemSet& items, const BackupRe
             record.lines.append(
                 {QStringLiteral("failed"), failure(item.archive, QStringLiteral("not archived"))});
             break;
+        case ArchiveOutcome::Stopped:
+            ++failed;
+            record.lines.append({QStringLiteral("stopped"),
+                                 failure(item.archive, QStringLiteral("not archived by %1; the archive is as "
+                                                                      "it was")
+                                                           .arg(platform::signalName(report.stoppedBy)))});
+            break;
         }
         for (const ops::MissedFile& missed : item.missed)
             record.lines.append({QStringLiteral("failed"),
@@ -198,6 +225,17 @@ LogRecord logRecord(const Locations& where, const ItemSet& items, const RestoreR
             ++failed;
             for (const QString& line : item.archiverMessage.split(QLatin1Char('\n')))
                 record.lines.append({QStringLiteral("failed"), failure(item.archive, line)});
+            for (const QString& path : item.mayBeHalfWritten)
+                record.lines.append(
+                    {QStringLiteral("failed"),
+                     failure(path, QStringLiteral("may be half written: the archiver of %1 was stopped")
+                                       .arg(item.archive))});
+            break;
+        case RestoreOutcome::Stopped:
+            ++failed;
+            record.lines.append(
+                {QStringLiteral("stopped"),
+                 failure(item.archive, QStringLiteral("not extracted by %1").arg(platform::signalName(report.stoppedBy)))});
             break;
         case RestoreOutcome::Pending:
             ++failed;
@@ -218,6 +256,12 @@ QByteArray formatRecord(const LogRecord& record, const QDateTime& when) {
     QString text = head + QStringLiteral("firmware: ") + escaped(record.firmware) + QLatin1Char('\n');
     for (const QString& item : record.items)
         text += head + QStringLiteral("item: ") + escaped(item) + QLatin1Char('\n');
+    if (record.started) {
+        text += head + QStringLiteral("started: ") + record.run + QStringLiteral("\n\n");
+        return text.toUtf8();
+    }
+    if (!record.run.isEmpty())
+        text += head + QStringLiteral("run: ") + record.run + QLatin1Char('\n');
     text += head + QStringLiteral("counts: ") + record.counts + QLatin1Char('\n');
     for (const auto& [kind, line] : record.lines) { // a Delete writes thousands: no temporaries
         text += head;
@@ -280,6 +324,121 @@ std::optional<platform::FileError> appendToLog(const QString& logPath, const QBy
 
 std::optional<platform::FileError> writeRecord(const QString& logPath, const LogRecord& record) {
     return appendToLog(logPath, formatRecord(record, QDateTime::currentDateTime()));
+}
+
+QString newRunId() {
+    static std::atomic<int> count{0};
+    const qint64 pid = ::getpid();
+    return QStringLiteral("%1.%2.%3")
+        .arg(pid)
+        .arg(QString::fromLatin1(processStart(pid)))
+        .arg(++count);
+}
+
+bool runIsAlive(const QString& run) {
+    const QStringList parts = run.split(QLatin1Char('.'));
+    bool number = false;
+    const qint64 pid = parts.value(0).toLongLong(&number);
+    if (parts.size() != 3 || !number || pid <= 0)
+        return false;
+    const QByteArray start = processStart(pid);
+    return !start.isEmpty() && QString::fromLatin1(start) == parts.at(1);
+}
+
+CommandRecord::CommandRecord(Locations where, const QString& command, ItemSet items)
+    : m_where(std::move(where)), m_items(items), m_run(newRunId()) {
+    LogRecord record = recordHead(command, m_where, m_items, FirmwareCheck::Usable);
+    record.run = m_run;
+    record.started = true;
+    m_startFailure = writeRecord(m_where.log, record);
+}
+
+namespace {
+
+// The log's lines: "<stamp> <command> <kind>: <text>"; the stamp has a fixed width.
+constexpr qsizetype kStampWidth = 26;
+
+struct LogLine {
+    QByteArrayView command, kind, text;
+};
+
+std::optional<LogLine> parseLine(QByteArrayView line) {
+    if (line.size() <= kStampWidth + 1 || line.at(kStampWidth) != ' ')
+        return std::nullopt;
+    line = line.sliced(kStampWidth + 1);
+    const qsizetype blank = line.indexOf(' ');
+    if (blank <= 0)
+        return std::nullopt;
+    const QByteArrayView rest = line.sliced(blank + 1);
+    const qsizetype colon = rest.indexOf(": ");
+    if (colon < 0)
+        return std::nullopt;
+    return LogLine{line.first(blank), rest.first(colon), rest.sliced(colon + 2)};
+}
+
+} // namespace
+
+QList<UnfinishedCommand> unfinishedCommands(const QString& logPath) {
+    enum class State { Started, Finished, Stopped };
+    struct Last {
+        UnfinishedCommand command;
+        State state = State::Finished;
+        QString run;
+        qint64 order = 0;
+    };
+    QHash<QString, Last> last; // by command and firmware
+    qint64 order = 0;
+    for (const QString& path : {QString(logPath + QStringLiteral(".1")), logPath}) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = file.readAll();
+        // One block at a time: its command and firmware come first, then what it says.
+        Last block;
+        bool inBlock = false;
+        for (qsizetype at = 0; at < text.size();) {
+            qsizetype end = text.indexOf('\n', at);
+            if (end < 0)
+                end = text.size();
+            const QByteArrayView line(text.constData() + at, end - at);
+            at = end + 1;
+            if (line.isEmpty()) {
+                if (inBlock && !block.command.firmware.isNull()) {
+                    block.order = ++order;
+                    last.insert(block.command.command + QLatin1Char('\0') + block.command.firmware, block);
+                }
+                block = Last();
+                inBlock = false;
+                continue;
+            }
+            const std::optional<LogLine> parsed = parseLine(line);
+            if (!parsed)
+                continue;
+            inBlock = true;
+            if (parsed->kind == "firmware") {
+                block.command.command = QString::fromUtf8(parsed->command);
+                block.command.firmware = QString::fromUtf8(parsed->text);
+            } else if (parsed->kind == "started") {
+                block.state = State::Started;
+                block.run = QString::fromUtf8(parsed->text);
+            } else if (parsed->kind == "stopped") {
+                block.state = State::Stopped;
+            }
+        }
+    }
+    QList<Last> open;
+    for (const Last& entry : std::as_const(last))
+        if (entry.state == State::Stopped || (entry.state == State::Started && !runIsAlive(entry.run)))
+            open.append(entry);
+    std::sort(open.begin(), open.end(), [](const Last& a, const Last& b) { return a.order < b.order; });
+    QList<UnfinishedCommand> commands;
+    for (const Last& entry : std::as_const(open))
+        commands.append(entry.command);
+    return commands;
+}
+
+QString unfinishedNotice(const UnfinishedCommand& command) {
+    return QStringLiteral("The last %1 on %2 did not finish: run it again").arg(command.command, command.firmware);
 }
 
 } // namespace commands

@@ -8,7 +8,10 @@
 //   2026-12-16 10:01:02 +01:00 Delete counts: 1574 files deleted, 0 not deleted, ...
 //   2026-12-16 10:01:02 +01:00 Delete deleted: /home/me/fw/sys/bin/x.dll
 //
-// A blank line ends each block. Nothing but these three commands is written to it.
+// A blank line ends each block. Nothing but these three commands is written to it. Each command
+// writes two blocks: one before it touches anything, naming the firmware, the items and the
+// run ("started: <run>"), and one with its result ("run: <run>", the counts, every file). A
+// started block with no result after it is a command that did not finish.
 #include "commands/Backup.h"
 #include "commands/Delete.h"
 #include "commands/Locations.h"
@@ -34,7 +37,9 @@ struct LogRecord {
     QString command;   // "Delete", "Backup", "Return"
     QString firmware;  // the firmware folder
     QStringList items; // archive names
-    QString counts;    // the report's figures in one line
+    QString run;       // the run's id, tying its result to its started record; may be empty
+    bool started = false; // the record written before the command touches anything
+    QString counts;    // the report's figures in one line (not in a started record)
     // The record's other lines, in order: a kind ("deleted", "failed", ...) and its text.
     QList<std::pair<QString, QString>> lines;
 };
@@ -68,5 +73,47 @@ std::optional<platform::FileError> logCommand(const Locations& where, const Item
                                               const Report& report) {
     return writeRecord(where.log, logRecord(where, items, report));
 }
+
+// A new id for one run of a command: this process and its start (so a later process that
+// gets the same number is not taken for it), and a count within the process.
+QString newRunId();
+// Whether the process that made `run` is still running.
+bool runIsAlive(const QString& run);
+
+// Both records of one Delete, Backup or Return run: the started record is written when this is
+// made, which the front end does before the command touches anything; finish() writes the
+// result. The first log failure of the two is kept for the front end to report.
+class CommandRecord {
+  public:
+    CommandRecord(Locations where, const QString& command, ItemSet items);
+
+    template <class Report>
+    std::optional<platform::FileError> finish(const Report& report) {
+        LogRecord record = logRecord(m_where, m_items, report);
+        record.run = m_run;
+        const auto failure = writeRecord(m_where.log, record);
+        return m_startFailure ? m_startFailure : failure;
+    }
+
+  private:
+    Locations m_where;
+    ItemSet m_items;
+    QString m_run;
+    std::optional<platform::FileError> m_startFailure;
+};
+
+// A command the log shows unfinished on a firmware: its last record there is a started one
+// whose process is gone (killed, crashed), or a result that says it was stopped.
+struct UnfinishedCommand {
+    QString command;
+    QString firmware; // as the log holds it
+    bool operator==(const UnfinishedCommand&) const = default;
+};
+
+// The unfinished commands of the log at `logPath` and of the older log beside it, one per
+// command and firmware, in the order of their last records.
+QList<UnfinishedCommand> unfinishedCommands(const QString& logPath);
+// "The last Return on /fw did not finish: run it again"
+QString unfinishedNotice(const UnfinishedCommand& command);
 
 } // namespace commands

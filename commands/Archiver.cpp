@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <unistd.h>
 
 namespace commands {
 
@@ -63,6 +64,9 @@ void ArchiverRuns::start(int id, const QStringList& arguments) {
     process->setProgram(m_program);
     process->setArguments(arguments);
     process->setStandardOutputFile(QProcess::nullDevice());
+    // A process group of its own: a Ctrl-C in the terminal stops the command, which lets the
+    // archiver finish its archive, instead of killing the archiver halfway through a file.
+    process->setChildProcessModifier([] { ::setpgid(0, 0); });
     connect(process, &QProcess::finished, this, [this, process] { ended(process); });
     m_runs.append({process, id});
     process->start();

@@ -1,16 +1,46 @@
 #include "commands/Backup.h"
 
 #include "catalogue/Catalogue.h"
+#include "commands/ArchiveEntries.h"
 #include "lists/Collect.h"
 #include "ops/Delete.h"
 #include "platform/FileSystem.h"
+#include "platform/StopRequest.h"
 #include "platform/Strings.h"
+
+#include <QHash>
 
 namespace commands {
 
 namespace {
 
 constexpr int kMissedShown = 5;
+
+// Whether the archive holds every file staged for it, each with the size it was staged with;
+// empty when it does, else what is wrong.
+QString checkArchived(const ArchiveListing& listing, const QList<ops::StagedFile>& staged) {
+    if (!listing.ok)
+        return QStringLiteral("The archive could not be checked: ") + listing.message;
+    QHash<QString, qint64> sizes;
+    for (const ArchiveEntry& entry : listing.entries)
+        if (entry.type == 'f')
+            sizes.insert(entry.name, entry.size);
+    QStringList wrong;
+    for (const ops::StagedFile& file : staged) {
+        const auto size = sizes.constFind(file.name);
+        if (size == sizes.cend())
+            wrong.append(QStringLiteral("%1 is missing").arg(file.name));
+        else if (*size != file.size)
+            wrong.append(
+                QStringLiteral("%1 holds %2 bytes where %3 were staged").arg(file.name).arg(*size).arg(file.size));
+    }
+    if (wrong.isEmpty())
+        return {};
+    return QStringLiteral("The archive does not hold what was staged (%1 of %2 files): %3")
+        .arg(wrong.size())
+        .arg(staged.size())
+        .arg(wrong.mid(0, kMissedShown).join(QStringLiteral("; ")));
+}
 
 std::size_t itemOfArchive(const QString& archiveName) {
     for (std::size_t i = 0; i < catalogue::kCatalogue.size(); ++i)
@@ -53,14 +83,12 @@ QString describeBackupFailures(const BackupReport& report) {
 }
 
 BackupRun::BackupRun(Locations where, ItemSet selection, QObject* parent)
-    : CommandRun(parent), m_where(std::move(where)), m_selection(selection),
-      m_archivers(archiverProgram(m_where)) {
-    connect(&m_archivers, &ArchiverRuns::finished, this, &BackupRun::archiverEnded);
-}
+    : ArchiverCommandRun(std::move(where), selection, parent) {}
 
 BackupRun::~BackupRun() {
     if (m_worker.joinable())
         m_worker.join();
+    m_checks.waitForDone();
 }
 
 std::optional<platform::FileError> BackupRun::stageAll(const std::function<void(BackupItemReport)>& staged,
@@ -75,6 +103,12 @@ std::optional<platform::FileError> BackupRun::stageAll(const std::function<void(
         item.archive = archivePath(m_where, archiveName);
         // The fixed folders Delete removes for this item go into its archive too, so Return
         // brings back everything Delete took.
+        if (platform::stopRequested()) { // the items after the one in hand are not staged
+            batch.clear();
+            item.outcome = ArchiveOutcome::Stopped;
+            staged(std::move(item));
+            return;
+        }
         const int box = catalogue::kCatalogue[item.item].checkBox;
         for (const ops::FixedFolder& folder : ops::kFixedFolders)
             if (ops::backedUpWith(folder, box, m_selection))
@@ -87,6 +121,9 @@ std::optional<platform::FileError> BackupRun::stageAll(const std::function<void(
         item.staged = result.staged;
         item.missed = result.missed;
         item.files = result.sources;
+        item.stagedFiles = result.files;
+        if (result.stopped)
+            item.outcome = ArchiveOutcome::Stopped;
         staged(std::move(item));
     };
     lists::Collector collector(firmware, lists::memoTargets(&batch, backupItem), m_where.lists);
@@ -99,10 +136,25 @@ std::optional<platform::FileError> BackupRun::stageAll(const std::function<void(
     return std::nullopt;
 }
 
-void BackupRun::start() {
+bool BackupRun::prepare() {
     m_report.firmware = checkFirmwareFolder(m_where.firmware);
-    if (m_report.firmware != FirmwareCheck::Usable) {
-        finish();
+    if (m_report.firmware != FirmwareCheck::Usable)
+        return false;
+    m_staging = std::make_unique<ops::RunStaging>(m_where.staging);
+    if (m_staging->failure()) {
+        m_report.failure = m_staging->failure();
+        return false;
+    }
+    // Every command line built from here on names the run's own folder.
+    m_where.staging = m_staging->folder();
+    return true;
+}
+
+void BackupRun::start() {
+    m_checkAside = true;
+    hold(); // until the staging is over
+    if (!prepare()) {
+        release();
         return;
     }
     step(0, 2 * m_selection.size());
@@ -117,12 +169,13 @@ void BackupRun::start() {
 }
 
 void BackupRun::runHere() {
-    m_report.firmware = checkFirmwareFolder(m_where.firmware);
-    if (m_report.firmware == FirmwareCheck::Usable) {
+    hold();
+    if (prepare()) {
         stagingDone(stageAll([this](BackupItemReport item) { itemStaged(std::move(item)); }));
-        m_archivers.waitForAll();
+        waitForArchivers();
+    } else {
+        release();
     }
-    finish();
 }
 
 void BackupRun::planHere() {
@@ -136,24 +189,45 @@ void BackupRun::planHere() {
 void BackupRun::itemStaged(BackupItemReport item) {
     const int id = int(m_report.items.size());
     const QString archiveName = item.archiveName;
+    const bool stopped = item.outcome == ArchiveOutcome::Stopped;
     m_report.items.append(std::move(item));
     step(int(m_report.items.size()) + m_archived, 2 * m_selection.size());
-    m_archivers.start(id, addArguments(m_where, archiveName));
+    if (stopped)
+        return; // half an item's files would make an archive that lacks the rest
+    startArchiver(id, addArguments(m_where, archiveName));
 }
 
 void BackupRun::stagingDone(std::optional<platform::FileError> failure) {
     if (m_worker.joinable())
         m_worker.join();
     m_report.failure = std::move(failure);
-    m_stagingDone = true;
-    finishWhenIdle();
+    release();
 }
 
 void BackupRun::archiverEnded(int id, const ArchiverResult& result) {
+    if (result.succeeded()) {
+        // Written only once the archive is seen to hold what was staged. Listing it takes a
+        // process: aside, when the caller's thread must stay free.
+        const QString archive = m_report.items.at(id).archive;
+        if (!m_checkAside) {
+            archiveChecked(id, checkArchived(listArchive(m_where, archive), m_report.items.at(id).stagedFiles));
+            return;
+        }
+        hold();
+        m_checks.start([this, id, archive, staged = m_report.items.at(id).stagedFiles] {
+            const QString unlike = checkArchived(listArchive(m_where, archive), staged);
+            QMetaObject::invokeMethod(
+                this,
+                [this, id, unlike] {
+                    archiveChecked(id, unlike);
+                    release();
+                },
+                Qt::QueuedConnection);
+        });
+        return;
+    }
     BackupItemReport& item = m_report.items[id];
-    if (result.succeeded())
-        item.outcome = ArchiveOutcome::Written;
-    else if (result.started && !result.crashed && result.exitCode == kArchiverNothingToAdd &&
+    if (result.started && !result.crashed && result.exitCode == kArchiverNothingToAdd &&
              item.existing == 0)
         item.outcome = ArchiveOutcome::NothingToKeep; // nothing to keep is no failure
     else {
@@ -164,12 +238,23 @@ void BackupRun::archiverEnded(int id, const ArchiverResult& result) {
     }
     ++m_archived;
     step(int(m_report.items.size()) + m_archived, 2 * m_selection.size());
-    finishWhenIdle();
 }
 
-void BackupRun::finishWhenIdle() {
-    if (m_stagingDone && m_archivers.running() == 0)
-        finish();
+void BackupRun::archiveChecked(int id, const QString& unlike) {
+    BackupItemReport& item = m_report.items[id];
+    item.outcome = unlike.isEmpty() ? ArchiveOutcome::Written : ArchiveOutcome::Failed;
+    item.archiverMessage = unlike;
+    ++m_archived;
+    step(int(m_report.items.size()) + m_archived, 2 * m_selection.size());
+}
+
+void BackupRun::beforeFinish() {
+    const bool stopped = std::any_of(m_report.items.begin(), m_report.items.end(), [](const auto& item) {
+        return item.outcome == ArchiveOutcome::Stopped;
+    });
+    if (stopped)
+        m_report.stoppedBy = platform::stopSignal();
+    m_staging.reset(); // the archivers are done with it
 }
 
 BackupReport runBackup(const Locations& where, const catalogue::Selection& selection) {

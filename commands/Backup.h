@@ -12,6 +12,8 @@
 #include "platform/FileError.h"
 
 #include <QList>
+#include <QThreadPool>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -22,6 +24,7 @@ enum class ArchiveOutcome {
     Written,       // the archive holds the item's files
     NothingToKeep, // the firmware holds none of the item's files; no archive needed
     Failed,        // see archiverMessage
+    Stopped,       // a stop came before the item was staged whole; its archive is as it was
 };
 
 struct BackupItemReport {
@@ -32,17 +35,23 @@ struct BackupItemReport {
     int staged = 0;                // of those, the files staged for the archiver
     QList<ops::MissedFile> missed; // the others, with the reason
     ArchiveOutcome outcome = ArchiveOutcome::Pending;
-    QString archiverMessage; // when Failed: every line the archiver wrote, one a line
-    QStringList files;       // a dry run: the firmware files that would be staged
+    QString archiverMessage;            // when Failed: every line the archiver wrote, one a line
+    QStringList files;                  // a dry run: the firmware files that would be staged
+    QList<ops::StagedFile> stagedFiles; // what the archive must hold once written
 
-    bool ok() const { return missed.isEmpty() && outcome != ArchiveOutcome::Failed; }
+    bool ok() const {
+        return missed.isEmpty() && outcome != ArchiveOutcome::Failed && outcome != ArchiveOutcome::Stopped;
+    }
 };
 
 struct BackupReport {
     FirmwareCheck firmware = FirmwareCheck::Usable; // anything else: nothing was done
     QList<BackupItemReport> items;                  // in catalogue order
-    // A list file that could not be read stopped the walk at its item, which got no archive.
+    // A list file that could not be read stopped the walk at its item, which got no archive;
+    // or the staging folder could not be made, and nothing was staged.
     std::optional<platform::FileError> failure;
+    // The signal that stopped the run before every item was archived, or 0.
+    int stoppedBy = 0;
 
     // Every file kept and every archive written.
     bool ok() const;
@@ -55,8 +64,10 @@ QString describeBackupFailures(const BackupReport& report);
 
 // One Backup under way. start() stages on a thread of its own, so the caller's thread stays
 // free, and starts each item's archiver as soon as the item is staged; finished() comes once
-// every archiver has ended.
-class BackupRun : public CommandRun {
+// every archiver has ended. The run stages in a folder of its own below `where.staging`,
+// removed when it finishes. A stop asked of the process ends the staging between two files;
+// the item in hand gets no archive, the archivers already started are waited for.
+class BackupRun : public ArchiverCommandRun {
     Q_OBJECT
   public:
     BackupRun(Locations where, ItemSet selection, QObject* parent = nullptr);
@@ -69,24 +80,26 @@ class BackupRun : public CommandRun {
     // would be staged for it; nothing is created and no archiver starts.
     void planHere();
     const BackupReport& report() const { return m_report; }
-    int runningArchivers() const { return m_archivers.running(); }
 
   private:
     // The walk: stages each ticked item and hands it to `staged`; a list that cannot be read
     // ends it. Reads only the members fixed at construction, so it may run on another thread.
     std::optional<platform::FileError> stageAll(const std::function<void(BackupItemReport)>& staged,
                                                 ops::StageMode mode = ops::StageMode::Copy) const;
+    // Checks the firmware and makes the run's staging folder; false when the run cannot go on.
+    bool prepare();
     void itemStaged(BackupItemReport item);
     void stagingDone(std::optional<platform::FileError> failure);
-    void archiverEnded(int id, const ArchiverResult& result);
-    void finishWhenIdle();
+    void archiverEnded(int id, const ArchiverResult& result) override;
+    // The archive of item `id` is written; `unlike` says how it differs from what was staged.
+    void archiveChecked(int id, const QString& unlike);
+    void beforeFinish() override;
 
-    const Locations m_where;
-    const ItemSet m_selection;
     BackupReport m_report;
-    ArchiverRuns m_archivers;
+    std::unique_ptr<ops::RunStaging> m_staging;
     std::thread m_worker;
-    bool m_stagingDone = false;
+    QThreadPool m_checks;      // lists written archives off the caller's thread
+    bool m_checkAside = false; // start(): the caller's thread must stay free
     int m_archived = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "commands/Delete.h"
 
 #include "commands/Collect.h"
+#include "platform/StopRequest.h"
 
 #include <QSet>
 
@@ -24,6 +25,8 @@ DeleteReport deleteGuarded(const Locations& where, const QStringList& lines, con
     }
     static_cast<ops::DeleteReport&>(report) =
         ops::DeleteListed(toDelete, where.firmware, folders, mode, progress);
+    if (report.stopped)
+        report.stoppedBy = platform::stopSignal();
     if (choice == ProtectedChoice::Keep) {
         report.protectedKept = guard.files;
     } else {

@@ -18,6 +18,8 @@ struct DeleteReport : ops::DeleteReport {
     FirmwareCheck firmware = FirmwareCheck::Usable; // anything else: nothing was deleted
     // A list file or a table of the guard that could not be read; nothing was deleted.
     std::optional<platform::FileError> failure;
+    // The signal that stopped the walk before every entry was visited, or 0.
+    int stoppedBy = 0;
     // Listed files other programs need: left in place (Keep), or deleted on request (in
     // `deleted` too). A dry run fills them the same way.
     QList<ProtectedFile> protectedKept;

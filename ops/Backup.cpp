@@ -1,12 +1,21 @@
 #include "ops/Backup.h"
 
+#include "ops/RemoveFolder.h"
 #include "platform/FileCopy.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
+#include "platform/StopRequest.h"
 
+#include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QSet>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace ops {
@@ -20,6 +29,39 @@ QString makeFolders(const QString& path) {
     return error ? QString::fromLocal8Bit(error.message().c_str()) : QString();
 }
 
+const QString kRunPrefix = QStringLiteral("run-");
+const QString kLockName = QStringLiteral("/.lock");
+
+// Opens (creating it when asked) and locks a lock file. Not open when that fails, with the
+// errno value in `error`: EWOULDBLOCK, for a lock that must not wait, when another holds it.
+platform::FileDescriptor lockFile(const QString& path, bool create, bool wait, int& error) {
+    const int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | (create ? O_CREAT : 0);
+    platform::FileDescriptor fd(::open(QFile::encodeName(path).constData(), flags, 0600));
+    error = fd.isOpen() ? 0 : errno;
+    while (fd.isOpen() && ::flock(fd.get(), LOCK_EX | (wait ? 0 : LOCK_NB)) < 0) {
+        if (errno != EINTR) {
+            error = errno;
+            fd = platform::FileDescriptor();
+        }
+    }
+    return fd;
+}
+
+// Removes the run folders below `parent` that no living run holds (called under the parent's
+// lock, so none of them is being made right now).
+void sweepAbandonedRuns(const QString& parent) {
+    const QStringList runs = QDir(parent).entryList({kRunPrefix + QLatin1Char('*')},
+                                                    QDir::Dirs | QDir::NoSymLinks | QDir::Hidden);
+    for (const QString& name : runs) {
+        const QString folder = parent + QLatin1Char('/') + name;
+        int error = 0;
+        const platform::FileDescriptor lock = lockFile(folder + kLockName, false, false, error);
+        // No lock file: the run died between making its folder and locking it.
+        if (lock.isOpen() || error == ENOENT)
+            RemoveFolder(folder);
+    }
+}
+
 } // namespace
 
 StagedBatch stageBatch(const QStringList& batch, const QString& firmwareFolder, const QString& stagingFolder,
@@ -27,7 +69,12 @@ StagedBatch stageBatch(const QStringList& batch, const QString& firmwareFolder, 
     StagedBatch result;
     const QString staging = platform::toNative(stagingFolder);
     const QString firmwareOnDisk = resolver.resolve(firmwareFolder);
+    QSet<QString> seen; // firmware files already met in this batch
     for (const QString& entry : batch) {
+        if (platform::stopRequested()) {
+            result.stopped = true;
+            break;
+        }
         const QString source = resolver.resolve(firmwareFolder + entry);
         // Staged under the name the firmware really uses, so Return brings back the file with
         // the letter case it had, not the list's spelling.
@@ -41,6 +88,9 @@ StagedBatch stageBatch(const QStringList& batch, const QString& firmwareFolder, 
         const auto status = source.isEmpty() ? std::nullopt : resolver.status(source);
         if (!status || !status->isFile)
             continue; // the firmware lacks it: nothing to keep
+        if (seen.contains(source))
+            continue; // named twice (a list line and a fixed folder): one copy
+        seen.insert(source);
         ++result.existing;
         if (mode == StageMode::DryRun) {
             result.sources.append(source);
@@ -50,13 +100,61 @@ StagedBatch stageBatch(const QStringList& batch, const QString& firmwareFolder, 
             result.missed.append({entry, folderError});
             continue;
         }
+        // The folder is new and this batch's own: a file already there was put by someone
+        // else, and archiving it would keep that instead of the firmware's file.
         int error = 0;
-        if (platform::copyFileNoReplace(source, staging + relative, &error) || error == EEXIST)
-            ++result.staged;
-        else
+        struct stat staged {};
+        const QString target = staging + relative;
+        if (!platform::copyFileNoReplace(source, target, &error)) {
             result.missed.append({entry, platform::systemReason(error)});
+            continue;
+        }
+        if (::stat(QFile::encodeName(target).constData(), &staged) < 0) {
+            result.missed.append({entry, platform::systemReason(errno)});
+            continue;
+        }
+        ++result.staged;
+        result.files.append({relative.mid(1), qint64(staged.st_size)});
     }
     return result;
+}
+
+RunStaging::RunStaging(const QString& parent) : m_parent(platform::toNative(parent)) {
+    if (const QString error = makeFolders(m_parent); !error.isEmpty()) {
+        m_failure.emplace(m_parent, error, QStringLiteral("Cannot make the staging folder"));
+        return;
+    }
+    int error = 0;
+    const platform::FileDescriptor turn = lockFile(m_parent + kLockName, true, true, error);
+    if (!turn.isOpen()) {
+        m_failure.emplace(m_parent + kLockName, platform::systemReason(error),
+                          QStringLiteral("Cannot lock the staging folder"));
+        return;
+    }
+    sweepAbandonedRuns(m_parent);
+    QByteArray pattern = QFile::encodeName(m_parent + QLatin1Char('/') + kRunPrefix + QStringLiteral("XXXXXX"));
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        m_failure.emplace(m_parent, platform::systemReason(errno), QStringLiteral("Cannot make the staging folder"));
+        return;
+    }
+    const QString folder = QFile::decodeName(pattern);
+    m_lock = lockFile(folder + kLockName, true, false, error);
+    if (!m_lock.isOpen()) {
+        m_failure.emplace(folder + kLockName, platform::systemReason(error),
+                          QStringLiteral("Cannot lock the staging folder"));
+        RemoveFolder(folder);
+        return;
+    }
+    m_folder = folder;
+}
+
+RunStaging::~RunStaging() {
+    if (m_folder.isEmpty())
+        return;
+    // Under the parent's lock, so a sweep never meets the folder half removed, lock file gone.
+    int error = 0;
+    const platform::FileDescriptor turn = lockFile(m_parent + kLockName, true, true, error);
+    RemoveFolder(m_folder);
 }
 
 QStringList filesBelowFolder(const QString& firmwareFolder, const QString& relativeFolder,

@@ -6,6 +6,7 @@
 #include "platform/FileSystem.h"
 #include "platform/NativeName.h"
 #include "platform/Paths.h"
+#include "platform/StopRequest.h"
 #include "platform/Strings.h"
 
 #include <QDir>
@@ -245,11 +246,19 @@ DeleteReport DeleteListed(const QStringList& lines, const QString& firmwareFolde
     for (int i = 0; i < total; ++i) {
         if (progress && i % 256 == 0)
             progress(i, total);
+        if (platform::stopRequested()) {
+            report.stopped = true;
+            return report;
+        }
         deleter.deleteLine(lines.at(i), report);
     }
     if (progress)
         progress(total, total);
     for (const FixedFolder& folder : kFixedFolders) {
+        if (platform::stopRequested()) {
+            report.stopped = true;
+            return report;
+        }
         if (removedWith(folder, selection))
             deleter.removeFixedFolder(folder, report);
     }

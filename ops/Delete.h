@@ -52,6 +52,9 @@ struct DeleteReport {
     // The fixed folders removed, in order, in their real spelling (one that could not be removed
     // whole is in notDeleted instead).
     QStringList removedFolders;
+    // A stop asked of the process ended the walk between two entries; what is named above was
+    // done, the rest was not visited.
+    bool stopped = false;
 
     bool clean() const { return notDeleted.isEmpty() && outside.isEmpty(); }
 };
@@ -64,6 +67,7 @@ struct DeleteReport {
 // Delete for real, or a dry run that reports what Delete would do from the same tests and
 // changes nothing: `deleted` then names the files that would go, `removedFolders` the folders.
 enum class DeleteMode { Delete, DryRun };
+// A stop asked of the process (platform/StopRequest.h) ends the walk between two entries.
 // Called now and then with how many of the lines are done.
 using DeleteProgress = std::function<void(int done, int total)>;
 

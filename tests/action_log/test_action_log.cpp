@@ -40,6 +40,9 @@ class TestActionLog : public QObject {
     void deleteRecordNamesFilesOthersNeed_data();
     void deleteRecordNamesFilesOthersNeed();
     void backupAndReturnRecordsNameEveryArchive();
+    void commandWritesStartedRecordThenResult();
+    void unfinishedCommandsAreNamedOnce_data();
+    void unfinishedCommandsAreNamedOnce();
 };
 
 void TestActionLog::recordIsOneStampedLinePerFact() {
@@ -243,10 +246,10 @@ void TestActionLog::backupAndReturnRecordsNameEveryArchive() {
 
     commands::RestoreReport restore;
     restore.items = {
-        {0, QStringLiteral("a"), QStringLiteral("/back/a.rsis"), commands::RestoreOutcome::Missing, {}},
+        {0, QStringLiteral("a"), QStringLiteral("/back/a.rsis"), commands::RestoreOutcome::Missing, {}, {}},
         {1, QStringLiteral("b"), QStringLiteral("/back/b.rsis"), commands::RestoreOutcome::Failed,
-         QStringLiteral("not an archive")},
-        {2, QStringLiteral("c"), QStringLiteral("/back/c.rsis"), commands::RestoreOutcome::Extracted, {}}};
+         QStringLiteral("not an archive"), {}},
+        {2, QStringLiteral("c"), QStringLiteral("/back/c.rsis"), commands::RestoreOutcome::Extracted, {}, {}}};
     const commands::LogRecord restoreRecord = commands::logRecord(where, {}, restore);
     QCOMPARE(restoreRecord.command, QStringLiteral("Return"));
     QCOMPARE(restoreRecord.counts, QStringLiteral("1 archives extracted, 1 missing, 1 failed"));
@@ -256,6 +259,89 @@ void TestActionLog::backupAndReturnRecordsNameEveryArchive() {
                  {QStringLiteral("failed"), QStringLiteral("/back/b.rsis: not an archive")},
                  {QStringLiteral("extracted"), QStringLiteral("/back/c.rsis")},
              }));
+}
+
+void TestActionLog::commandWritesStartedRecordThenResult() {
+    QTemporaryDir dir;
+    commands::Locations where;
+    where.firmware = QStringLiteral("/fw");
+    where.log = dir.filePath(QStringLiteral("romsweep.log"));
+    commands::ItemSet items;
+    items.setTicked(catalogue::kHelpBox, true);
+    commands::CommandRecord record(where, QStringLiteral("Return"), items);
+    // Before the command does anything, the log names it, its firmware, items and run.
+    const QStringList started = QString::fromUtf8(testkit::readFile(where.log)).split(QLatin1Char('\n'));
+    QCOMPARE(started.size(), 5);
+    QVERIFY(started.at(0).endsWith(QStringLiteral(" Return firmware: /fw")));
+    QVERIFY(started.at(1).endsWith(QStringLiteral(" Return item: help")));
+    const QString run = started.at(2).section(QStringLiteral(" Return started: "), 1);
+    QVERIFY2(!run.isEmpty() && started.at(3).isEmpty(), qPrintable(started.join(QLatin1Char('|'))));
+    // This process is still at work: no notice for its own run.
+    QVERIFY(commands::runIsAlive(run));
+    QCOMPARE(commands::unfinishedCommands(where.log), QList<commands::UnfinishedCommand>());
+
+    QVERIFY(!record.finish(commands::RestoreReport{}));
+    const QString text = QString::fromUtf8(testkit::readFile(where.log));
+    QVERIFY2(text.contains(QStringLiteral(" Return run: ") + run + QStringLiteral("\n")), qPrintable(text));
+    QVERIFY(text.endsWith(QStringLiteral(" Return counts: 0 archives extracted, 0 missing, 0 failed\n\n")));
+    // Another run gets another id.
+    QVERIFY(commands::newRunId() != run);
+}
+
+void TestActionLog::unfinishedCommandsAreNamedOnce_data() {
+    // Records as "<log> <command> <firmware> <end>": log "old" (the rotated log.1) or "new";
+    // end "killed" (started by a process that is gone), "running" (started by this process),
+    // "done" (a result) or "stopped" (a result that says it was stopped).
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QStringList>("notices"); // "<command> <firmware>"
+    QTest::newRow("killed") << QStringList{"new Return /fw killed"} << QStringList{"Return /fw"};
+    QTest::newRow("finished") << QStringList{"new Return /fw running", "new Return /fw done"} << QStringList{};
+    QTest::newRow("run again after a crash")
+        << QStringList{"new Delete /fw killed", "new Delete /fw done"} << QStringList{};
+    QTest::newRow("still running") << QStringList{"new Backup /fw running"} << QStringList{};
+    QTest::newRow("stopped by a signal") << QStringList{"new Delete /fw stopped"} << QStringList{"Delete /fw"};
+    QTest::newRow("each command and firmware on its own")
+        << QStringList{"new Return /a killed", "new Delete /a done", "new Return /b done", "new Backup /b killed"}
+        << QStringList{"Return /a", "Backup /b"};
+    QTest::newRow("crash after a good run")
+        << QStringList{"new Return /fw done", "new Return /fw killed"} << QStringList{"Return /fw"};
+    QTest::newRow("rotated between start and result")
+        << QStringList{"old Return /fw killed", "new Return /fw done"} << QStringList{};
+    QTest::newRow("started in the rotated log only")
+        << QStringList{"old Backup /fw killed", "new Delete /fw done"} << QStringList{"Backup /fw"};
+    QTest::newRow("in the order of their last records")
+        << QStringList{"new Delete /b killed", "new Return /a killed", "new Delete /b killed"}
+        << QStringList{"Return /a", "Delete /b"};
+}
+
+void TestActionLog::unfinishedCommandsAreNamedOnce() {
+    QFETCH(QStringList, records);
+    QFETCH(QStringList, notices);
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("romsweep.log"));
+    // A process number above any the system hands out: that run's process is gone.
+    const QString killed = QStringLiteral("999999999.1.1");
+    for (const QString& line : std::as_const(records)) {
+        const QStringList parts = line.split(QLatin1Char(' '));
+        commands::LogRecord record;
+        record.command = parts.at(1);
+        record.firmware = parts.at(2);
+        record.items = {QStringLiteral("Calc")};
+        const QString end = parts.at(3);
+        record.started = end == QLatin1String("killed") || end == QLatin1String("running");
+        record.run = end == QLatin1String("killed") ? killed : commands::newRunId();
+        record.counts = QStringLiteral("...");
+        if (end == QLatin1String("stopped"))
+            record.lines = {{QStringLiteral("stopped"), QStringLiteral("by SIGTERM")}};
+        const QString file = parts.at(0) == QLatin1String("old") ? log + QStringLiteral(".1") : log;
+        QVERIFY(!commands::writeRecord(file, record));
+    }
+    QStringList said;
+    for (const commands::UnfinishedCommand& command : commands::unfinishedCommands(log))
+        said.append(command.command + QLatin1Char(' ') + command.firmware);
+    QCOMPARE(said, notices);
+    QCOMPARE(commands::unfinishedNotice({QStringLiteral("Return"), QStringLiteral("/home/me/fw")}),
+             QStringLiteral("The last Return on /home/me/fw did not finish: run it again"));
 }
 
 QTEST_GUILESS_MAIN(TestActionLog)

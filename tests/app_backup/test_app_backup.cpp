@@ -5,8 +5,10 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "catalogue/Catalogue.h"
+#include "commands/ActionLog.h"
 #include "commands/Archiver.h"
 #include "commands/CommandRun.h"
+#include "ops/Backup.h"
 #include "ops/Restore.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
@@ -48,6 +50,11 @@ struct Forms : testkit::AppForms {
     }
 };
 
+// Everything in a folder, hidden entries included, sorted.
+QStringList entriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
 // The entries a list file names, firmware-relative with '/', without the leading separator.
 QStringList listEntries(const QString& listFile) {
     QStringList entries;
@@ -80,6 +87,8 @@ class TestAppBackup : public QObject {
     void missingArchiverIsReported();
     void failingArchiverIsReported();
     void closeWaitsForArchivers();
+    void closeLeavesOtherRunsStaging();
+    void startNamesUnfinishedCommandsOnce();
     void backupDeleteReturnRestoresEveryFile();
 
   private:
@@ -210,8 +219,8 @@ void TestAppBackup::eachItemGetsItsOwnArchive() {
     zipManager.sort();
     QCOMPARE(testkit::archiveNames(QStringLiteral("back/zip_manager.rsis")), zipManager);
     QVERIFY(!QFile::exists(QStringLiteral("back/search.rsis")));
-    // The archiver wiped what it archived.
-    QCOMPARE(testkit::filesBelow(m_exe->path() + QStringLiteral("/temp")), QStringList());
+    // The run's staging folder is gone; only the lock runs take turns on stays.
+    QCOMPARE(testkit::filesBelow(m_exe->path() + QStringLiteral("/temp")), QStringList{QStringLiteral(".lock")});
 }
 
 void TestAppBackup::lightIsArchivedFromTheDarkList() {
@@ -234,7 +243,8 @@ void TestAppBackup::itemWithoutFilesIsNoFailure() {
     forms.tick({16}); // "My Nokia": none of its files in this firmware
     QTest::mouseClick(forms.form1->Button4, Qt::LeftButton);
     forms.form1->waitForCommand();
-    QVERIFY(QDir(m_exe->path() + QStringLiteral("/temp/My Nokia")).exists());
+    QVERIFY(!QFile::exists(QStringLiteral("back/My Nokia.rsis")));
+    QCOMPARE(entriesOf(m_exe->path() + QStringLiteral("/temp")), QStringList{QStringLiteral(".lock")});
     QCOMPARE(m_dialogs.texts(Kind::Error), QStringList());
     QCOMPARE(m_dialogs.texts(Kind::Information), QStringList{QStringLiteral("done")});
 }
@@ -359,12 +369,67 @@ void TestAppBackup::closeWaitsForArchivers() {
     QVERIFY(forms.form1->isVisible());
     QVERIFY(forms.form1->windowTitle().contains(QStringLiteral("waiting")));
     QTRY_VERIFY_WITH_TIMEOUT(!forms.form1->isVisible(), 120000);
-    QVERIFY(!QDir(m_exe->path() + QStringLiteral("/temp")).exists());
+    QCOMPARE(entriesOf(m_exe->path() + QStringLiteral("/temp")), QStringList{QStringLiteral(".lock")});
     QCOMPARE(m_dialogs.texts(Kind::Error), QStringList());
     for (const auto& item : catalogue::kCatalogue)
         QVERIFY2(QFile::exists(QStringLiteral("back/") + platform::toQString(item.archiveName) +
                                QStringLiteral(".rsis")),
                  item.englishName.data());
+}
+
+void TestAppBackup::closeLeavesOtherRunsStaging() {
+    makeFirmware({QStringLiteral("--items"), QStringLiteral("filebrowser")});
+    // A command-line backup at work beside the window, in the same staging folder.
+    const QString temp = m_exe->path() + QStringLiteral("/temp");
+    const ops::RunStaging other(temp);
+    QVERIFY(!other.failure());
+    testkit::writeFile(other.folder(), QStringLiteral("Calc/sys/bin/calc.exe"), "being archived");
+    {
+        Forms forms;
+        forms.form1->Edit1->setText(m_firmware);
+        forms.tick({2});
+        QTest::mouseClick(forms.form1->Button4, Qt::LeftButton);
+        forms.form1->waitForCommand();
+        QCOMPARE(m_dialogs.texts(Kind::Information), QStringList{QStringLiteral("done")});
+        QVERIFY(forms.form1->close());
+    }
+    // The window removed its own run folder and nothing of the other run.
+    QCOMPARE(testkit::readFile(other.folder() + QStringLiteral("/Calc/sys/bin/calc.exe")),
+             QByteArray("being archived"));
+    QCOMPARE(entriesOf(temp), (QStringList{QStringLiteral(".lock"), QFileInfo(other.folder()).fileName()}));
+}
+
+void TestAppBackup::startNamesUnfinishedCommandsOnce() {
+    QVERIFY(QDir().mkpath(m_firmware));
+    const QString log = m_exe->path() + QStringLiteral("/romsweep.log");
+    // Started by processes that are gone, with no result.
+    for (const auto& [command, firmware] :
+         {std::pair{QStringLiteral("Return"), m_firmware}, std::pair{QStringLiteral("Backup"), QStringLiteral("/other fw")}}) {
+        commands::LogRecord started;
+        started.command = command;
+        started.firmware = firmware;
+        started.run = QStringLiteral("999999999.1.1");
+        started.started = true;
+        QVERIFY(!commands::writeRecord(log, started));
+    }
+    const QString returnNotice = QStringLiteral("The last Return on %1 did not finish: run it again").arg(m_firmware);
+    const QString backupNotice = QStringLiteral("The last Backup on /other fw did not finish: run it again");
+    {
+        Forms forms;
+        forms.form1->FormShow({QStringLiteral("romsweep"), QStringLiteral("--"), m_firmware});
+        QCOMPARE(m_dialogs.texts(Kind::Error), QStringList{returnNotice + QLatin1Char('\n') + backupNotice});
+        // Return run again (its archive is missing, but it ran to its end).
+        m_dialogs.reset();
+        forms.tick({2});
+        QTest::mouseClick(forms.form1->Button1, Qt::LeftButton);
+        forms.form1->waitForCommand();
+        QCOMPARE(m_dialogs.texts(Kind::Error).size(), 1);
+        QVERIFY(m_dialogs.texts(Kind::Error).first().startsWith(QStringLiteral("filebrowser.rsis - ")));
+    }
+    m_dialogs.reset();
+    Forms next;
+    next.form1->FormShow({QStringLiteral("romsweep"), QStringLiteral("--"), m_firmware});
+    QCOMPARE(m_dialogs.texts(Kind::Error), QStringList{backupNotice});
 }
 
 void TestAppBackup::backupDeleteReturnRestoresEveryFile() {

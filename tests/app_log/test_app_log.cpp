@@ -81,6 +81,22 @@ QStringList deleteLines(const QString& fw) {
         QStringLiteral("removed: %1/resource/xhtml").arg(fw)};
 }
 
+// Checks that records `at` and `at + 1` are the started record and the result of one run of
+// `command`: both with `head`, tied by the run's id, the result with `lines` after that.
+void checkRun(const QList<Record>& written, qsizetype at, const QString& command, const QStringList& head,
+              const QStringList& lines) {
+    QVERIFY(written.size() > at + 1);
+    const Record& started = written.at(at);
+    const Record& result = written.at(at + 1);
+    QCOMPARE(started.command, command);
+    QCOMPARE(result.command, command);
+    QCOMPARE(started.lines.mid(0, head.size()), head);
+    QCOMPARE(started.lines.size(), head.size() + 1);
+    const QString run = started.lines.last().section(QStringLiteral("started: "), 1);
+    QVERIFY2(!run.isEmpty(), qPrintable(started.lines.last()));
+    QCOMPARE(result.lines, head + QStringList{QStringLiteral("run: ") + run} + lines);
+}
+
 QStringList returnLines(const QString& back) {
     return {QStringLiteral("counts: 3 archives extracted, 0 missing, 0 failed"),
             QStringLiteral("extracted: %1/filebrowser.rsis").arg(back),
@@ -156,30 +172,27 @@ void TestAppLog::eachCommandLeavesOneRecord() {
     form.waitForCommand();
     QCOMPARE(m_dialogs.texts(Kind::Information), QStringList{QStringLiteral("done")});
     QList<Record> written = records(log());
-    QCOMPARE(written.size(), 1);
-    QCOMPARE(written.at(0).command, QStringLiteral("Backup"));
-    QCOMPARE(written.at(0).lines,
-             (head + QStringList{
-                         QStringLiteral("counts: 3 archives written, 0 with nothing to keep, 0 failed; "
-                                        "6 of 6 files staged"),
-                         QStringLiteral("written: %1/filebrowser.rsis (1 files)").arg(back),
-                         QStringLiteral("written: %1/zip_manager.rsis (3 files)").arg(back),
-                         QStringLiteral("written: %1/help.rsis (2 files)").arg(back),
-                     }));
+    QCOMPARE(written.size(), 2);
+    checkRun(written, 0, QStringLiteral("Backup"), head,
+             {
+                 QStringLiteral("counts: 3 archives written, 0 with nothing to keep, 0 failed; "
+                                "6 of 6 files staged"),
+                 QStringLiteral("written: %1/filebrowser.rsis (1 files)").arg(back),
+                 QStringLiteral("written: %1/zip_manager.rsis (3 files)").arg(back),
+                 QStringLiteral("written: %1/help.rsis (2 files)").arg(back),
+             });
 
     QTest::mouseClick(form.SpeedButton5, Qt::LeftButton); // Add
     QTest::mouseClick(form.SpeedButton4, Qt::LeftButton); // Delete
     written = records(log());
-    QCOMPARE(written.size(), 2);
-    QCOMPARE(written.at(1).command, QStringLiteral("Delete"));
-    QCOMPARE(written.at(1).lines, (head + deleteLines(fw)));
+    QCOMPARE(written.size(), 4);
+    checkRun(written, 2, QStringLiteral("Delete"), head, deleteLines(fw));
 
     QTest::mouseClick(form.Button1, Qt::LeftButton); // Return
     form.waitForCommand();
     written = records(log());
-    QCOMPARE(written.size(), 3);
-    QCOMPARE(written.at(2).command, QStringLiteral("Return"));
-    QCOMPARE(written.at(2).lines, (head + returnLines(back)));
+    QCOMPARE(written.size(), 6);
+    checkRun(written, 4, QStringLiteral("Return"), head, returnLines(back));
     QCOMPARE(m_dialogs.texts(Kind::Error), QStringList());
 }
 
@@ -277,25 +290,24 @@ void TestAppLog::commandLineLeavesOneRecordPerCommand() {
     }
 
     const QList<Record> written = records(log());
-    QCOMPARE(written.size(), 3);
+    QCOMPARE(written.size(), 6);
     const QStringList head = {QStringLiteral("firmware: ") + m_firmware, QStringLiteral("item: filebrowser"),
                               QStringLiteral("item: zip_manager"), QStringLiteral("item: help")};
-    QCOMPARE(written.at(0).command, QStringLiteral("Backup"));
-    QCOMPARE(written.at(0).lines.mid(0, 5),
-             head +
-                 QStringList{QStringLiteral("counts: 3 archives written, 0 with nothing to keep, 0 failed; "
-                                            "6 of 6 files staged")});
-    QCOMPARE(written.at(1).command, QStringLiteral("Delete"));
-    QCOMPARE(written.at(1).lines, (head + deleteLines(m_firmware)));
-    QCOMPARE(written.at(2).command, QStringLiteral("Return"));
-    QCOMPARE(written.at(2).lines, (head + returnLines(back)));
+    const QStringList backupHead =
+        head + QStringList{written.at(1).lines.at(4),
+                           QStringLiteral("counts: 3 archives written, 0 with nothing to keep, 0 failed; "
+                                          "6 of 6 files staged")};
+    QCOMPARE(written.at(1).lines.mid(0, 6), backupHead);
+    checkRun(written, 0, QStringLiteral("Backup"), head, written.at(1).lines.mid(5));
+    checkRun(written, 2, QStringLiteral("Delete"), head, deleteLines(m_firmware));
+    checkRun(written, 4, QStringLiteral("Return"), head, returnLines(back));
 
     // A dry run and the commands that change nothing leave no record.
     QCOMPARE(cli({QStringLiteral("--dry-run"), QStringLiteral("delete"), m_firmware, QStringLiteral("help")})
                  .exitCode,
              0);
     QCOMPARE(cli({QStringLiteral("scan"), m_firmware}).exitCode, 0);
-    QCOMPARE(records(log()).size(), 3);
+    QCOMPARE(records(log()).size(), 6);
 }
 
 void TestAppLog::commandLineReportsAnUnwritableLog() {

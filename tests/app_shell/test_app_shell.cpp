@@ -7,6 +7,7 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "catalogue/Catalogue.h"
+#include "ops/Backup.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
 #include "support/AppForms.h"
@@ -77,7 +78,7 @@ class TestAppShell : public QObject {
     void commandLineFolder_data();
     void commandLineFolder();
     void folderFromCommandLineSkipsTheDialog();
-    void closeRemovesStagingFolder();
+    void closeLeavesStagingOfOtherRuns();
     void disabledOptionBoxLooksDisabled_data();
     void disabledOptionBoxLooksDisabled();
     void tabFollowsTheDesign_data();
@@ -419,14 +420,18 @@ void TestAppShell::folderFromCommandLineSkipsTheDialog() {
     m_dialogs.reset();
 }
 
-void TestAppShell::closeRemovesStagingFolder() {
-    testkit::writeFile(m_exeFolder.path(), QStringLiteral("temp/zip_manager/sys/bin/a.dll"));
+void TestAppShell::closeLeavesStagingOfOtherRuns() {
+    // A backup of another process at work in the staging folder: closing is no reason to cut it.
+    const ops::RunStaging other(m_exeFolder.path() + QStringLiteral("/temp"));
+    QVERIFY(!other.failure());
+    testkit::writeFile(other.folder(), QStringLiteral("zip_manager/sys/bin/a.dll"), "staged");
     {
         Forms forms;
         forms.form1->show();
         forms.form1->close();
+        QVERIFY(!forms.form1->isVisible());
     }
-    QVERIFY(!QDir(m_exeFolder.path() + QStringLiteral("/temp")).exists());
+    QCOMPARE(testkit::readFile(other.folder() + QStringLiteral("/zip_manager/sys/bin/a.dll")), QByteArray("staged"));
     QFile::remove(m_exeFolder.path() + QStringLiteral("/config.ini"));
 }
 

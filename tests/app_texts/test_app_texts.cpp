@@ -222,7 +222,6 @@ void TestAppTexts::dismissedDialogStoresEmptyPath() {
 void TestAppTexts::unwritableConfigIsReportedAndClosingGoesOn() {
     // A folder in config.ini's place cannot be replaced by a file.
     QVERIFY(QDir(m_exe->path()).mkpath(QStringLiteral("config.ini/x")));
-    testkit::writeFile(m_exe->path(), QStringLiteral("temp/zip_manager/a.dll"));
     {
         Forms forms; // reads as a missing file
         QCOMPARE(forms.form1->PanelExpanded, false);
@@ -234,7 +233,6 @@ void TestAppTexts::unwritableConfigIsReportedAndClosingGoesOn() {
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.at(0).contains(exe(QStringLiteral("config.ini"))), qPrintable(errors.at(0)));
     QCOMPARE(m_dialogs.shown().size(), 1);
-    QVERIFY(!QDir(exe(QStringLiteral("temp"))).exists()); // the rest of closing still ran
     QVERIFY(QFileInfo(exe(QStringLiteral("config.ini/x"))).isDir());
 }
 

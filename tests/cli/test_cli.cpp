@@ -27,7 +27,9 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
+#include <sys/file.h>
 
 namespace {
 
@@ -83,6 +85,8 @@ class TestCli : public QObject {
     void surveyReportsStaleLinesAndTheUnknownApplication();
     void surveyListOpenedInTheWindowDeletesExactlyTheApplication();
     void itemsFromTakesTheScansOutput();
+    void signalStopsTheCommandWithARecord_data();
+    void signalStopsTheCommandWithARecord();
 
   private:
     // Removes the firmware files of a few list lines and registers an application no list
@@ -455,9 +459,10 @@ void TestCli::backupDeleteRestoreBringsEveryFileBack() {
     for (auto it = before.begin(); it != before.end(); ++it)
         QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
     QCOMPARE(after.size(), before.size());
-    // Staging leaves nothing behind in the program folder; the action log lies beside it.
+    // Staging leaves nothing behind in the program folder but the lock runs take turns on; the
+    // action log lies beside it.
     QCOMPARE(testkit::filesBelow(m_exe->path()),
-             (QStringList{"romsweep-archiver", "romsweep-cli", "romsweep.log"}));
+             (QStringList{"romsweep-archiver", "romsweep-cli", "romsweep.log", "temp/.lock"}));
 }
 
 void TestCli::failuresExitOneAndNameThePath() {
@@ -478,6 +483,75 @@ void TestCli::failuresExitOneAndNameThePath() {
              qPrintable(restore.err));
     QCOMPARE(restore.lines().size(), 1);
     QVERIFY(restore.lines().first().startsWith(QStringLiteral("search\textracted")));
+}
+
+void TestCli::signalStopsTheCommandWithARecord_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<QString>("record"); // the command's name in the log
+    QTest::newRow("delete, SIGTERM") << "delete" << SIGTERM << "Delete";
+    QTest::newRow("backup, SIGINT") << "backup" << SIGINT << "Backup";
+    QTest::newRow("restore, SIGTERM") << "restore" << SIGTERM << "Return";
+}
+
+void TestCli::signalStopsTheCommandWithARecord() {
+    QFETCH(QString, command);
+    QFETCH(int, signalNumber);
+    QFETCH(QString, record);
+    const QString fw = m_firmware;
+    const QStringList items = {QStringLiteral("filebrowser"), QStringLiteral("zip_manager")};
+    if (command == QLatin1String("restore")) {
+        QCOMPARE(cli(QStringList{QStringLiteral("backup"), fw} + items).exitCode, 0);
+        QCOMPARE(cli(QStringList{QStringLiteral("delete"), fw} + items).exitCode, 0);
+    }
+    const auto before = snapshot(fw);
+    const auto backupsBefore = snapshot(m_cwd->file(QStringLiteral("back")));
+    // The log held by the test: the command waits to write its started record, after it has
+    // taken over SIGINT and SIGTERM and before it touches anything.
+    const QString log = m_exe->filePath(QStringLiteral("romsweep.log"));
+    testkit::writeFile(m_exe->path(), QStringLiteral("romsweep.log"), "");
+    QFile held(log);
+    QVERIFY(held.open(QIODevice::ReadWrite));
+    QCOMPARE(::flock(held.handle(), LOCK_EX), 0);
+    QProcess process;
+    process.setWorkingDirectory(m_cwd->path());
+    process.start(m_exe->filePath(QStringLiteral("romsweep-cli")), QStringList{command, fw} + items);
+    QVERIFY(process.waitForStarted());
+    // Wait until it is blocked on the log: /proc/locks shows its lock request as waiting.
+    const QByteArray waiting = " " + QByteArray::number(process.processId()) + " ";
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QFile locks(QStringLiteral("/proc/locks"));
+            if (!locks.open(QIODevice::ReadOnly))
+                return false;
+            for (const QByteArray& line : locks.readAll().split('\n'))
+                if (line.contains("->") && line.contains(waiting))
+                    return true;
+            return false;
+        }(),
+        30000);
+    QCOMPARE(::kill(pid_t(process.processId()), signalNumber), 0);
+    ::flock(held.handle(), LOCK_UN);
+    QVERIFY(process.waitForFinished(60000));
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 128 + signalNumber);
+    // The stop came before the first file: the firmware and the archives are as they were.
+    QCOMPARE(snapshot(fw), before);
+    QCOMPARE(snapshot(m_cwd->file(QStringLiteral("back"))), backupsBefore);
+    const QString name = signalNumber == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGTERM");
+    QVERIFY2(err.contains(QStringLiteral("stopped by ") + name), qPrintable(err));
+    // Its started record and a result that says it was stopped.
+    const QString text = QString::fromUtf8(testkit::readFile(log));
+    QVERIFY2(text.contains(QStringLiteral(" %1 started: ").arg(record)), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral(" %1 stopped: ").arg(record)), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("\n\n")), qPrintable(text));
+    // The next start says so, whatever it is asked.
+    const Result next = cli({QStringLiteral("items")});
+    QCOMPARE(next.exitCode, 0);
+    QVERIFY2(next.err.contains(QStringLiteral("romsweep-cli: The last %1 on %2 did not finish: run it again\n")
+                                   .arg(record, fw)),
+             qPrintable(next.err));
 }
 
 void TestCli::deleteKeepsFilesOthersNeed() {

@@ -10,7 +10,9 @@
 #include "commands/Scan.h"
 #include "commands/Selection.h"
 #include "lists/Collect.h"
+#include "commands/ActionLog.h"
 #include "platform/Paths.h"
+#include "platform/StopRequest.h"
 #include "platform/Strings.h"
 #include "support/TestKit.h"
 
@@ -71,6 +73,14 @@ class TestCommands : public QObject {
     void backupReportsFilesItCouldNotStage_data();
     void backupReportsFilesItCouldNotStage();
     void startedBackupIsWatchedThroughItsHandle();
+    void backupArchivesTheFirmwareNotALeftover();
+    void stopEndsBackupAfterTheItemInHand();
+    void stopBeforeDeleteLeavesARecordThatSaysSo();
+    void backupIsWrittenOnlyWhenTheArchiveHoldsWhatWasStaged_data();
+    void backupIsWrittenOnlyWhenTheArchiveHoldsWhatWasStaged();
+    void overlappingArchivesTakeTurnsTheLaterWins();
+    void returnStoppedBetweenArchivesStartsNoMore();
+    void killedArchiverNamesFilesThatMayBeHalfWritten();
     void cycleBringsBackTheFixedFolders_data();
     void cycleBringsBackTheFixedFolders();
     void restoreGathersEveryArchiverFailure();
@@ -80,6 +90,12 @@ class TestCommands : public QObject {
   private:
     // FileBrowser and ZIP Manager files in a firmware that carries the codes 01 and 16.
     void writeSmallFirmware();
+    // An archiver in front of the real one: `script` is shell run before the real archiver's
+    // command; "$1" is the command (a, x, l), REAL the real archiver, LOG a file in the scratch
+    // folder. Returns its path.
+    QString wrappedArchiver(const QString& script);
+    // Packs `files` (name, bytes) into <backups>/<archiveName>.rsis with the real archiver.
+    void makeArchive(const QString& archiveName, const QList<std::pair<QString, QByteArray>>& files);
     std::unique_ptr<testkit::ScratchFolder> m_scratch;
     commands::Locations m_where;
 };
@@ -99,6 +115,30 @@ void TestCommands::init() {
 
 void TestCommands::cleanup() {
     m_scratch.reset();
+}
+
+QString TestCommands::wrappedArchiver(const QString& script) {
+    const QString path = m_scratch->file(QStringLiteral("archiver.sh"));
+    testkit::writeFile(m_scratch->path(), QStringLiteral("archiver.sh"),
+                       (QStringLiteral("#!/bin/sh\nREAL='%1'\nLOG='%2'\n%3\nexec \"$REAL\" \"$@\"\n")
+                            .arg(QStringLiteral(ARCHIVER), m_scratch->file(QStringLiteral("archiver.log")), script))
+                           .toUtf8());
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+void TestCommands::makeArchive(const QString& archiveName, const QList<std::pair<QString, QByteArray>>& files) {
+    const QString staging = m_scratch->file(QStringLiteral("pack/") + archiveName);
+    for (const auto& [name, bytes] : files)
+        testkit::writeFile(staging, name, bytes);
+    QVERIFY(QDir().mkpath(m_where.backups));
+    QProcess archiver;
+    archiver.start(QStringLiteral(ARCHIVER), {QStringLiteral("a"), QStringLiteral("-o+"), QStringLiteral("-ep1"),
+                                              QStringLiteral("-r"), QStringLiteral("-dw"),
+                                              commands::archivePath(m_where, archiveName),
+                                              staging + QStringLiteral("/*")});
+    QVERIFY(archiver.waitForFinished(30000));
+    QVERIFY2(archiver.exitCode() == 0, archiver.readAllStandardError().constData());
 }
 
 void TestCommands::writeSmallFirmware() {
@@ -433,8 +473,8 @@ void TestCommands::backupWritesOneArchivePerItemWhereLocationsSay() {
     QCOMPARE(report.items[2].existing, 0);
     QCOMPARE(report.items[2].outcome, commands::ArchiveOutcome::NothingToKeep);
     QVERIFY(!QFileInfo::exists(report.items[2].archive));
-    // The archiver wiped what it packed; nothing went to the current folder.
-    QCOMPARE(testkit::filesBelow(m_where.staging), QStringList());
+    // The run removed its staging folder; only the lock runs take turns on stays.
+    QCOMPARE(testkit::filesBelow(m_where.staging), QStringList{QStringLiteral(".lock")});
     QVERIFY(!QFileInfo::exists(m_scratch->file(QStringLiteral("back"))));
 }
 
@@ -464,6 +504,14 @@ void TestCommands::backupReportsFilesItCouldNotStage() {
     } else {
         testkit::writeFile(m_scratch->path(), QStringLiteral("cache/temp"), "a file where staging goes");
         report = commands::runBackup(m_where, itemsOf({2}));
+        // No folder to stage in: the failure names it, and nothing is archived.
+        QVERIFY(!report.ok());
+        QVERIFY(report.failure);
+        QCOMPARE(report.failure->file(), m_where.staging);
+        QVERIFY2(report.failure->message().contains(m_where.staging), qPrintable(report.failure->message()));
+        QCOMPARE(report.items.size(), 0);
+        QVERIFY(!QFileInfo::exists(m_where.backups));
+        return;
     }
     QVERIFY(!report.ok());
     QCOMPARE(report.items.size(), 1);
@@ -507,6 +555,166 @@ void TestCommands::startedBackupIsWatchedThroughItsHandle() {
     QCOMPARE(run.report().items.size(), 2);
     for (const commands::BackupItemReport& item : run.report().items)
         QVERIFY2(QFile::exists(item.archive), qPrintable(item.archive));
+}
+
+void TestCommands::backupArchivesTheFirmwareNotALeftover() {
+    writeSmallFirmware();
+    // Copies of an older firmware file, left where earlier runs staged and then crashed.
+    for (const QString& leftover : {QStringLiteral("filebrowser"), QStringLiteral("run-crashed/filebrowser"),
+                                    QStringLiteral("cli-999999/filebrowser")})
+        testkit::writeFile(m_where.staging, leftover + QStringLiteral("/sys/bin/filebrowser.exe"), "old copy");
+    testkit::writeFile(m_where.staging, QStringLiteral("run-crashed/.lock"), "");
+    const commands::BackupReport report = commands::runBackup(m_where, itemsOf({2}));
+    QVERIFY2(report.ok(), qPrintable(commands::describeBackupFailures(report)));
+    QCOMPARE(report.items.first().staged, 1);
+    const QString archive = report.items.first().archive;
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, QStringLiteral("sys/bin/filebrowser.exe")});
+    QVERIFY(unzip.waitForFinished(30000));
+    QCOMPARE(unzip.readAllStandardOutput(), QByteArray(1000, 'f'));
+    // The crashed run's folder is gone; what no run owns by a lock is left alone.
+    QVERIFY(!QFileInfo::exists(m_where.staging + QStringLiteral("/run-crashed")));
+    QVERIFY(QFileInfo::exists(m_where.staging + QStringLiteral("/cli-999999")));
+}
+
+void TestCommands::stopEndsBackupAfterTheItemInHand() {
+    writeSmallFirmware();
+    // FileBrowser comes first in catalogue order; the stop comes once it is staged.
+    commands::BackupRun run(m_where, itemsOf({1, 2}));
+    QObject::connect(&run, &commands::CommandRun::progress, &run, [](int done, int) {
+        if (done == 1)
+            platform::requestStop(SIGTERM);
+    });
+    run.runHere();
+    platform::clearStopRequest();
+    const commands::BackupReport& report = run.report();
+    QCOMPARE(report.items.size(), 2);
+    QCOMPARE(report.items[0].archiveName, QStringLiteral("filebrowser"));
+    QCOMPARE(report.items[0].outcome, commands::ArchiveOutcome::Written);
+    QCOMPARE(report.items[1].outcome, commands::ArchiveOutcome::Stopped);
+    QCOMPARE(report.stoppedBy, SIGTERM);
+    QVERIFY(!report.ok());
+    QVERIFY(!QFileInfo::exists(report.items[1].archive));
+    QCOMPARE(testkit::filesBelow(m_where.staging), QStringList{QStringLiteral(".lock")});
+    const commands::LogRecord record = commands::logRecord(m_where, itemsOf({1, 2}), report);
+    QVERIFY(record.lines.contains(std::pair<QString, QString>(
+        QStringLiteral("stopped"),
+        report.items[1].archive + QStringLiteral(": not archived by SIGTERM; the archive is as it was"))));
+}
+
+void TestCommands::stopBeforeDeleteLeavesARecordThatSaysSo() {
+    writeSmallFirmware();
+    m_where.log = m_scratch->file(QStringLiteral("config/romsweep.log"));
+    const QStringList before = testkit::filesBelow(m_where.firmware);
+    commands::CommandRecord record(m_where, QStringLiteral("Delete"), itemsOf({1, 2}));
+    platform::requestStop(SIGINT);
+    const commands::DeleteReport report = commands::deleteSelected(m_where, itemsOf({1, 2}));
+    platform::clearStopRequest();
+    QCOMPARE(report.stoppedBy, SIGINT);
+    QCOMPARE(testkit::filesBelow(m_where.firmware), before);
+    QVERIFY(!record.finish(report));
+    // The next start says the Delete did not finish.
+    QCOMPARE(commands::unfinishedCommands(m_where.log),
+             (QList<commands::UnfinishedCommand>{{QStringLiteral("Delete"), m_where.firmware}}));
+}
+
+void TestCommands::backupIsWrittenOnlyWhenTheArchiveHoldsWhatWasStaged_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("archiver says done, writes nothing")
+        << QStringLiteral("[ \"$1\" = a ] && exit 0") << QStringLiteral("could not be checked");
+    QTest::newRow("archiver loses a file")
+        << QStringLiteral("[ \"$1\" = a ] && rm \"${7%/\\*}/sys/bin/zip_manager.exe\"")
+        << QStringLiteral("sys/bin/zip_manager.exe is missing");
+    QTest::newRow("archiver keeps a shorter copy")
+        << QStringLiteral("[ \"$1\" = a ] && printf x > \"${7%/\\*}/sys/bin/zip_manager.exe\"")
+        << QStringLiteral("sys/bin/zip_manager.exe holds 1 bytes where 300 were staged");
+}
+
+void TestCommands::backupIsWrittenOnlyWhenTheArchiveHoldsWhatWasStaged() {
+    QFETCH(QString, script);
+    QFETCH(QString, reason);
+    writeSmallFirmware();
+    m_where.archiver = wrappedArchiver(script);
+    const commands::BackupReport report = commands::runBackup(m_where, itemsOf({1}));
+    QCOMPARE(report.items.size(), 1);
+    const commands::BackupItemReport& item = report.items.first();
+    QCOMPARE(item.outcome, commands::ArchiveOutcome::Failed);
+    QVERIFY2(item.archiverMessage.contains(reason), qPrintable(item.archiverMessage));
+    QVERIFY(!report.ok());
+    QVERIFY2(commands::describeBackupFailures(report).contains(item.archive),
+             qPrintable(commands::describeBackupFailures(report)));
+}
+
+void TestCommands::overlappingArchivesTakeTurnsTheLaterWins() {
+    // FileBrowser (restored first), Calculator, ZIP Manager (last): FileBrowser and ZIP Manager
+    // hold one file in common and another under two spellings; Calculator shares nothing.
+    makeArchive(QStringLiteral("filebrowser"), {{"sys/bin/shared.dll", QByteArray(3 << 20, 'o')},
+                                               {"resource/apps/Common.mif", "fb"},
+                                               {"sys/bin/filebrowser.exe", "fb"}});
+    makeArchive(QStringLiteral("zip_manager"), {{"sys/bin/shared.dll", QByteArray(3 << 20, 'n')},
+                                               {"RESOURCE/APPS/common.mif", "zm"},
+                                               {"sys/bin/zip_manager.exe", "zm"}});
+    makeArchive(QStringLiteral("Calc"), {{"sys/bin/calc.exe", "calc"}});
+    // Each extraction says when it starts and ends, and takes long enough to be seen beside another.
+    m_where.archiver = wrappedArchiver(QStringLiteral(
+        "if [ \"$1\" = x ]; then n=$(basename \"$3\" .rsis); echo \"start $n\" >> \"$LOG\"; sleep 0.3;\n"
+        "\"$REAL\" \"$@\"; rc=$?; echo \"end $n\" >> \"$LOG\"; exit $rc; fi"));
+    const commands::RestoreReport report = commands::runRestore(m_where, itemsOf({1, 2, 34}));
+    QVERIFY2(report.ok(), qPrintable(commands::describeRestoreFailures(report)));
+    const QStringList events =
+        QString::fromUtf8(testkit::readFile(m_scratch->file(QStringLiteral("archiver.log")))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(events.size(), 6);
+    // ZIP Manager only after FileBrowser has ended; Calculator beside FileBrowser.
+    QVERIFY2(events.indexOf(QStringLiteral("end filebrowser")) < events.indexOf(QStringLiteral("start zip_manager")),
+             qPrintable(events.join(QLatin1Char(','))));
+    QVERIFY2(events.indexOf(QStringLiteral("start Calc")) < events.indexOf(QStringLiteral("end filebrowser")),
+             qPrintable(events.join(QLatin1Char(','))));
+    // The later archive's copy, whole.
+    QCOMPARE(testkit::readFile(m_where.firmware + QStringLiteral("/sys/bin/shared.dll")), QByteArray(3 << 20, 'n'));
+}
+
+void TestCommands::returnStoppedBetweenArchivesStartsNoMore() {
+    makeArchive(QStringLiteral("filebrowser"), {{"sys/bin/shared.dll", "old"}});
+    makeArchive(QStringLiteral("zip_manager"), {{"sys/bin/shared.dll", "new"}});
+    makeArchive(QStringLiteral("Calc"), {{"sys/bin/calc.exe", "calc"}});
+    commands::RestoreRun run(m_where, itemsOf({1, 2, 34}));
+    // The stop comes when the first archiver ends; ZIP Manager waits for FileBrowser.
+    QObject::connect(&run, &commands::CommandRun::progress, &run, [](int done, int) {
+        if (done == 1)
+            platform::requestStop(SIGTERM);
+    });
+    run.runHere();
+    platform::clearStopRequest();
+    const commands::RestoreReport& report = run.report();
+    QCOMPARE(report.items.size(), 3);
+    QCOMPARE(report.items[2].archiveName, QStringLiteral("zip_manager"));
+    QCOMPARE(report.items[2].outcome, commands::RestoreOutcome::Stopped);
+    QCOMPARE(report.stoppedBy, SIGTERM);
+    QCOMPARE(testkit::readFile(m_where.firmware + QStringLiteral("/sys/bin/shared.dll")), QByteArray("old"));
+    const commands::LogRecord record = commands::logRecord(m_where, itemsOf({1, 2, 34}), report);
+    QVERIFY(record.lines.contains(std::pair<QString, QString>(
+        QStringLiteral("stopped"), report.items[2].archive + QStringLiteral(": not extracted by SIGTERM"))));
+}
+
+void TestCommands::killedArchiverNamesFilesThatMayBeHalfWritten() {
+    makeArchive(QStringLiteral("filebrowser"), {{"sys/bin/filebrowser.exe", "fb"}, {"resource/apps/fb.mif", "m"}});
+    m_where.archiver = wrappedArchiver(QStringLiteral("[ \"$1\" = x ] && kill -9 $$"));
+    const commands::RestoreReport report = commands::runRestore(m_where, itemsOf({2}));
+    QCOMPARE(report.items.size(), 1);
+    const commands::RestoreItemReport& item = report.items.first();
+    QCOMPARE(item.outcome, commands::RestoreOutcome::Failed);
+    QStringList named = item.mayBeHalfWritten;
+    named.sort();
+    QCOMPARE(named, (QStringList{m_where.firmware + "/resource/apps/fb.mif", m_where.firmware + "/sys/bin/filebrowser.exe"}));
+    const QString text = commands::describeRestoreFailures(report);
+    QVERIFY2(text.contains(QStringLiteral("may be half written:\n  ")), qPrintable(text));
+    for (const QString& path : std::as_const(named))
+        QVERIFY2(text.contains(QStringLiteral("\n  ") + path), qPrintable(text));
+    const commands::LogRecord record = commands::logRecord(m_where, itemsOf({2}), report);
+    QVERIFY(record.lines.contains(std::pair<QString, QString>(
+        QStringLiteral("failed"), m_where.firmware + QStringLiteral("/sys/bin/filebrowser.exe: may be half written: "
+                                                                  "the archiver of ") + item.archive + QStringLiteral(" was stopped"))));
 }
 
 void TestCommands::cycleBringsBackTheFixedFolders_data() {

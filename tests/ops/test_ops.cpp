@@ -1,7 +1,11 @@
 // Delete, folder removal and the space estimate, on small trees in a scratch folder.
 #include "lists/Estimate.h"
+#include "ops/Backup.h"
 #include "ops/Delete.h"
 #include "ops/RemoveFolder.h"
+#include "platform/FileDescriptor.h"
+#include "platform/FileSystem.h"
+#include "platform/StopRequest.h"
 #include "support/TestKit.h"
 
 #include <QDir>
@@ -9,7 +13,9 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QtTest>
+#include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -88,6 +94,11 @@ class TestOps : public QObject {
     void deletePassesOverOutsideEntries();
     void describeFailuresNamesCountsAndFirstPaths_data();
     void describeFailuresNamesCountsAndFirstPaths();
+    void deleteStopsBetweenTwoFiles();
+
+    void stagingCopiesEachFileOnceAndKeepsNoForeignFile();
+    void stagingStopsBetweenTwoFiles();
+    void runStagingIsOwnedByItsRun();
 
     void formatMegabytes_data();
     void formatMegabytes();
@@ -372,6 +383,120 @@ void TestOps::describeFailuresNamesCountsAndFirstPaths() {
     for (int i = 1; i <= outside; ++i)
         report.outside.append(QStringLiteral("/out/o%1").arg(i));
     QCOMPARE(ops::describeFailures(report, QStringLiteral("Done!"), QStringLiteral("/fw")), text);
+}
+
+void TestOps::deleteStopsBetweenTwoFiles() {
+    QTemporaryDir dir;
+    const QString fw = dir.path();
+    QStringList lines;
+    for (int i = 0; i < 300; ++i) {
+        testkit::writeFile(fw, QStringLiteral("sys/bin/f%1.dll").arg(i, 3, 10, QLatin1Char('0')));
+        lines.append(fw + QStringLiteral("/sys/bin/f%1.dll").arg(i, 3, 10, QLatin1Char('0')));
+    }
+    testkit::writeFile(fw, QStringLiteral("resource/xhtml/index.html"));
+    // The stop comes while the 257th file is next: it and the rest stay, and so does the fixed
+    // folder that would have come after them.
+    const ops::DeleteReport report =
+        ops::DeleteListed(lines, fw, Ticks({catalogue::kHelpBox}), ops::DeleteMode::Delete, [](int done, int) {
+            if (done == 256)
+                platform::requestStop(SIGTERM);
+        });
+    platform::clearStopRequest();
+    QVERIFY(report.stopped);
+    QCOMPARE(report.deleted, lines.first(256));
+    QStringList left;
+    for (const QString& line : lines.mid(256))
+        left.append(QDir(fw).relativeFilePath(line));
+    left.prepend(QStringLiteral("resource/xhtml/index.html"));
+    QCOMPARE(testkit::filesBelow(fw), left);
+    QCOMPARE(report.removedFolders, QStringList());
+}
+
+void TestOps::stagingCopiesEachFileOnceAndKeepsNoForeignFile() {
+    QTemporaryDir dir;
+    const QString fw = dir.filePath(QStringLiteral("fw"));
+    const QString staging = dir.filePath(QStringLiteral("staging/Calc"));
+    testkit::writeFile(fw, QStringLiteral("sys/bin/calc.exe"), "current calc");
+    testkit::writeFile(fw, QStringLiteral("resource/apps/calc.mif"), "icon");
+    testkit::writeFile(fw, QStringLiteral("resource/apps/calc.r01"), "english");
+    // A file someone else left where this batch stages: never taken for the firmware's copy.
+    testkit::writeFile(staging, QStringLiteral("resource/apps/calc.mif"), "stale icon");
+    platform::PathResolver resolver;
+    const ops::StagedBatch batch = ops::stageBatch(
+        {"\\sys\\bin\\calc.exe", "\\resource\\apps\\calc.mif", "\\SYS\\BIN\\Calc.exe", "\\resource\\apps\\calc.r01",
+         "\\resource\\apps\\calc.r02"},
+        fw, staging, resolver);
+    QCOMPARE(batch.existing, 3); // calc.exe named twice, under two spellings: one file
+    QCOMPARE(batch.staged, 2);
+    QCOMPARE(batch.missed.size(), 1);
+    QCOMPARE(batch.missed.first().path, QStringLiteral("\\resource\\apps\\calc.mif"));
+    QCOMPARE(batch.missed.first().reason, platform::systemReason(EEXIST));
+    QStringList names;
+    for (const ops::StagedFile& file : batch.files)
+        names.append(file.name + QLatin1Char(' ') + QString::number(file.size));
+    QCOMPARE(names, (QStringList{"sys/bin/calc.exe 12", "resource/apps/calc.r01 7"}));
+    QCOMPARE(testkit::readFile(staging + QStringLiteral("/sys/bin/calc.exe")), QByteArray("current calc"));
+    QVERIFY(!batch.stopped);
+}
+
+void TestOps::stagingStopsBetweenTwoFiles() {
+    QTemporaryDir dir;
+    const QString fw = dir.filePath(QStringLiteral("fw"));
+    testkit::writeFile(fw, QStringLiteral("sys/bin/calc.exe"));
+    platform::PathResolver resolver;
+    platform::requestStop(SIGINT);
+    const ops::StagedBatch batch =
+        ops::stageBatch({"\\sys\\bin\\calc.exe"}, fw, dir.filePath(QStringLiteral("staging")), resolver);
+    platform::clearStopRequest();
+    QVERIFY(batch.stopped);
+    QCOMPARE(batch.staged, 0);
+    QCOMPARE(testkit::filesBelow(dir.filePath(QStringLiteral("staging"))), QStringList());
+}
+
+void TestOps::runStagingIsOwnedByItsRun() {
+    QTemporaryDir dir;
+    const QString parent = dir.filePath(QStringLiteral("temp"));
+    // Left by a run that crashed: its lock file is there, held by nobody.
+    testkit::writeFile(parent, QStringLiteral("run-crashed/.lock"), "");
+    testkit::writeFile(parent, QStringLiteral("run-crashed/Calc/sys/bin/calc.exe"), "old calc");
+    // Left by a run that died between making its folder and locking it.
+    QVERIFY(QDir().mkpath(parent + QStringLiteral("/run-unlocked/Calc")));
+    // A run at work in another process: its lock is held.
+    testkit::writeFile(parent, QStringLiteral("run-working/.lock"), "");
+    testkit::writeFile(parent, QStringLiteral("run-working/Calc/sys/bin/calc.exe"), "being archived");
+    const platform::FileDescriptor held(
+        ::open(QFile::encodeName(parent + QStringLiteral("/run-working/.lock")).constData(), O_RDWR | O_CLOEXEC));
+    QCOMPARE(::flock(held.get(), LOCK_EX | LOCK_NB), 0);
+    // Not a run folder: not ours to judge.
+    testkit::writeFile(parent, QStringLiteral("cli-4242/Calc/sys/bin/calc.exe"), "older program");
+
+    QString folder;
+    {
+        const ops::RunStaging staging(parent);
+        QVERIFY(!staging.failure());
+        folder = staging.folder();
+        QVERIFY(folder.startsWith(parent + QStringLiteral("/run-")));
+        QCOMPARE(testkit::fileMode(folder), 0700u);
+        QCOMPARE(testkit::filesBelow(folder), QStringList{QStringLiteral(".lock")});
+        QCOMPARE(testkit::filesBelow(parent),
+                 (QStringList{".lock", "cli-4242/Calc/sys/bin/calc.exe", QDir(parent).relativeFilePath(folder) + "/.lock",
+                              "run-working/.lock", "run-working/Calc/sys/bin/calc.exe"}));
+        // A second run beside it leaves the first alone.
+        const ops::RunStaging second(parent);
+        QVERIFY(second.folder() != folder);
+        QVERIFY(QFileInfo(folder).isDir());
+    }
+    // Each run removed its own folder, nothing else.
+    QVERIFY(!QFileInfo::exists(folder));
+    QCOMPARE(testkit::filesBelow(parent), (QStringList{".lock", "cli-4242/Calc/sys/bin/calc.exe", "run-working/.lock",
+                                                        "run-working/Calc/sys/bin/calc.exe"}));
+
+    // A staging folder that cannot be made is named with the reason.
+    testkit::writeFile(dir.path(), QStringLiteral("blocked"), "a file");
+    const ops::RunStaging blocked(dir.filePath(QStringLiteral("blocked/temp")));
+    QVERIFY(blocked.folder().isEmpty());
+    QVERIFY(blocked.failure());
+    QCOMPARE(blocked.failure()->file(), dir.filePath(QStringLiteral("blocked/temp")));
 }
 
 void TestOps::formatMegabytes_data() {
