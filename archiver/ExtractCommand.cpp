@@ -265,8 +265,9 @@ void readTimeZoneOnce() {
         ::setenv("TZ", ":/etc/localtime", 0);
 }
 
+// The destination is a folder the user named: used as given, '\\' being part of a name.
 QString destinationFolderOf(const QString& given) {
-    return platform::trimTrailingSeparators(platform::toNative(given));
+    return platform::trimTrailingSeparators(given);
 }
 
 int extract(const QString& archivePath, const QString& destinationFolder, const Reporter& reporter,

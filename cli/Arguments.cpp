@@ -28,18 +28,26 @@ std::optional<Command> commandNamed(const QString& word) {
 
 // "--name=value" or "--name value"; the value may not be empty.
 QString optionValue(const QString& name, const QString& inlineValue, bool hasInline,
-                    const QStringList& arguments, qsizetype& index) {
+                    const QStringList& arguments, qsizetype& index, const QString& what = QStringLiteral("a folder")) {
     QString value;
     if (hasInline) {
         value = inlineValue;
     } else {
         if (index + 1 >= arguments.size())
-            throw UsageError(name + QStringLiteral(" needs a folder"));
+            throw UsageError(name + QStringLiteral(" needs ") + what);
         value = arguments.at(++index);
     }
     if (value.isEmpty())
-        throw UsageError(name + QStringLiteral(" needs a folder, not an empty text"));
+        throw UsageError(name + QStringLiteral(" needs ") + what + QStringLiteral(", not an empty text"));
     return value;
+}
+
+double secondsValue(const QString& name, const QString& value) {
+    bool ok = false;
+    const double seconds = value.toDouble(&ok);
+    if (!ok || !(seconds >= 0) || seconds > 86400 * 365)
+        throw UsageError(QStringLiteral("%1 needs a number of seconds, not \"%2\"").arg(name, value));
+    return seconds;
 }
 
 } // namespace
@@ -82,7 +90,8 @@ Request parseArguments(const QStringList& arguments) {
         const bool hasInline = argument.startsWith(QLatin1String("--")) && equals > 0;
         const QString name = hasInline ? argument.left(equals) : argument;
         const QString inlineValue = hasInline ? argument.mid(equals + 1) : QString();
-        const bool takesValue = name == QLatin1String("--lists") || name == QLatin1String("--backups");
+        const bool takesValue = name == QLatin1String("--lists") || name == QLatin1String("--backups") ||
+                                name == QLatin1String("--wait");
         if (hasInline && !takesValue)
             throw UsageError(QStringLiteral("option %1 takes no value").arg(name));
         if (name == QLatin1String("--help") || name == QLatin1String("-h"))
@@ -103,6 +112,9 @@ Request parseArguments(const QStringList& arguments) {
             args.lists = optionValue(name, inlineValue, hasInline, arguments, i);
         else if (name == QLatin1String("--backups"))
             args.backups = optionValue(name, inlineValue, hasInline, arguments, i);
+        else if (name == QLatin1String("--wait"))
+            args.waitSeconds =
+                secondsValue(name, optionValue(name, inlineValue, hasInline, arguments, i, QStringLiteral("seconds")));
         else
             throw UsageError(QStringLiteral("unknown option %1").arg(argument));
     }
@@ -169,13 +181,15 @@ QString helpText(const commands::Locations& defaults) {
                "  --json                     one JSON document on standard output instead of the lines\n"
                "  --lists DIR                the list files (default: %1)\n"
                "  --backups DIR              the backup archives (default: %2)\n"
+               "  --wait SECONDS             backup, delete, restore: while another command works on\n"
+               "                             FIRMWARE, wait up to SECONDS for it (default: refuse at once)\n"
                "  -q, --quiet                no lines and no progress; failures still go to standard\n"
                "                             error\n"
                "  -h, --help                 this text\n"
                "  --version                  the program's version\n"
                "\n"
                "Exit status: 0 all done; 1 the command ran but something failed (each failure on\n"
-               "standard error); 2 the command line is wrong, nothing was touched.\n")
+               "standard error), or FIRMWARE was busy; 2 the command line is wrong, nothing was touched.\n")
         .arg(defaults.lists, defaults.backups);
 }
 

@@ -24,6 +24,7 @@ struct Arguments {
     bool quiet = false;
     std::optional<QString> lists;   // --lists DIR
     std::optional<QString> backups; // --backups DIR
+    double waitSeconds = 0;         // --wait SECONDS: how long to wait for a busy firmware
 };
 
 // What the command line asks for: a command to run, or one of the two texts.

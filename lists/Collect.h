@@ -85,7 +85,7 @@ class Collector {
 
     QString m_firmwareFolder;
     QString m_listsFolder;
-    QString m_nativeFolder; // the firmware folder in the file system's form
+    QString m_nativeFolder; // the firmware folder as given: native, byte for byte
     CollectTargets m_targets;
     platform::PathResolver m_resolver;
     std::optional<QStringList> m_carried;

@@ -1,6 +1,7 @@
 #include "ops/Backup.h"
 
 #include "platform/FileCopy.h"
+#include "platform/FileDescriptor.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
@@ -20,6 +21,20 @@ QString makeFolders(const QString& path) {
     return error ? QString::fromLocal8Bit(error.message().c_str()) : QString();
 }
 
+bool isWithinFirmware(const QString& path, const QString& firmwareOnDisk) {
+    return !path.isEmpty() && !firmwareOnDisk.isEmpty() && path.startsWith(firmwareOnDisk + QLatin1Char('/'));
+}
+
+// Why a firmware file is not staged because of a symbolic link, or an empty text.
+QString linkReason(const platform::FileStatus& status, const QString& firmwareOnDisk,
+                   platform::PathResolver& resolver) {
+    if (status.isLink)
+        return QStringLiteral("a symbolic link; Backup does not follow links");
+    if (resolver.linkOnTheWay(firmwareOnDisk, status.path))
+        return QStringLiteral("reached through a symbolic link; Backup does not follow links");
+    return {};
+}
+
 } // namespace
 
 StagedBatch stageBatch(const QStringList& batch, const QString& firmwareFolder, const QString& stagingFolder,
@@ -27,13 +42,13 @@ StagedBatch stageBatch(const QStringList& batch, const QString& firmwareFolder, 
     StagedBatch result;
     const QString staging = platform::toNative(stagingFolder);
     const QString firmwareOnDisk = resolver.resolve(firmwareFolder);
+    platform::LinkFreeOpener firmwareFiles(firmwareOnDisk);
     for (const QString& entry : batch) {
-        const QString source = resolver.resolve(firmwareFolder + entry);
+        const QString source = resolver.resolve(platform::firmwarePath(firmwareFolder, entry));
         // Staged under the name the firmware really uses, so Return brings back the file with
         // the letter case it had, not the list's spelling.
         QString relative = platform::toNative(entry);
-        if (!source.isEmpty() && !firmwareOnDisk.isEmpty() &&
-            source.startsWith(firmwareOnDisk + QLatin1Char('/')))
+        if (isWithinFirmware(source, firmwareOnDisk))
             relative = source.mid(firmwareOnDisk.size());
         const qsizetype lastSlash = relative.lastIndexOf(QLatin1Char('/'));
         const QString folderPart = lastSlash <= 0 ? QStringLiteral("/") : relative.left(lastSlash);
@@ -42,6 +57,11 @@ StagedBatch stageBatch(const QStringList& batch, const QString& firmwareFolder, 
         if (!status || !status->isFile)
             continue; // the firmware lacks it: nothing to keep
         ++result.existing;
+        // A link would bring in whatever it points at, perhaps from outside the firmware.
+        if (const QString link = linkReason(*status, firmwareOnDisk, resolver); !link.isEmpty()) {
+            result.missed.append({entry, link});
+            continue;
+        }
         if (mode == StageMode::DryRun) {
             result.sources.append(source);
             continue;
@@ -50,8 +70,18 @@ StagedBatch stageBatch(const QStringList& batch, const QString& firmwareFolder, 
             result.missed.append({entry, folderError});
             continue;
         }
+        // Opened folder by folder from the firmware's, so a link put on the way meanwhile is
+        // not followed either.
         int error = 0;
-        if (platform::copyFileNoReplace(source, staging + relative, &error) || error == EEXIST)
+        bool copied = false;
+        if (isWithinFirmware(source, firmwareOnDisk)) {
+            const platform::FileDescriptor opened = firmwareFiles.open(source.mid(firmwareOnDisk.size()));
+            error = opened.isOpen() ? 0 : errno;
+            copied = opened.isOpen() && platform::copyFileNoReplace(opened.get(), staging + relative, &error);
+        } else {
+            copied = platform::copyFileNoReplace(source, staging + relative, &error);
+        }
+        if (copied || error == EEXIST)
             ++result.staged;
         else
             result.missed.append({entry, platform::systemReason(error)});
@@ -62,7 +92,7 @@ StagedBatch stageBatch(const QStringList& batch, const QString& firmwareFolder, 
 QStringList filesBelowFolder(const QString& firmwareFolder, const QString& relativeFolder,
                              platform::PathResolver& resolver) {
     const QString firmwareOnDisk = resolver.resolve(firmwareFolder);
-    const QString folder = resolver.resolve(firmwareFolder + relativeFolder);
+    const QString folder = resolver.resolve(platform::firmwarePath(firmwareFolder, relativeFolder));
     if (firmwareOnDisk.isEmpty() || folder.isEmpty() || !folder.startsWith(firmwareOnDisk + QLatin1Char('/')))
         return {};
     const auto status = resolver.status(folder);

@@ -21,6 +21,18 @@ QString toNative(const QString& path) {
     return native;
 }
 
+QString firmwarePath(const QString& firmwareFolder, QStringView relative) {
+    QString path;
+    path.reserve(firmwareFolder.size() + relative.size());
+    path.append(firmwareFolder);
+    const qsizetype start = path.size();
+    path.append(relative);
+    for (qsizetype i = start; i < path.size(); ++i)
+        if (path.at(i) == QLatin1Char('\\'))
+            path[i] = QLatin1Char('/');
+    return path;
+}
+
 QString executableFolder() {
     if (!executableFolderOverride().isEmpty())
         return executableFolderOverride();

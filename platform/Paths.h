@@ -6,8 +6,14 @@
 
 namespace platform {
 
-// "\sys\bin\x.dll" -> "/sys/bin/x.dll"; a native path passes unchanged.
+// "\sys\bin\x.dll" -> "/sys/bin/x.dll"; a native path passes unchanged. Only for paths the
+// program writes with '\' (list lines, literals): a folder the user names is native as given,
+// where '\' is a character of a name like any other.
 QString toNative(const QString& path);
+
+// A firmware file's path: the firmware folder exactly as given, then the firmware-relative
+// path ('\' or '/') in native form.
+QString firmwarePath(const QString& firmwareFolder, QStringView relative);
 
 // The folder of the running executable (native, no trailing separator).
 QString executableFolder();
