@@ -67,8 +67,8 @@ FirmwareCheck checkFirmwareFolder(const QString& firmwareFolder) {
 }
 
 QString notExactMessage(const QString& firmwareFolder) {
-    return QStringLiteral("The firmware folder \"%1\" has a name that is not valid UTF-8, so it cannot be "
-                          "named exactly; rename it and try again.")
+    return QStringLiteral("The firmware folder \"%1\" cannot be named exactly: a folder on its way has a name "
+                          "that is not valid UTF-8 and reads the same as another; rename it and try again.")
         .arg(firmwareFolder);
 }
 

@@ -115,8 +115,16 @@ QStringList readListFile(const QString& listPath) {
 }
 
 QString openedListRow(const QString& firmwareFolder, const QString& line) {
+    // The folder's own text, in the line's letter case, then the line's firmware-relative part.
     if (startsWithFolder(line, firmwareFolder))
-        return platform::firmwarePath(firmwareFolder, QStringView(line).sliced(firmwareFolder.size()));
+        return platform::firmwarePath(line.left(firmwareFolder.size()), QStringView(line).sliced(firmwareFolder.size()));
+    // A full path saved with '\\' throughout names the folder too, where the folder's own name
+    // holds no '\\' that could be read either way.
+    if (!firmwareFolder.contains(QLatin1Char('\\'))) {
+        const QString native = platform::toNative(line);
+        if (startsWithFolder(native, firmwareFolder))
+            return native;
+    }
     return platform::firmwarePath(firmwareFolder, firmwareRelative(line));
 }
 

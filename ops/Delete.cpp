@@ -180,9 +180,10 @@ class Deleter {
     QString native(const QString& line) const {
         const qsizetype size = m_given.size();
         if (size == 0 || line.size() <= size || line.indexOf(QLatin1Char('\\'), size) < 0 ||
-            !line.startsWith(m_given) || (line.at(size) != QLatin1Char('\\') && line.at(size) != QLatin1Char('/')))
+            !line.startsWith(m_given, Qt::CaseInsensitive) ||
+            (line.at(size) != QLatin1Char('\\') && line.at(size) != QLatin1Char('/')))
             return line;
-        return platform::firmwarePath(m_given, QStringView(line).sliced(size));
+        return platform::firmwarePath(line.left(size), QStringView(line).sliced(size));
     }
 
     // The absolute form of a native path (lines and the firmware folder are used as given) with

@@ -19,7 +19,9 @@
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using Kind = testkit::ScriptedDialogs::Kind;
 
@@ -263,19 +265,21 @@ void TestAppOps::busyFirmwareIsRefused() {
 void TestAppOps::firmwareNameThatCannotBeKeptIsRefused() {
     const QByteArray root = QFile::encodeName(m_scratch->path());
     for (const QByteArray& name : {QByteArray("/n\xe9"), QByteArray("/n\xef\xbf\xbd")}) {
-        QCOMPARE(::mkdir((root + name).constData(), 0755), 0);
-        QCOMPARE(::mkdir((root + name + "/sys").constData(), 0755), 0);
-        QFile file(QFile::decodeName(root + name) + QStringLiteral("/sys/a.dll"));
-        QVERIFY(file.open(QIODevice::WriteOnly)); // opened through the text: lands in the U+FFFD folder once
+        QCOMPARE(::mkdir(QByteArray(root + name).constData(), 0755), 0);
+        QCOMPARE(::mkdir(QByteArray(root + name + "/sys").constData(), 0755), 0);
+        const int file = ::open(QByteArray(root + name + "/sys/a.dll").constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(file >= 0);
+        ::close(file);
     }
     struct stat info;
-    QCOMPARE(::stat((root + "/n\xe9/sys").constData(), &info), 0);
+    QCOMPARE(::stat(QByteArray(root + "/n\xe9/sys").constData(), &info), 0);
     const QString shown = m_scratch->path() + QStringLiteral("/n\uFFFD");
     m_form1->ListBox1Lines->appendLines({shown + QStringLiteral("/sys/a.dll")});
     m_form1->Edit1->setText(shown);
     clickDelete();
     QCOMPARE(m_dialogs.texts(Kind::Error), QStringList{commands::notExactMessage(shown)});
-    QCOMPARE(::stat((root + "/n\xef\xbf\xbd/sys/a.dll").constData(), &info), 0);
+    QCOMPARE(::stat(QByteArray(root + "/n\xef\xbf\xbd/sys/a.dll").constData(), &info), 0);
+    QCOMPARE(::stat(QByteArray(root + "/n\xe9/sys/a.dll").constData(), &info), 0);
 }
 
 void TestAppOps::calculate_data() {

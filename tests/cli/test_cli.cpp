@@ -535,11 +535,18 @@ void TestCli::firmwareNameThatIsNotUtf8IsRefused() {
         QCOMPARE(filesBelowBytes(latin1), latin1Files);
         QCOMPARE(filesBelowBytes(replacement), replacementFiles);
     }
-    // The folder whose name really is U+FFFD is the one that name gives.
+    // The folder whose name really is U+FFFD reads the same as the other: refused as well.
+    const Result ambiguous = cliWithBytes({"delete", replacement, "zip_manager"});
+    QCOMPARE(ambiguous.exitCode, 2);
+    QVERIFY2(ambiguous.err.contains(QStringLiteral("cannot be named exactly")), qPrintable(ambiguous.err));
+    QCOMPARE(filesBelowBytes(replacement), replacementFiles);
+    // Once the other is renamed, the name means one folder and is used.
+    const QByteArray renamed = QFile::encodeName(m_cwd->path()) + "/n-latin1";
+    QCOMPARE(::rename(latin1.constData(), renamed.constData()), 0);
     const Result deleted = cliWithBytes({"delete", replacement, "zip_manager"});
     QVERIFY2(deleted.exitCode == 0, qPrintable(deleted.err));
     QVERIFY(filesBelowBytes(replacement) < replacementFiles);
-    QCOMPARE(filesBelowBytes(latin1), latin1Files);
+    QCOMPARE(filesBelowBytes(renamed), latin1Files);
 }
 
 QTEST_MAIN(TestCli)

@@ -416,8 +416,8 @@ void TestCommands::firmwareLockIsOneWriterWhateverTheSpelling() {
     QVERIFY2(first.held(), qPrintable(first.reason()));
     const QString holder = QStringLiteral("Backup (test_commands, pid %1)").arg(QCoreApplication::applicationPid());
     QVERIFY(QFile::link(m_where.firmware, m_scratch->file(QStringLiteral("fw-link"))));
-    for (const QString& spelling : {m_scratch->file(QStringLiteral("fw-link")), QStringLiteral("fw"),
-                                    m_where.firmware + QStringLiteral("/.")}) {
+    for (const QString& spelling : QStringList{m_scratch->file(QStringLiteral("fw-link")), QStringLiteral("fw"),
+                                               m_where.firmware + QStringLiteral("/.")}) {
         commands::Locations other = m_where;
         other.firmware = spelling;
         const FirmwareLock second = FirmwareLock::take(other, QStringLiteral("Delete"));

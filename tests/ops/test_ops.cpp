@@ -2,6 +2,7 @@
 #include "lists/Estimate.h"
 #include "ops/Delete.h"
 #include "ops/RemoveFolder.h"
+#include "platform/Paths.h"
 #include "support/TestKit.h"
 
 #include <QDir>
@@ -212,7 +213,7 @@ void TestOps::deleteAndEstimateTryEveryFolderSpelling() {
     testkit::writeFile(fw, QStringLiteral("private/other/Note.txt"), "12345");
     testkit::writeFile(fw, QStringLiteral("private/other/keep.txt"));
     const QStringList lines = {fw + QStringLiteral("/PRIVATE/data/mixed.txt"),
-                               fw + QStringLiteral("\\PRIVATE\\OTHER\\note.TXT")};
+                               fw + QStringLiteral("/PRIVATE/OTHER/note.TXT")};
     platform::PathResolver resolver;
     QCOMPARE(lists::FileSizeOf(lines[0], resolver) + lists::FileSizeOf(lines[1], resolver), qint64(8));
     const ops::DeleteReport report = ops::DeleteListed(lines, fw, Ticks({}));
@@ -415,7 +416,7 @@ void TestOps::fileSizeOf() {
     testkit::writeFile(scratch.path(), QStringLiteral("fw/Sys/Bin/App.dll"), QByteArray(12345, 'a'));
     testkit::writeFile(scratch.path(), QStringLiteral("fw/empty.txt"), QByteArray());
     symlink(scratch.file(QStringLiteral("fw/Sys/Bin/App.dll")), scratch.file(QStringLiteral("fw/link.dll")));
-    QCOMPARE(sizeOf(scratch.path() + QStringLiteral("\\fw\\sys\\bin\\app.dll")), qint64(12345));
+    QCOMPARE(sizeOf(platform::firmwarePath(scratch.path(), u"\\fw\\sys\\bin\\app.dll")), qint64(12345));
     QCOMPARE(sizeOf(QStringLiteral("fw/SYS/bin/APP.DLL")),
              qint64(12345)); // against the current folder
     QCOMPARE(sizeOf(scratch.file(QStringLiteral("fw/sys/bin"))), qint64(0));
