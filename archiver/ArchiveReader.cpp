@@ -56,6 +56,11 @@ ArchiveReader::Status ArchiveReader::read(Block* block) {
     return m_fatal ? Status::ArchiveFailed : Status::EntryFailed;
 }
 
+bool ArchiveReader::skip() {
+    requireUsable();
+    return checked(archive_read_data_skip(m_reader.get())) != ARCHIVE_FATAL;
+}
+
 QString ArchiveReader::error() const {
     return archiveError(m_reader.get());
 }

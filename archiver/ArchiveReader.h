@@ -27,6 +27,9 @@ class ArchiveReader {
     };
     enum class Status { Data, End, EntryFailed, ArchiveFailed };
     Status read(Block* block);
+    // Passes over the current entry's data without reading it where the format allows;
+    // false when the archive cannot be read past it.
+    bool skip();
 
     // Whether reading may go on; false after a fatal status.
     bool usable() const { return !m_fatal; }

@@ -4,7 +4,8 @@ namespace archiver {
 
 QString usageText() {
     return QStringLiteral("usage: romsweep-archiver a -o+ -ep1 -r -dw <archive> <folder>\\* | "
-                          "romsweep-archiver x -o+ <archive> <folder>");
+                          "romsweep-archiver x -o+ <archive> <folder> | "
+                          "romsweep-archiver l <archive> | romsweep-archiver t <archive>");
 }
 
 CommandLine parseCommandLine(const QStringList& arguments) {
@@ -18,6 +19,10 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         line.command = CommandLine::Command::Add;
     else if (command == QLatin1String("x"))
         line.command = CommandLine::Command::Extract;
+    else if (command == QLatin1String("l"))
+        line.command = CommandLine::Command::List;
+    else if (command == QLatin1String("t"))
+        line.command = CommandLine::Command::Test;
 
     QStringList switches;
     QStringList paths;
@@ -41,9 +46,10 @@ CommandLine parseCommandLine(const QStringList& arguments) {
         return line;
     }
     const bool adding = line.command == CommandLine::Command::Add;
+    const bool reading = line.command == CommandLine::Command::List || line.command == CommandLine::Command::Test;
     for (const QString& option : switches) {
         const QString lower = option.toLower();
-        if (lower == QLatin1String("-o+"))
+        if (!reading && lower == QLatin1String("-o+"))
             line.overwrite = true;
         else if (adding && lower == QLatin1String("-ep1"))
             line.storeRelative = true;
@@ -57,6 +63,14 @@ CommandLine parseCommandLine(const QStringList& arguments) {
                 usageText();
             return line;
         }
+    }
+    if (reading) {
+        if (paths.size() != 1)
+            line.error = QStringLiteral("expected an archive, got %1 path argument(s); ").arg(paths.size()) +
+                         usageText();
+        else if (paths.at(0).isEmpty())
+            line.error = QStringLiteral("the archive name is empty");
+        return line;
     }
     if (paths.size() != 2) {
         line.error =

@@ -4,6 +4,7 @@
 #include "archiver/CommandLine.h"
 #include "archiver/Common.h"
 #include "archiver/ExtractCommand.h"
+#include "archiver/ListCommand.h"
 
 #include <QStringList>
 #include <clocale>
@@ -35,9 +36,16 @@ int main(int argc, char** argv) {
         return archiver::ExitCommandLine;
     }
     try {
-        if (line.command == archiver::CommandLine::Command::Add)
+        switch (line.command) {
+        case archiver::CommandLine::Command::Add:
             return archiver::runAdd(line, reporter);
-        return archiver::runExtract(line, reporter);
+        case archiver::CommandLine::Command::List:
+            return archiver::runList(line, reporter);
+        case archiver::CommandLine::Command::Test:
+            return archiver::runTest(line, reporter);
+        default:
+            return archiver::runExtract(line, reporter);
+        }
     } catch (const archiver::Failure& failure) {
         reporter.line(failure.reason());
         return failure.code();

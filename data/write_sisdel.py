@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Writes the list files under data/SISDel, their README, and data/shared-files.tsv.
 
-The tables below and the ROM facts in data/rom-facts/rom-files.tsv are the source we edit;
-the files this script writes are the data the program reads and they are committed as
-written. Run it from anywhere:
+The tables below, the ROM facts in data/rom-facts/rom-files.tsv and the platform facts in
+data/platform-facts/ are the source we edit; the files this script writes are the data the
+program reads and they are committed as written. Run it from anywhere:
 
-    python3 data/write_sisdel.py
+    python3 data/write_sisdel.py [--out DIR]
 
 Two kinds of list:
 
@@ -13,8 +13,14 @@ Two kinds of list:
   rom-files.tsv for the item, `fixed` rows into the fixed list and `lang` rows into the
   language list, in the table's order, less the files that other applications or the
   platform share (OMITTED, each with its reason), plus ADDED (each with its reason).
-- The other items (GENERAL, THEMES): written from general knowledge, following the patterns
-  the published files show (see the README this script writes).
+- The other items (GENERAL, THEMES): every line backed by a platform fact or following a
+  pattern the published build files show (PATTERNS, enforced here); lines the facts put in
+  another package are recorded in NOT_OURS.
+
+Nothing is written unless every list passes: a line that names a file another package ships
+or builds, or a library a program outside the item links, stops the script with the list,
+the line, the file and the package (sisdel_facts.py holds that test; check_sisdel.py runs it
+over the written lists).
 
 Folder names are written in lower case and file names as published: the phone's file system
 ignores letter case, and one spelling per folder keeps a firmware unpacked from the lists
@@ -23,10 +29,13 @@ free of twin folders.
 shared-files.tsv names the files the lists leave out because others use them; the
 demo-firmware generator writes them so a test can show that Delete leaves them in place.
 """
+import argparse
 import csv
 import pathlib
 import re
 import sys
+
+import sisdel_facts
 
 DATA = pathlib.Path(__file__).resolve().parent
 ROOT = DATA / "SISDel"
@@ -75,6 +84,12 @@ TEL_SERVICE = ("the texts of the browser's telephony service library browsertels
                "is no part of the browser's package and stays")
 IAD_API = ("the update client library applications link to ask for their own updates; they do "
            "not start without it")
+NEW_SERVICE = ("the New File Service client, which Camera, the message editors, Chat, the IM service "
+               "tab and the location events editor link; they do not start without it")
+CONFERENCE = "the contact action service's conference call plug-in, which Contacts ships too"
+RADIO_SETTINGS = ("the radio's initial settings in the central repository, which the platform's "
+                  "own settings build ships too")
+BROWSER_BACKUP = "the browser's backup registration, which the later browser package ships too"
 ICAL = ("the iCalendar conversion plug-in and its library that Calendar and Messaging load to "
         "read and write calendar entries")
 
@@ -115,11 +130,21 @@ OMITTED = {
     "Nokia Browser": {
         r"\sys\bin\browserlauncher.dll": BROWSER_LAUNCHER,
         r"\resource\BrowserTelService": TEL_SERVICE,
+        r"\private\10008d39\backup_registration.xml": BROWSER_BACKUP,
     },
     "SW update": {
         r"\sys\bin\iaupdateapi.dll": IAD_API,
     },
+    "Voice recorder": {
+        r"\sys\bin\NewService.DLL": NEW_SERVICE,
+    },
+    "Radio": {
+        r"\private\10202be9\2001B25E.txt": RADIO_SETTINGS,
+    },
     "E-Mail": {
+        r"\sys\bin\fscconferenceplugin.dll": CONFERENCE,
+        r"\resource\plugins\fscconferenceplugin.rsc": CONFERENCE,
+        r"\resource\apps\fscconferenceplugin.mif": CONFERENCE,
         r"\sys\bin\esmragnversit2.dll": ICAL,
         r"\resource\plugins\esmragnversit2.rsc": ICAL,
         r"\resource\esmragnversit2strings.rsc": ICAL,
@@ -162,28 +187,30 @@ GENERAL = {
 \resource\plugins\SetWizEmailPlugin.rsc
 \resource\plugins\SetWizMmsPlugin.rsc
 \resource\plugins\SetWizStartupObserver.rsc
-\private\2000e516\operators.xml
-\private\2000e516\mailboxes.xml
-\private\2000e516\backup_registration.xml
+\private\10281c96\operators.xml
+\private\10281c96\mailboxes.xml
+\private\10281c96\backup_registration.xml
 """, r"""
 \resource\apps\SettingWizard
 \resource\SetWizEngine
 \resource\SetWizOperatorPlugin
 """, ""),
 
-    "podcasting.txt": ("Podcasting", {"Podcast": "import"}, ["Podcast"], r"""
-\sys\bin\Podcast.exe
-\sys\bin\PodcastEngine.dll
-\sys\bin\PodcastFeedParser.dll
-\sys\bin\PodcastPlayerPlugin.dll
-\resource\apps\Podcast.mif
-\resource\apps\Podcast_aif.mif
-\resource\plugins\PodcastPlayerPlugin.rsc
-\private\10207ec4\feeds.xml
-\private\10207ec4\backup_registration.xml
+    # The facts give the name Podcast to another package's program (see NOT_OURS), so the
+    # item's own files are named after the item.
+    "podcasting.txt": ("Podcasting", {"Podcasting": "import"}, ["Podcasting"], r"""
+\sys\bin\Podcasting.exe
+\sys\bin\PodcastingEngine.dll
+\sys\bin\PodcastingFeedParser.dll
+\sys\bin\PodcastingPlayerPlugin.dll
+\resource\apps\Podcasting.mif
+\resource\apps\Podcasting_aif.mif
+\resource\plugins\PodcastingPlayerPlugin.rsc
+\private\1028190b\feeds.xml
+\private\1028190b\backup_registration.xml
 """, r"""
-\resource\apps\Podcast
-\resource\PodcastEngine
+\resource\apps\Podcasting
+\resource\PodcastingEngine
 """, "the podcast database, written on the phone"),
 
     "musicshop.txt": ("Ovi Music", {"MusicShop": "import"}, ["MusicShop"], r"""
@@ -194,10 +221,9 @@ GENERAL = {
 \sys\bin\MusicShopWidgetPlugin.dll
 \resource\apps\MusicShop.mif
 \resource\apps\MusicShop_aif.mif
-\resource\apps\MusicShop_icons.mbm
 \resource\plugins\MusicShopWidgetPlugin.rsc
-\private\10207bf5\musicshop.cfg
-\private\10207bf5\backup_registration.xml
+\private\101ffb51\musicshop.cfg
+\private\101ffb51\backup_registration.xml
 """, r"""
 \resource\apps\MusicShop
 \resource\MusicShopEngine
@@ -209,10 +235,7 @@ GENERAL = {
 \sys\bin\DrawingBrushes.dll
 \resource\apps\Drawing.mif
 \resource\apps\Drawing_aif.mif
-\resource\apps\Drawing_brushes.mbm
-\resource\apps\Drawing_palette.mbm
 \private\2001b2e4\backup_registration.xml
-\data\images\drawing\canvas_bg.png
 """, r"""
 \resource\apps\Drawing
 """, "its settings file, written on the phone"),
@@ -225,7 +248,6 @@ GENERAL = {
 \sys\bin\AdobeReaderThumbnailer.dll
 \resource\apps\AdobeReader.mif
 \resource\apps\AdobeReader_aif.mif
-\resource\apps\AdobeReader_toolbar.mbm
 \resource\plugins\AdobeReaderRecognizer.rsc
 \resource\plugins\AdobeReaderThumbnailer.rsc
 \private\20001f65\reader.cfg
@@ -256,10 +278,7 @@ GENERAL = {
 \resource\apps\Quickword.mif
 \resource\apps\Quicksheet.mif
 \resource\apps\Quickpoint.mif
-\resource\apps\Quickoffice_toolbar.mbm
 \resource\plugins\QuickofficeRecognizer.rsc
-\data\others\quickoffice\templates\blank.doc
-\data\others\quickoffice\templates\blank.xls
 """, r"""
 \resource\apps\Quickoffice
 \resource\apps\Quickword
@@ -268,27 +287,22 @@ GENERAL = {
 \resource\QuickofficeEngine
 """, "its licence and settings folders, which Delete removes itself"),
 
-    "NokiaMaps.txt": ("OVI Maps", {"NokiaMaps": "import", "mnrefprovider": "both"}, ["NokiaMaps"], r"""
+    "NokiaMaps.txt": ("OVI Maps", {"NokiaMaps": "import"}, ["NokiaMaps"], r"""
 \sys\bin\NokiaMaps.exe
 \sys\bin\MapsEngine.dll
 \sys\bin\MapsRouting.dll
 \sys\bin\MapsSearch.dll
 \sys\bin\MapsVoiceGuidance.dll
 \sys\bin\MapsLandmarksSync.dll
-\sys\bin\mnrefprovider.exe
 \sys\bin\MapsLocationProvider.dll
 \resource\apps\NokiaMaps.mif
 \resource\apps\NokiaMaps_aif.mif
-\resource\apps\NokiaMaps_poi.mbm
 \resource\plugins\MapsLocationProvider.rsc
 \private\20001f63\maps.cfg
 \private\20001f63\backup_registration.xml
-\data\cities\index.dat
-\data\voices\voices.xml
 """, r"""
 \resource\apps\NokiaMaps
 \resource\MapsEngine
-\resource\apps\mnrefprovider
 """, "the map cache, written on the phone"),
 
     "zip_manager.txt": ("ZIP Manager", {"ZipMan": "both"}, ["ZipMan"], r"""
@@ -343,7 +357,6 @@ GENERAL = {
 \sys\bin\OviContactsBarPlugin.dll
 \resource\apps\OviContacts.mif
 \resource\apps\OviContacts_aif.mif
-\resource\apps\OviContacts_presence.mbm
 \resource\plugins\OviContactsPresence.rsc
 \resource\plugins\OviContactsBarPlugin.rsc
 \private\20021290\backup_registration.xml
@@ -356,7 +369,6 @@ GENERAL = {
 \sys\bin\SlideUnlock.exe
 \sys\bin\SlideUnlockPlugin.dll
 \resource\apps\SlideUnlock.mif
-\resource\apps\SlideUnlock_slider.mbm
 \resource\plugins\SlideUnlockPlugin.rsc
 """, r"""
 \resource\apps\SlideUnlock
@@ -407,9 +419,7 @@ GENERAL = {
 \sys\bin\ConversationsMsgPlugin.dll
 \resource\apps\Conversations.mif
 \resource\apps\Conversations_aif.mif
-\resource\apps\Conversations_bubbles.mbm
 \resource\plugins\ConversationsMsgPlugin.rsc
-\private\2002a542\backup_registration.xml
 """, r"""
 \resource\apps\Conversations
 \resource\ConversationsView
@@ -422,7 +432,7 @@ GENERAL = {
 \resource\apps\ActiveNotes.mif
 \resource\apps\ActiveNotes_aif.mif
 \resource\plugins\ActiveNotesIdlePlugin.rsc
-\private\2000b14f\backup_registration.xml
+\private\10281a31\backup_registration.xml
 """, r"""
 \resource\apps\ActiveNotes
 \resource\ActiveNotesIdlePlugin
@@ -458,21 +468,21 @@ GENERAL = {
 \resource\OviSyncEngine
 """, "the sync profiles, written on the phone"),
 
+    # The two libraries the facts say the application ships: the messaging AIW launcher (a
+    # plug-in, so with its registration) and the e-mail message scanner.
     "TTS + Message Reader.app": ("Message reader", {"MsgReader": "both"}, ["MsgReader"], r"""
 \sys\bin\MsgReader.exe
 \sys\bin\MsgReaderEngine.dll
-\sys\bin\MsgReaderAiwProvider.dll
+\sys\bin\NssMessageReaderAiwLauncher.dll
+\sys\bin\freestylemessagescanner.dll
 \resource\apps\MsgReader.mif
 \resource\apps\MsgReader_aif.mif
-\resource\plugins\MsgReaderAiwProvider.rsc
-\private\10281b2d\backup_registration.xml
-\data\tts\voices\en_us_female.voc
-\data\tts\voices\en_us_male.voc
-\data\tts\lexicon\en_us.lex
+\resource\plugins\NssMessageReaderAiwLauncher.rsc
+\private\10201b00\backup_registration.xml
 """, r"""
 \resource\apps\MsgReader
-""", "the text-to-speech server, library and plug-in, which name dialling uses too (the "
-       "voices stay listed: without them the speech falls silent, nothing breaks)"),
+""", "the text-to-speech server, library and plug-in, which name dialling uses too, and the "
+       "voices under `\\data\\`, a folder no published build file fills"),
 
     "share online_sbaeo.app": ("Share Online", {"ShareOnline": "import"}, ["ShareOnline"], r"""
 \sys\bin\ShareOnline.exe
@@ -488,8 +498,8 @@ GENERAL = {
 \resource\plugins\SbaeoOviSharePlugin.rsc
 \resource\plugins\SbaeoVoxPlugin.rsc
 \resource\plugins\ShareOnlineAiwProvider.rsc
-\private\10281f87\services.xml
-\private\10281f87\backup_registration.xml
+\private\2002cc1f\services.xml
+\private\2002cc1f\backup_registration.xml
 """, r"""
 \resource\apps\ShareOnline
 \resource\ShareOnlineEngine
@@ -497,6 +507,7 @@ GENERAL = {
 
     "Converter.app": ("Converter", {"Converter": "apps"}, None, r"""
 \sys\bin\Converter.exe
+\sys\bin\converterengine.dll
 \resource\apps\Converter.mif
 \resource\apps\Converter_aif.mif
 \private\101f4668\currencies.dat
@@ -511,7 +522,6 @@ GENERAL = {
 \sys\bin\WelcomeStartupPlugin.dll
 \resource\apps\Welcome2.mif
 \resource\apps\Welcome2_aif.mif
-\resource\apps\Welcome2_intro.mbm
 \resource\plugins\WelcomeStartupPlugin.rsc
 \private\2000e523\welcome.cfg
 \private\2000e523\intro.3gp
@@ -521,19 +531,59 @@ GENERAL = {
 """, ""),
 }
 
-# Themes: one skin package each under its own package UID: the skin files in
-# \resource\skins\<uid>\ and the copy the skin server imports from \private\10207114\import\.
-THEMES = {  # list name -> (English name of the box that uses it, package UID)
-    "Dark": ("Light", "2001f4a1"),
-    "Light": ("Dark", "2001f4a2"),
-    "White": ("White", "2000b13e"),
-    "Pink": ("Pink", "2000b13f"),
-    "Blue": ("Blue", "2000b140"),
+# Items without a ROM build file whose own program the link facts show, built by a public
+# package: item -> (package, component folder, the fact).
+OWN_COMPONENTS = {
+    "Converter": ("oss.FCL.sf.app.utils", "extras/converter",
+                  "the component builds `converter.exe` and `converterengine.dll`, and its help "
+                  "lives under the application UID `101F4668`"),
+    "Online Support": ("oss.FCL.sf.app.devicecontrol", "pnpmobileservices/pnpms",
+                       "the component builds `onlinesupport.exe`"),
+}
+
+# Application UIDs that facts give for items without a ROM build file, beyond uid-facts.tsv:
+# item -> (UID, the fact).
+OTHER_UIDS = {
+    "Converter": ("101f4668", "help folder `\\resource\\xhtml\\NN\\0x101F4668` of "
+                              "`oss.FCL.sf.app.utils` `extras/converter` (platform-files)"),
+}
+
+# Lines our earlier lists of items without a ROM build file named and that the facts put in
+# another package; the demo firmware holds them, and Delete leaves them.
+# (item, kind, path, why it is not ours)
+MNREF = ("the platform's map and navigation reference provider, an example application that "
+         "package oss.FCL.sf.app.location builds (mapnavproviderrefapp) and no ROM build file ships")
+PODCATCHER = ("the podcast application of package oss.FCL.sf.app.podcatcher (application UID "
+              "A0009D00, not the catalogue item's 1028190B)")
+NOT_OURS = [
+    ("OVI Maps", "fixed", r"\sys\bin\mnrefprovider.exe", MNREF),
+    ("OVI Maps", "fixed", r"\private\10003a3f\apps\mnrefprovider_reg.rsc", MNREF),
+    ("OVI Maps", "fixed", r"\private\10003a3f\import\apps\mnrefprovider_reg.rsc", MNREF),
+    ("OVI Maps", "lang", r"\resource\apps\mnrefprovider", MNREF),
+    ("Conversation", "fixed", r"\private\2002a542\backup_registration.xml",
+     "the backup registration of Messaging's conversation server, which package "
+     "oss.FCL.sf.app.messaging ships (csserver.iby); 2002A542 is that server's UID"),
+    ("Podcasting", "fixed", r"\sys\bin\Podcast.exe", PODCATCHER),
+    ("Podcasting", "fixed", r"\sys\bin\PodcastEngine.dll", PODCATCHER),
+    ("Podcasting", "fixed", r"\resource\apps\Podcast.mif", PODCATCHER),
+    ("Podcasting", "lang", r"\resource\apps\Podcast", PODCATCHER),
+]
+
+# Themes: one skin each, laid out as the platform's own skins are (uiresources' aknskins.iby
+# ships `\resource\skins\2000B12D\Haze.mif` and `.mbm` and the copy the skin server imports,
+# `\private\10207114\import\2000B12D\Haze.skn`; no `.ini`). No fact names these five skins, so
+# each skin is named after its theme and keeps the package UID of our earlier lists, which no
+# platform package uses.
+THEMES = {  # list name -> (English name of the box that uses it, package UID, skin name)
+    "Dark": ("Light", "2001f4a1", "Dark"),
+    "Light": ("Dark", "2001f4a2", "Light"),
+    "White": ("White", "2000b13e", "White"),
+    "Pink": ("Pink", "2000b13f", "Pink"),
+    "Blue": ("Blue", "2000b140", "Blue"),
 }
 
 GENERAL_LEAVES_OUT = ("central repository `.cre` files, `_loc` resources and help files (kinds "
                       "no published build file ships)")
-
 
 def fold_folders(path):
     """The path with its folder names in lower case and its file name as written."""
@@ -562,10 +612,9 @@ def registrations(where):
     return result
 
 
-def theme_lines(uid):
-    files = [f"{uid}.skn", f"{uid}.mbm", f"{uid}.mif", f"{uid}.ini"]
-    return ([rf"\resource\skins\{uid}\{name}" for name in files] +
-            [rf"\private\10207114\import\{uid}\{name}" for name in files])
+def theme_lines(uid, skin):
+    return [rf"\resource\skins\{uid}\{skin}.mif", rf"\resource\skins\{uid}\{skin}.mbm",
+            rf"\private\10207114\import\{uid}\{skin}.skn"]
 
 
 def check(path, content):
@@ -580,17 +629,15 @@ def check(path, content):
         seen.add(line.lower())
 
 
-def write(path, content):
-    check(path, content)
-    path.parent.mkdir(parents=True, exist_ok=True)
-    path.write_bytes("".join(line + "\r\n" for line in content).encode("ascii"))
-
-
-def write_lang(base, content):
+def check_lang(name, content):
     for line in content:
         if re.search(r"\.(r\d+|rsc|mif|mbm|dll|exe)$", line, re.I):
-            sys.exit(f"lang/{base}.txt: {line!r} carries a suffix")
-    write(ROOT / "lang" / f"{base}.txt", content)
+            sys.exit(f"{name}: {line!r} carries a suffix")
+
+
+def write(path, content):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_bytes("".join(line + "\r\n" for line in content).encode("ascii"))
 
 
 def cell(text):
@@ -599,8 +646,148 @@ def cell(text):
     return text
 
 
-def main():
+def item_places(facts):
+    """English item name -> the Places its own files come from (none: no public package)."""
+    places = sisdel_facts.sourced_places(facts)
+    for item, (repo, folder, _) in OWN_COMPONENTS.items():
+        places.setdefault(item, []).append(sisdel_facts.Place(repo, folder))
+    return places
+
+
+# uid-facts rows that give the UID of an item's private folder.
+UID_FACTS = ("application UID (private folder)", "repository UID, called app UID")
+
+
+def item_uids(platform):
+    """English item name -> (UID in lower case, where the fact comes from)."""
+    uids = {}
+    for row in platform.uids:
+        if row["fact"] in UID_FACTS:
+            if row["item"] in uids:
+                sys.exit(f"uid-facts.tsv: two private folder UIDs for {row['item']}")
+            uids[row["item"]] = (row["value"].lower(),
+                                 f"`{row['source_repo']}` `{row['source_file']}` (uid-facts)")
+    for item, fact in OTHER_UIDS.items():
+        uids.setdefault(item, fact)
+    return uids
+
+
+def shipped_libraries(platform):
+    """English item name -> libraries the facts say the application ships (lower case)."""
+    result = {}
+    for row in platform.uids:
+        if row["fact"] == "library the application ships":
+            result.setdefault(row["item"], set()).add(row["value"].lower())
+    return result
+
+
+# The patterns of the published build files that every line of an item without one follows:
+# (name, regular expression on the line, what the README says).
+PATTERNS = [
+    ("program", r"\\sys\\bin\\[^\\]+\.(exe|dll)",
+     "programs and libraries in `\\sys\\bin\\`"),
+    ("icon", r"\\resource\\apps\\[^\\]+\.mif",
+     "icons in `\\resource\\apps\\*.mif`, the menu icon in `<application>_aif.mif`"),
+    ("plug-in", r"\\resource\\plugins\\(?P<dll>[^\\]+)\.rsc",
+     "a plug-in's registration `\\resource\\plugins\\<plug-in>.rsc`, named after its library, "
+     "which the list names too"),
+    ("registration", r"\\private\\10003a3f\\(import\\)?apps\\(?P<exe>[^\\]+)_reg\.rsc",
+     "an application's registration in `\\private\\10003a3f\\apps\\` (built in) or "
+     "`\\private\\10003a3f\\import\\apps\\` (upgradable), named after its program; where we "
+     "cannot know which, the list names both (a missing file costs nothing, one left behind "
+     "leaves a broken entry in the menu)"),
+    ("stub", r"\\system\\install\\(?P<exe>[^\\]+)_stub\.sis",
+     "an upgradable application's ROM stub installer `\\system\\install\\<program>_stub.sis`"),
+    ("private", r"\\private\\(?P<uid>[0-9a-f]{8})\\[^\\].*",
+     "`backup_registration.xml` and data the phone is shipped with in the application's "
+     "`\\private\\<uid>\\`, one UID per item: the fact's where there is one"),
+]
+LANG_PATTERNS = [
+    ("resource", r"\\resource\\(apps\\)?[^\\.]+",
+     "localised resources in the language list: `\\resource\\apps\\<application>` and "
+     "`\\resource\\<library or plug-in>`"),
+]
+THEME_PATTERNS = [
+    ("skin", r"\\resource\\skins\\(?P<uid>[0-9a-f]{8})\\(?P<skin>[^\\]+)\.(mif|mbm)", ""),
+    ("skin import", r"\\private\\10207114\\import\\(?P<uid>[0-9a-f]{8})\\(?P<skin>[^\\]+)\.skn", ""),
+]
+
+
+def pattern_problem(line, patterns, fixed, uid):
+    """Why `line` follows none of `patterns` (None when it follows one). `fixed` holds the
+    item's fixed lines in lower case, `uid` the item's private folder UID or None."""
+    for name, expression, _ in patterns:
+        match = re.fullmatch(expression, line, re.I)
+        if not match:
+            continue
+        named = match.groupdict()
+        if name == "private" and named["uid"].lower() in sisdel_facts.SHARED_PRIVATE:
+            continue  # a server's folder, not the application's
+        if named.get("dll") and rf"\sys\bin\{named['dll']}.dll".lower() not in fixed:
+            return f"names the registration of a plug-in whose library \\sys\\bin\\{named['dll']}.dll it does not name"
+        if named.get("exe") and rf"\sys\bin\{named['exe']}.exe".lower() not in fixed:
+            return f"belongs to a program \\sys\\bin\\{named['exe']}.exe it does not name"
+        if named.get("uid") and uid and named["uid"].lower() != uid:
+            return f"names the private folder {named['uid']}, while the item's UID is {uid}"
+        return None
+    return "follows none of the patterns the published build files show"
+
+
+def check_general(item, fixed_list, fixed, lang, uid, libraries):
+    lowered = {line.lower() for line in fixed}
+    folders = {sisdel_facts.private_uid(line) for line in fixed} - {None} - set(sisdel_facts.SHARED_PRIVATE)
+    if len(folders) > 1:
+        sys.exit(f"{fixed_list}: {item} names the private folders {sorted(folders)}; an item has one UID")
+    for name, content, patterns in ((fixed_list, fixed, PATTERNS),
+                                    (f"lang/{fixed_list.rsplit('.', 1)[0]}.txt", lang, LANG_PATTERNS)):
+        for number, line in enumerate(content, 1):
+            problem = pattern_problem(line, patterns, lowered, uid)
+            if problem:
+                sys.exit(f"{name}: line {number} {line}: {problem}")
+    for library in sorted(libraries):
+        if rf"\sys\bin\{library}" not in lowered:
+            sys.exit(f"{fixed_list}: {item} ships {library}, which the list does not name")
+
+
+def refuse_conflicts(platform, places, lists):
+    """Stops with every line that names a file of another package, or a library that a
+    program outside the item links. `lists`: (list name, item, lines, language list?)."""
+    problems = []
+    for name, item, content, lang in lists:
+        problems += sisdel_facts.refusals(platform, places.get(item, []), name, content, lang)
+    if problems:
+        sys.exit("\n".join(problems))
+
+
+def list_names():
+    """List file (relative to SISDel, with `/`) -> English item name, every list included."""
+    names = {}
+    for item, fixed_list in FROM_FACTS.items():
+        names[fixed_list] = item
+    for fixed_list, entry in GENERAL.items():
+        names[fixed_list] = entry[0]
+    for fixed_list, item in list(names.items()):
+        if fixed_list != FROM_FACTS.get("FileBrowser"):
+            names[f"lang/{fixed_list.rsplit('.', 1)[0]}.txt"] = item
+    for name, (box, _, _) in THEMES.items():
+        names[f"Themes/{name}.txt"] = box
+    return names
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description="Writes the SISDel lists, their README and "
+                                                 "shared-files.tsv.")
+    parser.add_argument("--out", type=pathlib.Path,
+                        help="write DIR/SISDel and DIR/shared-files.tsv instead of data/'s own")
+    args = parser.parse_args(argv)
+    root = args.out / "SISDel" if args.out else ROOT
+    shared = args.out / "shared-files.tsv" if args.out else SHARED
+
     facts = read_facts()
+    platform = sisdel_facts.load()
+    places = item_places(facts)
+    uids = item_uids(platform)
+    libraries = shipped_libraries(platform)
     written = {}  # fixed list -> (fixed lines, lang lines or None)
     omitted_rows = []
     shared_rows = []
@@ -625,22 +812,46 @@ def main():
             sys.exit(f"OMITTED[{item!r}] names no published file: {sorted(missing)}")
         written[fixed_list] = (fixed, lang or None)
 
-    for fixed_list, (_, where, stubs, fixed, lang, _) in GENERAL.items():
+    for fixed_list, (item, where, stubs, fixed, lang, _) in GENERAL.items():
         fixed_lines = lines(fixed)
         # The registration goes after the resources, the stubs last, as the build files have them.
         at = next((i for i, line in enumerate(fixed_lines) if line.lower().startswith("\\private\\")),
                   len(fixed_lines))
         fixed_lines[at:at] = registrations(where)
         fixed_lines += [rf"\system\install\{stub}_stub.sis" for stub in stubs or []]
-        written[fixed_list] = ([fold_folders(line) for line in fixed_lines],
-                               [fold_folders(line) for line in lines(lang)])
+        fixed_lines = [fold_folders(line) for line in fixed_lines]
+        lang_lines = [fold_folders(line) for line in lines(lang)]
+        check_general(item, fixed_list, fixed_lines, lang_lines, uids.get(item, (None,))[0],
+                      libraries.get(item, set()))
+        written[fixed_list] = (fixed_lines, lang_lines)
+    for item in set(uids) | set(libraries):
+        if item not in {entry[0] for entry in GENERAL.values()}:
+            sys.exit(f"uid-facts.tsv: {item!r} is no item without a ROM build file")
 
+    themes = {}
+    for name, (_, uid, skin) in THEMES.items():
+        themes[f"Themes/{name}.txt"] = theme_lines(uid, skin)
+        for number, line in enumerate(themes[f"Themes/{name}.txt"], 1):
+            if pattern_problem(line, THEME_PATTERNS, set(), uid):
+                sys.exit(f"Themes/{name}.txt: line {number} {line}: not the platform's skin layout")
+
+    # Every list, checked before anything is written: nothing half-written.
+    names = list_names()
+    to_write = {}
     for fixed_list, (fixed, lang) in written.items():
-        write(ROOT / fixed_list, fixed)
+        to_write[fixed_list] = fixed
         if lang is not None:
-            write_lang(fixed_list.rsplit(".", 1)[0], lang)
-    for name, (_, uid) in THEMES.items():
-        write(ROOT / "Themes" / f"{name}.txt", theme_lines(uid))
+            lang_name = f"lang/{fixed_list.rsplit('.', 1)[0]}.txt"
+            check_lang(lang_name, lang)
+            to_write[lang_name] = lang
+    to_write.update(themes)
+    if set(to_write) != set(names):
+        sys.exit(f"lists without an item: {sorted(set(to_write) ^ set(names))}")
+    for name, content in to_write.items():
+        check(name, content)
+    refuse_conflicts(platform, places,
+                     [(name, names[name], content, name.startswith("lang/"))
+                      for name, content in to_write.items()])
 
     # Every file of one list file is named by no other: a file belongs to one item.
     owner = {}
@@ -652,15 +863,22 @@ def main():
 
     for item, kind, path, reason in omitted_rows:
         shared_rows.append((kind, path))
-    for _, kind, path, _ in OTHER_SHARED:
+    for _, kind, path, _ in OTHER_SHARED + NOT_OURS:
         shared_rows.append((kind, fold_folders(path)))
     for kind, path in shared_rows:
         if path.lower() in owner or (kind == "lang" and path.lower() + ".rnn" in owner):
             sys.exit(f"{path!r} is shared and yet listed by {owner.get(path.lower())}")
-    SHARED.write_bytes(("# kind\tpath: files others share, which no list names; the demo firmware "
-                        "holds them\n" + "".join(f"{k}\t{p}\n" for k, p in shared_rows)).encode("ascii"))
+    # Each reason for leaving lines out stands on a fact about at least one of its lines.
+    for reason in {row[3] for row in NOT_OURS}:
+        if not any(platform.conflicts(places.get(item, []), path, kind == "lang")
+                   for item, kind, path, why in NOT_OURS if why == reason):
+            sys.exit(f"NOT_OURS: no fact backs {reason!r}")
 
-    write_readme(facts, written, omitted_rows)
+    for name, content in to_write.items():
+        write(root / name, content)
+    shared.write_bytes(("# kind\tpath: files others share, which no list names; the demo firmware "
+                        "holds them\n" + "".join(f"{k}\t{p}\n" for k, p in shared_rows)).encode("ascii"))
+    write_readme(root, facts, platform, places, uids, written, themes, omitted_rows)
 
 
 def source_of(facts, item):
@@ -670,6 +888,11 @@ def source_of(facts, item):
         if row["item"] == item and row["source_file"] not in files:
             files.append(row["source_file"])
     return ", ".join(f"`{r}`" for r in repos) + ": " + ", ".join(f"`{f}`" for f in files)
+
+
+def facts_cell(platform, places, item, kind, path):
+    found = platform.conflicts(places.get(item, []), fold_folders(path), kind == "lang")
+    return cell("; ".join(str(conflict) for conflict in found) or "none; see why")
 
 
 README_HEAD = r"""# SISDel list files
@@ -687,7 +910,7 @@ lower case and file names as published: the phone's file system ignores letter c
 |---|---|
 | `<name>.txt`, `<name>.app` (41 fixed lists, names exactly as the catalogue gives them, blanks and `+` kept) | one file of the application, firmware-relative |
 | `lang/<name>.txt` (40 language lists) | a localised resource file without its language suffix, e.g. `\resource\apps\Calcsoft` for `Calcsoft.r01`, `Calcsoft.r02` ...; Romsweep appends `.r<code>` for every language the firmware carries |
-| `Themes/<theme>.txt` (Dark, Light, White, Pink, Blue) | one skin package: `\resource\skins\<uid>\` and the copy the skin server imports, `\private\10207114\import\<uid>\` |
+| `Themes/<theme>.txt` (Dark, Light, White, Pink, Blue) | one skin: `\resource\skins\<uid>\<skin>.mif` and `.mbm`, and the copy the skin server imports, `\private\10207114\import\<uid>\<skin>.skn` |
 
 The "Light" box uses `Themes/Dark.txt` and the "Dark" box `Themes/Light.txt`; the two lists
 name different skins. "FileBrowser" and the themes have no language list. The fixed folders
@@ -703,34 +926,51 @@ those facts, one row per file (item, path, `fixed` or `lang`, the package and th
 Files that other applications or the platform use as well are left out (table below): deleting
 them with one item would break others, and a file left behind costs only its space.
 
-General knowledge: the other 23 applications and the 5 themes have no published source. Their
-lists follow the patterns the published files show:
+Platform facts: `data/platform-facts/` holds, unchanged, who ships each ROM file of 110 platform
+packages (`platform-files.tsv`), which programs link each library (`library-users.tsv`, with
+what each linking project builds) and UIDs that platform sources give for items without a
+build file (`uid-facts.tsv`). No line names a file that a package other than the item's own
+ships or builds, a file in a private folder that only another package fills, or a library
+that a program outside the item links (it would not start without it). An item's package is
+the repository its build files come from; the other items have none, except where the link
+facts show the item's own program built by a public package (table of facts below).
+`write_sisdel.py` refuses such a line, naming the list, the line, the file and the package;
+`data/check_sisdel.py` checks the written lists the same way, and the test suite runs it.
+File names are compared ignoring letter case; a language list line stands for every
+`<line>.rNN`, as a `lang` fact does.
 
-- executables and libraries in `\sys\bin\`, icons in `\resource\apps\*.mif` (the menu icon in
-  `<name>_aif.mif`), plug-in registrations in `\resource\plugins\*.rsc`, localised resources
-  in the language list, `backup_registration.xml` and data the phone is shipped with in
-  `\private\<uid>\`;
-- built-in applications register in `\private\10003a3f\apps\`, upgradable ones in
-  `\private\10003a3f\import\apps\`; where we cannot know which, the list names both (a missing
-  file costs nothing, a file left behind leaves a broken entry in the menu);
-- upgradable applications have a ROM stub installer `\system\install\<name>_stub.sis`;
-- no central repository files `\private\10202be9\<uid>.cre` (the build files ship initial
-  settings as `<uid>.txt`, and which repository an item owns we cannot know), no `_loc`
-  resources (captions live in the main resource), no `\resource\help\*.hlp` (no build file
-  ships one);
-- nothing the phone writes itself (databases, caches, lists of paired devices): a firmware
-  image does not hold them;
-- no library that other applications use.
+Items without a ROM build file (23 applications): every line is backed by a fact (table below)
+or follows one of these patterns of the published build files, which `write_sisdel.py`
+enforces:
 
-## Items
-
-| item | fixed list | language list | source | fixed lines | language lines | deliberately leaves out |
-|---|---|---|---|---|---|---|
 """
 
 
-def write_readme(facts, written, omitted_rows):
+def write_readme(root, facts, platform, places, uids, written, themes, omitted_rows):
     out = [README_HEAD]
+    for _, _, text in PATTERNS + LANG_PATTERNS:
+        out.append(f"- {text};\n")
+    out.append(
+        "- a program or library the facts name is named so; where none does, the name is "
+        "ours, never that of another package's program (the facts give `Podcast` to the "
+        "podcast application of `oss.FCL.sf.app.podcatcher`, so Podcasting's files are "
+        "named `Podcasting`);\n"
+        "- nothing the published build files never ship: no `\\resource\\apps\\*.mbm`, nothing "
+        "under `\\data\\`, no central repository `.cre` files, no `_loc` resources, no "
+        "`\\resource\\help\\*.hlp`;\n"
+        "- nothing the phone writes itself (databases, caches, lists of paired devices): a "
+        "firmware image does not hold them.\n\n"
+        "An item without a UID fact keeps the private folder UID of our earlier lists; no "
+        "platform package uses it (the check above refuses a private folder that another "
+        "package fills).\n\n"
+        "Themes: laid out as the platform's own skins (`oss.FCL.sf.mw.uiresources` "
+        "`skins/AknSkins/rom/aknskins.iby` ships `\\resource\\skins\\2000B12D\\Haze.mif` and "
+        "`.mbm` and `\\private\\10207114\\import\\2000B12D\\Haze.skn`, no `.ini`). No fact names "
+        "our five skins or their UIDs: each skin is named after its theme and keeps the package "
+        "UID of our earlier lists, which no platform package uses.\n\n"
+        "## Items\n\n"
+        "| item | fixed list | language list | source | private folder UID | fixed lines | "
+        "language lines | deliberately leaves out |\n|---|---|---|---|---|---|---|---|\n")
     catalogue_order = [
         "settingwizard.txt", "podcasting.txt", "musicshop.txt", "Drawing.txt", "adobereader.txt",
         "quickoffice.txt", "NokiaMaps.txt", "filebrowser.txt", "zip_manager.txt", "search.txt",
@@ -754,23 +994,61 @@ def write_readme(facts, written, omitted_rows):
             source = "published build files, " + source_of(facts, item)
             count = sum(1 for row in omitted_rows if row[0] == item)
             leaves = (f"{count} shared file{'s' if count > 1 else ''} (see below)" if count else "nothing")
+            uid = "from the build files"
         else:
             item, _, _, _, _, note = GENERAL[fixed_list]
-            source = "general knowledge"
+            source = "no build file: patterns and facts"
+            if item in OWN_COMPONENTS:
+                repo, folder, _ = OWN_COMPONENTS[item]
+                source += f"; own program built by `{repo}` `{folder}`"
             leaves = GENERAL_LEAVES_OUT + (f"; {note}" if note else "")
-        out.append(f"| {cell(item)} | `{fixed_list}` | {lang_name} | {cell(source)} | {len(fixed)} | "
-                   f"{len(lang or [])} | {cell(leaves)} |\n")
-    for name, (box, uid) in THEMES.items():
-        out.append(f"| {box} | `Themes/{name}.txt` | none | general knowledge (skin package `{uid}`) | "
-                   f"{len(theme_lines(uid))} | 0 | separate wallpaper and tone files (a skin package "
-                   f"carries its images in its own `.mbm` and `.mif`) |\n")
+            count = sum(1 for row in NOT_OURS if row[0] == item)
+            if count:
+                leaves += f"; {count} line{'s' if count > 1 else ''} of another package (see below)"
+            uid = f"`{uids[item][0]}`, fact" if item in uids else "no fact; kept"
+        out.append(f"| {cell(item)} | `{fixed_list}` | {lang_name} | {cell(source)} | {uid} | "
+                   f"{len(fixed)} | {len(lang or [])} | {cell(leaves)} |\n")
+    for name, (box, uid, skin) in THEMES.items():
+        out.append(f"| {box} | `Themes/{name}.txt` | none | skin layout of the platform's skins; "
+                   f"skin `{skin}` | `{uid}`, no fact; kept | {len(themes[f'Themes/{name}.txt'])} | "
+                   f"0 | separate wallpaper and tone files (a skin carries its images in its own "
+                   f"`.mbm` and `.mif`) |\n")
+
+    out.append("\n## Facts for items without a ROM build file\n\n"
+               "| item | fact | value | source | what the list does with it |\n|---|---|---|---|---|\n")
+    for row in platform.uids:
+        if row["fact"] in UID_FACTS:
+            use = f"its private folder `\\private\\{row['value'].lower()}\\`"
+        elif row["fact"] == "library the application ships":
+            use = f"names `\\sys\\bin\\{row['value']}`"
+        else:
+            use = "nothing: no file is named after it"
+        out.append(f"| {row['item']} | {row['fact']} | `{row['value']}` | "
+                   f"`{row['source_repo']}` `{row['source_file']}` | {use} |\n")
+    for item, (uid, fact) in OTHER_UIDS.items():
+        out.append(f"| {item} | application UID (private folder) | `{uid}` | {cell(fact)} | "
+                   f"its private folder `\\private\\{uid}\\` |\n")
+    for item, (repo, folder, fact) in OWN_COMPONENTS.items():
+        out.append(f"| {item} | own program built by a public package | `{repo}` `{folder}` | "
+                   f"{cell(fact)} (library-users) | takes what the component builds as the "
+                   f"item's own |\n")
 
     out.append("\n## Deliberate omissions\n\nPublished files the lists do not name, because "
                "other applications or the platform use them too. The demo firmware holds them "
                "(`data/shared-files.tsv`), and a test shows that Delete of every item leaves "
-               "them in place.\n\n| item | kind | path | why it stays |\n|---|---|---|---|\n")
+               "them in place.\n\n| item | kind | path | why it stays | platform facts |\n"
+               "|---|---|---|---|---|\n")
     for item, kind, path, reason in omitted_rows:
-        out.append(f"| {item} | {kind} | `{path}` | {cell(reason)} |\n")
+        out.append(f"| {item} | {kind} | `{path}` | {cell(reason)} | "
+                   f"{facts_cell(platform, places, item, kind, path)} |\n")
+
+    out.append("\n## Lines of another package\n\nLines our earlier lists of items without a "
+               "ROM build file named, which the platform facts put in another package. The "
+               "demo firmware holds them too.\n\n| item | kind | path | why it is not ours | "
+               "platform facts |\n|---|---|---|---|---|\n")
+    for item, kind, path, reason in NOT_OURS:
+        out.append(f"| {item} | {kind} | `{fold_folders(path)}` | {cell(reason)} | "
+                   f"{facts_cell(platform, places, item, kind, path)} |\n")
 
     out.append("\n## Deliberate additions\n\nLines of the 18 published items' lists that no "
                "published file names.\n\n| item | kind | path | why it is listed |\n|---|---|---|---|\n")
@@ -785,7 +1063,7 @@ def write_readme(facts, written, omitted_rows):
                "| named with | kind | path | why it stays |\n|---|---|---|---|\n")
     for item, kind, path, reason in OTHER_SHARED:
         out.append(f"| {item} | {kind} | `{fold_folders(path)}` | {cell(reason)} |\n")
-    (ROOT / "README.md").write_text("".join(out), encoding="ascii")
+    (root / "README.md").write_text("".join(out), encoding="ascii")
 
 
 if __name__ == "__main__":

@@ -1,4 +1,5 @@
 \sys\bin\Converter.exe
+\sys\bin\converterengine.dll
 \resource\apps\Converter.mif
 \resource\apps\Converter_aif.mif
 \private\10003a3f\apps\Converter_reg.rsc

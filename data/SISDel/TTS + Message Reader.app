@@ -1,13 +1,11 @@
 \sys\bin\MsgReader.exe
 \sys\bin\MsgReaderEngine.dll
-\sys\bin\MsgReaderAiwProvider.dll
+\sys\bin\NssMessageReaderAiwLauncher.dll
+\sys\bin\freestylemessagescanner.dll
 \resource\apps\MsgReader.mif
 \resource\apps\MsgReader_aif.mif
-\resource\plugins\MsgReaderAiwProvider.rsc
+\resource\plugins\NssMessageReaderAiwLauncher.rsc
 \private\10003a3f\apps\MsgReader_reg.rsc
 \private\10003a3f\import\apps\MsgReader_reg.rsc
-\private\10281b2d\backup_registration.xml
-\data\tts\voices\en_us_female.voc
-\data\tts\voices\en_us_male.voc
-\data\tts\lexicon\en_us.lex
+\private\10201b00\backup_registration.xml
 \system\install\MsgReader_stub.sis

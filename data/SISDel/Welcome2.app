@@ -3,7 +3,6 @@
 \sys\bin\WelcomeStartupPlugin.dll
 \resource\apps\Welcome2.mif
 \resource\apps\Welcome2_aif.mif
-\resource\apps\Welcome2_intro.mbm
 \resource\plugins\WelcomeStartupPlugin.rsc
 \private\10003a3f\apps\Welcome2_reg.rsc
 \private\10003a3f\import\apps\Welcome2_reg.rsc

@@ -6,5 +6,5 @@
 \resource\plugins\ActiveNotesIdlePlugin.rsc
 \private\10003a3f\apps\ActiveNotes_reg.rsc
 \private\10003a3f\import\apps\ActiveNotes_reg.rsc
-\private\2000b14f\backup_registration.xml
+\private\10281a31\backup_registration.xml
 \system\install\ActiveNotes_stub.sis

@@ -12,6 +12,6 @@
 \resource\plugins\SbaeoVoxPlugin.rsc
 \resource\plugins\ShareOnlineAiwProvider.rsc
 \private\10003a3f\import\apps\ShareOnline_reg.rsc
-\private\10281f87\services.xml
-\private\10281f87\backup_registration.xml
+\private\2002cc1f\services.xml
+\private\2002cc1f\backup_registration.xml
 \system\install\ShareOnline_stub.sis

@@ -1,6 +1,7 @@
 // The archiver program, run as Backup and Return start it: an argument list, the current
 // folder holding back\, and a staging folder named with mixed separators.
 #include "archiver/ZipWriter.h"
+#include "commands/ArchiveEntries.h"
 #include "support/TestKit.h"
 
 #include <QDir>
@@ -27,6 +28,7 @@ const QString Archiver = QStringLiteral(ROMSWEEP_ARCHIVER);
 struct Run {
     int code = -1;
     QString errors;
+    QByteArray output;
 };
 
 Run runArchiver(const QStringList& arguments, const QString& folder, int timeoutMs = 120000) {
@@ -40,6 +42,7 @@ Run runArchiver(const QStringList& arguments, const QString& folder, int timeout
     }
     run.code = process.exitCode();
     run.errors = QString::fromLocal8Bit(process.readAllStandardError());
+    run.output = process.readAllStandardOutput();
     return run;
 }
 
@@ -339,6 +342,39 @@ QByteArray repeatedText(qsizetype size) {
     return text;
 }
 
+
+// CRC-32 as ZIP stores it, bit by bit: the listing's figures are checked against this.
+quint32 crc32Of(const QByteArray& data) {
+    quint32 crc = 0xffffffffu;
+    for (const char byte : data) {
+        crc ^= uchar(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QString crcField(const QByteArray& data) {
+    return QStringLiteral("%1").arg(crc32Of(data), 8, 16, QLatin1Char('0'));
+}
+
+// Where the data of the entry `name` lies in a ZIP archive (after its local header), and its
+// stored length.
+std::pair<qsizetype, qsizetype> entryData(const QByteArray& zip, const QByteArray& name) {
+    const auto get16 = [&](qsizetype at) { return qsizetype(uchar(zip[at]) | (uchar(zip[at + 1]) << 8)); };
+    for (qsizetype at = zip.indexOf("PK\x03\x04"); at >= 0; at = zip.indexOf("PK\x03\x04", at + 4)) {
+        const qsizetype nameLength = get16(at + 26);
+        if (zip.mid(at + 30, nameLength) != name)
+            continue;
+        const qsizetype stored = get16(at + 18) | (get16(at + 20) << 16);
+        return {at + 30 + nameLength + get16(at + 28), stored};
+    }
+    return {-1, 0};
+}
+
+} // namespace
+
+namespace {
 } // namespace
 
 Q_DECLARE_METATYPE(ExpectedFiles)
@@ -380,6 +416,13 @@ class TestArchiver : public QObject {
     void wipeDeletesEveryFileOfALargeStaging();
     void zip64Archives_data();
     void zip64Archives();
+    void listingShowsEveryEntry_data();
+    void listingShowsEveryEntry();
+    void testNamesEachDamagedEntry_data();
+    void testNamesEachDamagedEntry();
+    void listingNamesRoundTripThroughTheReader();
+    void readerRefusesMalformedLines_data();
+    void readerRefusesMalformedLines();
 };
 
 void TestArchiver::backupThenRestoreRoundTrip() {
@@ -916,6 +959,18 @@ void TestArchiver::rejectedCommandLines_data() {
                                            << QStringList{"back\\x.rsis", "temp/nowhere"};
     QTest::newRow("nothing staged") << add + QStringList{"back\\x.rsis", "temp\\empty\\*"} << 10
                                     << QStringList{"back\\x.rsis", "nothing to add"};
+    QTest::newRow("list a missing archive")
+        << QStringList{"l", "back\\missing.rsis"} << 1 << QStringList{"back\\missing.rsis", "No such file"};
+    QTest::newRow("list no archive") << QStringList{"l", "back\\garbage.rsis"} << 1
+                                     << QStringList{"back\\garbage.rsis"};
+    QTest::newRow("test no archive") << QStringList{"t", "back\\garbage.rsis"} << 1
+                                     << QStringList{"back\\garbage.rsis"};
+    QTest::newRow("test an empty file")
+        << QStringList{"t", "back\\empty.rsis"} << 1 << QStringList{"back\\empty.rsis", "empty"};
+    QTest::newRow("list with a destination")
+        << QStringList{"l", "back\\x.rsis", "fw"} << 7 << QStringList{"back\\x.rsis", "usage"};
+    QTest::newRow("switch on test") << QStringList{"t", "-o+", "back\\x.rsis"} << 7
+                                    << QStringList{"back\\x.rsis", "-o+"};
 }
 
 void TestArchiver::rejectedCommandLines() {
@@ -1297,6 +1352,205 @@ void TestArchiver::zip64Archives() {
     QVERIFY(contents.files == expected);
     const testkit::ProcessResult test = runUnzip({QStringLiteral("-tq"), path});
     QVERIFY2(test.exitCode == 0, qPrintable(test.out + test.err));
+}
+
+
+void TestArchiver::listingShowsEveryEntry_data() {
+    QTest::addColumn<QString>("format"); // "backup": written by the add command as Backup runs it
+    QTest::newRow("backup") << QStringLiteral("backup");
+    QTest::newRow("zip") << QStringLiteral("zip");
+    QTest::newRow("7z") << QStringLiteral("7zip");
+    QTest::newRow("tar") << QStringLiteral("tar");
+    QTest::newRow("tar.gz") << QStringLiteral("tar.gz");
+}
+
+void TestArchiver::listingShowsEveryEntry() {
+    QFETCH(QString, format);
+    testkit::ScratchFolder scratch;
+    const QByteArray dll = "the library's bytes";
+    const QString time = QStringLiteral("2010-01-01T00:00:00Z");
+    const bool zip = format == QLatin1String("zip") || format == QLatin1String("backup");
+    const bool sevenZip = format == QLatin1String("7zip");
+    const QString fileCrc = zip || sevenZip ? crcField(dll) : QStringLiteral("-");
+    const QString emptyCrc = zip || sevenZip ? QStringLiteral("00000000") : QStringLiteral("-");
+    QStringList expected;
+    if (format == QLatin1String("backup")) {
+        const QString staging = scratch.file(QStringLiteral("temp/item"));
+        testkit::writeFile(staging, QStringLiteral("sys/bin/a.dll"), dll);
+        testkit::writeFile(staging, QStringLiteral("empty.txt"), "");
+        for (const QString& name : {QStringLiteral("sys/bin/a.dll"), QStringLiteral("empty.txt")}) {
+            const struct timespec times[2] = {{1262304000, 0}, {1262304000, 0}};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(staging + QLatin1Char('/') + name).constData(),
+                                 times, 0),
+                     0);
+        }
+        const Run backup = runArchiver(addArguments(QStringLiteral("back\\item.rsis"), QStringLiteral("temp\\item\\*")),
+                                       scratch.path());
+        QCOMPARE(backup.code, 0);
+        // In the order the archive holds them.
+        for (const QString& name : readArchive(scratch.file(QStringLiteral("back/item.rsis"))).names)
+            expected.append(name == QLatin1String("empty.txt")
+                                ? QStringLiteral("f\t0\t%1\t%2\tempty.txt").arg(emptyCrc, time)
+                                : QStringLiteral("f\t%1\t%2\t%3\tsys/bin/a.dll").arg(dll.size()).arg(fileCrc, time));
+        QCOMPARE(expected.size(), 2);
+    } else {
+        writeArchive(scratch.file(QStringLiteral("back/item.rsis")), format,
+                     {{QStringLiteral("sys/bin"), 'd'},
+                      {QStringLiteral("sys/bin/a.dll"), dll},
+                      {QStringLiteral("empty.txt"), QByteArray()},
+                      {QStringLiteral("sys/link"), 'l', QStringLiteral("bin/a.dll")}});
+        const QString folderCrc = zip ? QStringLiteral("00000000") : QStringLiteral("-");
+        // A link's size is its target's length; ZIP stores the target as the entry's data.
+        const QString linkCrc = zip ? crcField("bin/a.dll") : QStringLiteral("-");
+        const QMap<QString, QString> lines = {
+            {QStringLiteral("sys/bin"), QStringLiteral("d\t0\t%1\t%2\tsys/bin").arg(folderCrc, time)},
+            {QStringLiteral("sys/bin/a.dll"),
+             QStringLiteral("f\t%1\t%2\t%3\tsys/bin/a.dll").arg(dll.size()).arg(fileCrc, time)},
+            {QStringLiteral("empty.txt"), QStringLiteral("f\t0\t%1\t%2\tempty.txt").arg(emptyCrc, time)},
+            {QStringLiteral("sys/link"), QStringLiteral("l\t9\t%1\t%2\tsys/link").arg(linkCrc, time)}};
+        // In the order the archive holds them (7-Zip puts the entries without data last).
+        for (QString name : readArchive(scratch.file(QStringLiteral("back/item.rsis"))).names) {
+            if (name.endsWith(QLatin1Char('/')))
+                name.chop(1);
+            expected.append(lines.value(name));
+        }
+        QCOMPARE(expected.size(), 4);
+        if (!sevenZip) // as written
+            QCOMPARE(expected.first(), lines.value(QStringLiteral("sys/bin")));
+    }
+
+    const Run list = runArchiver({QStringLiteral("l"), QStringLiteral("back\\item.rsis")}, scratch.path());
+    QCOMPARE(list.errors, QString());
+    QCOMPARE(list.code, 0);
+    QCOMPARE(QString::fromUtf8(list.output), expected.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+
+    const Run test = runArchiver({QStringLiteral("t"), QStringLiteral("back\\item.rsis")}, scratch.path());
+    QCOMPARE(test.errors, QString());
+    QCOMPARE(test.code, 0);
+    QCOMPARE(test.output, QByteArray());
+}
+
+void TestArchiver::testNamesEachDamagedEntry_data() {
+    QTest::addColumn<QByteArrayList>("damaged"); // entries with a byte of their data flipped
+    QTest::newRow("none") << QByteArrayList{};
+    QTest::newRow("a deflated entry") << QByteArrayList{"sys/a.txt"};
+    QTest::newRow("a stored entry") << QByteArrayList{"sys/b.bin"};
+    QTest::newRow("two entries, the next ones still tested") << QByteArrayList{"sys/a.txt", "sys/b.bin"};
+}
+
+void TestArchiver::testNamesEachDamagedEntry() {
+    QFETCH(QByteArrayList, damaged);
+    testkit::ScratchFolder scratch;
+    const QMap<QByteArray, QByteArray> files = {{"sys/a.txt", repeatedText(20000)},
+                                                {"sys/b.bin", randomBytes(5000)},
+                                                {"sys/c.txt", repeatedText(3000)}};
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        testkit::writeFile(scratch.file(QStringLiteral("temp/item")), QString::fromUtf8(it.key()), it.value());
+    QCOMPARE(runArchiver(addArguments(QStringLiteral("back\\item.rsis"), QStringLiteral("temp\\item\\*")),
+                         scratch.path())
+                 .code,
+             0);
+    const QString archive = scratch.file(QStringLiteral("back/item.rsis"));
+    QByteArray bytes = testkit::readFile(archive);
+    for (const QByteArray& name : std::as_const(damaged)) {
+        const auto [start, length] = entryData(bytes, name);
+        QVERIFY2(start > 0 && length > 16, name.constData());
+        bytes[start + length / 2] = char(bytes[start + length / 2] ^ 0x55);
+    }
+    testkit::writeFile(scratch.path(), QStringLiteral("back/item.rsis"), bytes);
+
+    const Run test = runArchiver({QStringLiteral("t"), QStringLiteral("back\\item.rsis")}, scratch.path());
+    QCOMPARE(test.code, damaged.isEmpty() ? 0 : 1);
+    const QStringList lines = test.errors.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), damaged.size());
+    for (qsizetype i = 0; i < damaged.size(); ++i) {
+        const QString start =
+            QStringLiteral("romsweep-archiver: back\\item.rsis: bad entry \"%1\": ").arg(QString::fromUtf8(damaged[i]));
+        QVERIFY2(lines[i].startsWith(start) && lines[i].size() > start.size() + 3, qPrintable(test.errors));
+    }
+
+    // The listing reads the central directory only: the damage does not show there.
+    const Run list = runArchiver({QStringLiteral("l"), QStringLiteral("back\\item.rsis")}, scratch.path());
+    QCOMPARE(list.code, 0);
+    QStringList expected;
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        expected.append(QStringLiteral("f\t%1\t%2").arg(it.value().size()).arg(crcField(it.value())));
+    QStringList listed;
+    for (const QByteArray& line : list.output.split('\n'))
+        if (!line.isEmpty())
+            listed.append(QString::fromUtf8(line).section(QLatin1Char('\t'), 0, 2));
+    QCOMPARE(listed, expected);
+}
+
+void TestArchiver::listingNamesRoundTripThroughTheReader() {
+    testkit::ScratchFolder scratch;
+    makeWithTools(scratch.file(QStringLiteral("back")),
+                  pythonZip(QStringLiteral("(b'win\\\\name.txt', b'1'), (b'tab\\there', b'2'), (b'line\\nbreak', b'3'),"
+                                           "(b'cr\\rhere', b'4'), (b'ctl\\x01.txt', b'5'), (b'caf\\xc3\\xa9.txt', b'6'),"
+                                           "(b'bad\\x83.txt', b'7'), (b'folder/', b'')")));
+    const QByteArrayList stored = {"win\\name.txt", "tab\there",  "line\nbreak",  "cr\rhere",
+                                   "ctl\x01.txt",   "caf\xc3\xa9.txt", "bad\x83.txt", "folder"};
+    const Run list = runArchiver({QStringLiteral("l"), QStringLiteral("back/archive")}, scratch.path());
+    QCOMPARE(list.code, 0);
+    QStringList names;
+    for (const QByteArray& line : list.output.split('\n'))
+        if (!line.isEmpty())
+            names.append(QString::fromUtf8(line).section(QLatin1Char('\t'), 4));
+    QCOMPARE(names, (QStringList{"win\\\\name.txt", "tab\\there", "line\\nbreak", "cr\\rhere", "ctl\\x01.txt",
+                                 QStringLiteral("café.txt"), "bad\\x83.txt", "folder"}));
+    // DOS times are local times; the listing gives UTC.
+    const QString dosEpoch =
+        QDateTime(QDate(1980, 1, 1), QTime(0, 0), Qt::LocalTime).toUTC().toString(Qt::ISODate);
+    QVERIFY2(list.output.startsWith(QByteArray("f\t1\t" + crcField("1").toLatin1() + '\t' + dosEpoch.toLatin1() + '\t')),
+             list.output.constData());
+
+    commands::Locations where;
+    where.archiver = Archiver;
+    const commands::ArchiveListing listing = commands::listArchive(where, scratch.file(QStringLiteral("back/archive")));
+    QVERIFY2(listing.ok, qPrintable(listing.message));
+    QCOMPARE(listing.entries.size(), stored.size());
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const commands::ArchiveEntry& entry = listing.entries[i];
+        QCOMPARE(entry.name, QFile::decodeName(stored[i]));
+        QCOMPARE(entry.type, i + 1 == stored.size() ? 'd' : 'f');
+        QCOMPARE(entry.size, qint64(i + 1 == stored.size() ? 0 : 1));
+        if (i + 1 < stored.size())
+            QCOMPARE(entry.crc, std::optional<quint32>(crc32Of(QByteArray::number(i + 1))));
+        QCOMPARE(entry.modified.toUTC().toString(Qt::ISODate), dosEpoch);
+    }
+
+    // A missing archive: the archiver's own words name it and the reason.
+    const commands::ArchiveListing missing = commands::listArchive(where, scratch.file(QStringLiteral("back/none.rsis")));
+    QVERIFY(!missing.ok);
+    QVERIFY2(missing.message.contains(scratch.file(QStringLiteral("back/none.rsis"))) &&
+                 missing.message.contains(QStringLiteral("No such file")),
+             qPrintable(missing.message));
+}
+
+void TestArchiver::readerRefusesMalformedLines_data() {
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("unknown escape") << QByteArray("f\t1\t-\t2010-01-01T00:00:00Z\ta\\qb");
+    QTest::newRow("short hex escape") << QByteArray("f\t1\t-\t2010-01-01T00:00:00Z\tab\\x4");
+    QTest::newRow("backslash at the end") << QByteArray("f\t1\t-\t2010-01-01T00:00:00Z\tab\\");
+    QTest::newRow("four fields") << QByteArray("f\t1\t-\t2010-01-01T00:00:00Z");
+    QTest::newRow("unknown type") << QByteArray("c\t1\t-\t2010-01-01T00:00:00Z\tx");
+    QTest::newRow("size not a number") << QByteArray("f\t1k\t-\t2010-01-01T00:00:00Z\tx");
+    QTest::newRow("CRC too short") << QByteArray("f\t1\tabc\t2010-01-01T00:00:00Z\tx");
+    QTest::newRow("time not in UTC") << QByteArray("f\t1\t-\t2010-01-01T00:00:00\tx");
+}
+
+void TestArchiver::readerRefusesMalformedLines() {
+    QFETCH(QByteArray, line);
+    const QByteArray good = "d\t0\t-\t2010-01-01T00:00:00Z\tsys\n";
+    const commands::ArchiveListing fine = commands::parseArchiveListing(good + good, QStringLiteral("x.rsis"));
+    QVERIFY(fine.ok);
+    QCOMPARE(fine.entries.size(), 2);
+
+    const commands::ArchiveListing listing =
+        commands::parseArchiveListing(good + line + '\n', QStringLiteral("back/x.rsis"));
+    QVERIFY(!listing.ok);
+    QVERIFY(listing.entries.isEmpty());
+    QVERIFY2(listing.message.startsWith(QStringLiteral("back/x.rsis: ")), qPrintable(listing.message));
 }
 
 QTEST_GUILESS_MAIN(TestArchiver)

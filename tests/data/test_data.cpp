@@ -124,11 +124,13 @@ QList<QStringList> readmeTable(const QString& title) {
 }
 
 // The files the lists leave out because others share them, as the README names them:
-// {kind, path} rows of the omissions and of the other shared files.
+// {kind, path} rows of the omissions, of the lines of another package and of the other shared
+// files.
 QList<QStringList> sharedFilesInReadme() {
     QList<QStringList> shared;
     for (const QString& title :
-         {QStringLiteral("Deliberate omissions"), QStringLiteral("Shared files no published row names")})
+         {QStringLiteral("Deliberate omissions"), QStringLiteral("Lines of another package"),
+          QStringLiteral("Shared files no published row names")})
         for (const QStringList& row : readmeTable(title))
             shared.append({row.value(1), row.value(2)});
     return shared;
