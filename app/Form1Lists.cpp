@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 namespace {
 
@@ -77,6 +78,7 @@ void TForm1::SpeedButton2Click() {
     const platform::FileChoice choice = platform::dialogs().openFile(listFileFilter());
     if (choice.path.isEmpty())
         return;
+    const auto marks = qScopeGuard([this] { showProtectedLines(); }); // also after a bad line
     expandIntoList(*ListBox1Lines, Edit1->text(),
                    [&](lists::Collector& collector) { collector.AddOpenedList(choice.path); });
 }
@@ -93,6 +95,7 @@ void TForm1::SpeedButton5Click() {
         setTicked(catalogue::kNokiaBrowserBox, false);
     const commands::CollectReport report = commands::collectSelected(locations(), *this);
     ListBox1Lines->appendLines(report.paths());
+    showProtectedLines();
     if (report.failure)
         throw *report.failure;
 }

@@ -73,12 +73,38 @@ void TForm1::SpeedButton4Click() {
     if (!lock.held())
         return;
     const commands::ItemSet ticked = commands::ItemSet::copyOf(*this);
-    const commands::DeleteReport report = commands::deleteListed(where, ListBox1Lines->lines(), ticked);
+    const QStringList& lines = ListBox1Lines->lines();
+    // Files other programs need: one question before anything is deleted.
+    const commands::GuardReport guard = commands::findProtected(where, lines, ticked);
+    if (guard.failure)
+        throw *guard.failure;
+    commands::ProtectedChoice choice = commands::ProtectedChoice::Keep;
+    if (!guard.files.isEmpty()) {
+        switch (platform::dialogs().warningChoice(protectedFilesText(guard.files), BtnKeepProtected,
+                                                  BtnDeleteProtected, BtnCancel)) {
+        case platform::Dialogs::Choice::Default:
+            break;
+        case platform::Dialogs::Choice::Other:
+            choice = commands::ProtectedChoice::Delete;
+            break;
+        case platform::Dialogs::Choice::Cancel:
+            return;
+        }
+    }
+    const commands::DeleteReport report = commands::deleteListed(where, lines, ticked, choice);
     const auto logFailure = commands::logCommand(where, ticked, report);
+    showProtectedLines(); // deleted files are no longer the firmware's
+    if (report.failure) {
+        closingBox(report.failure->message(), true, logFailure);
+        return;
+    }
+    QString done = MsgDone;
+    if (!report.protectedKept.isEmpty())
+        done += QStringLiteral("\n\n") + MsgProtectedKept.arg(report.protectedKept.size());
     if (report.clean())
-        closingBox(MsgDone, false, logFailure);
+        closingBox(done, false, logFailure);
     else
-        closingBox(ops::describeFailures(report, MsgDone, Edit1->text()), true, logFailure);
+        closingBox(ops::describeFailures(report, done, Edit1->text()), true, logFailure);
 }
 
 void TForm1::closingBox(const QString& text, bool failed,

@@ -21,7 +21,9 @@ void TForm1::Lang() {
         &MsgNoPath,          &MsgPackageNotFound,   &MsgDone,        &MsgListEmpty,
         &MsgDeleteSetWiz,    &MsgDeleteBrowser,     &LblWillBeFreed, &MsgSpecifyDirectory,
         &MsgFirmwareMissing, &MsgFirmwareNotFolder, &HintItemFiles,  &HintItemOneFile,
-        &MsgLogNotWritten};
+        &MsgLogNotWritten,   &MsgProtectedFiles,    &MsgProtectedNeededBy, &MsgAndMore,
+        &MsgProtectedQuestion, &MsgProtectedKept,   &BtnKeepProtected, &BtnDeleteProtected,
+        &BtnCancel,          &HintProtected};
 
     for (std::size_t i = 0; i < texts::kMainWindowTexts.size(); ++i) {
         const texts::TextRow& row = texts::kMainWindowTexts[i];
@@ -50,7 +52,8 @@ void TForm1::Lang() {
         }
     }
     fitCheckBoxCaptions();
-    showItemSizes(); // the size lines follow the interface language
+    showItemSizes();       // the size lines follow the interface language
+    showProtectedLines(); // and so do the removal list's tooltips
 }
 
 void TForm1::ComboBox1Change() {

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 
 QStringList qtFilters(const QString& filter) {
@@ -22,6 +23,8 @@ QStringList qtFilters(const QString& filter) {
 }
 
 namespace {
+
+constexpr int kWideBoxWidth = 640;
 
 QString caption() {
     return QApplication::applicationDisplayName();
@@ -42,6 +45,13 @@ platform::FileChoice runFileDialog(QWidget* owner, const QString& filter, QFileD
 
 // A message box sizes itself to its text, and the title bar then cuts a longer title to
 // "...": the box is held at least as wide as its title plus the title bar's icon and buttons.
+void holdWidth(QMessageBox& box, int width) {
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(qMax(width, messageBoxMinimumWidth(box.windowTitle())), 0,
+                                      QSizePolicy::Minimum, QSizePolicy::Expanding),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 int showBox(QWidget* owner, QMessageBox::Icon icon, const QString& text,
             QMessageBox::StandardButtons buttons) {
     QMessageBox box(icon, caption(), text, buttons, owner);
@@ -49,10 +59,7 @@ int showBox(QWidget* owner, QMessageBox::Icon icon, const QString& text,
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Cancel);
     }
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-        grid->addItem(new QSpacerItem(messageBoxMinimumWidth(box.windowTitle()), 0, QSizePolicy::Minimum,
-                                      QSizePolicy::Expanding),
-                      grid->rowCount(), 0, 1, grid->columnCount());
+    holdWidth(box, 0);
     return box.exec();
 }
 
@@ -76,6 +83,24 @@ bool QtDialogs::errorOkCancel(const QString& text) {
 
 void QtDialogs::information(const QString& text) {
     showBox(m_owner, QMessageBox::Information, text, QMessageBox::Ok);
+}
+
+platform::Dialogs::Choice QtDialogs::warningChoice(const QString& text, const QString& defaultButton,
+                                                   const QString& otherButton, const QString& cancelButton) {
+    QMessageBox box(QMessageBox::Warning, caption(), text, QMessageBox::NoButton, m_owner);
+    QPushButton* keep = box.addButton(defaultButton, QMessageBox::AcceptRole);
+    QPushButton* other = box.addButton(otherButton, QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(cancelButton, QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(cancel);
+    // Wide enough for a firmware path and who needs the file on one line each.
+    holdWidth(box, kWideBoxWidth);
+    box.exec();
+    if (box.clickedButton() == keep)
+        return Choice::Default;
+    if (box.clickedButton() == other)
+        return Choice::Other;
+    return Choice::Cancel;
 }
 
 platform::FileChoice QtDialogs::openFile(const QString& filter) {

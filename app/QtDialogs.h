@@ -11,6 +11,8 @@ class QtDialogs : public platform::Dialogs {
     void error(const QString& text) override;
     bool errorOkCancel(const QString& text) override;
     void information(const QString& text) override;
+    Choice warningChoice(const QString& text, const QString& defaultButton, const QString& otherButton,
+                         const QString& cancelButton) override;
     platform::FileChoice openFile(const QString& filter) override;
     platform::FileChoice saveFile(const QString& filter) override;
     QString pickFolder(const QString& title) override;

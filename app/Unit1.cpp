@@ -283,6 +283,10 @@ void TForm1::bindEvents() {
     bind(SpeedButton3, &QToolButton::clicked, &TForm1::SpeedButton3Click);
     bind(SpeedButton4, &QToolButton::clicked, &TForm1::SpeedButton4Click);
     bind(SpeedButton5, &QToolButton::clicked, &TForm1::SpeedButton5Click);
+    // Which listed files other programs need depends on the ticks: their own items' files
+    // are theirs to remove.
+    for (const catalogue::CatalogueItem& item : catalogue::kCatalogue)
+        connect(CheckBox(item.checkBox), &QCheckBox::toggled, this, &TForm1::showProtectedLinesSoon);
 }
 
 bool TForm1::isTicked(int checkBox) const {

@@ -4,7 +4,11 @@
 // its report. TForm1 is split by concern over the Form1*.cpp files.
 #include "catalogue/Selection.h"
 #include "commands/Collect.h"
+<<<<<<< HEAD
 #include "commands/FirmwareLock.h"
+=======
+#include "commands/Guard.h"
+>>>>>>> main
 #include "commands/Locations.h"
 #include "commands/Selection.h"
 #include "platform/FileError.h"
@@ -83,7 +87,8 @@ class TForm1 : public QWidget, public catalogue::Selection {
     QStringList Memo3; // work list of estimate and backup
     QString MsgNoPath, MsgPackageNotFound, MsgDone, MsgListEmpty, MsgDeleteSetWiz, MsgDeleteBrowser,
         LblWillBeFreed, MsgSpecifyDirectory, MsgFirmwareMissing, MsgFirmwareNotFolder, HintItemFiles,
-        HintItemOneFile, MsgLogNotWritten;
+        HintItemOneFile, MsgLogNotWritten, MsgProtectedFiles, MsgProtectedNeededBy, MsgAndMore,
+        MsgProtectedQuestion, MsgProtectedKept, BtnKeepProtected, BtnDeleteProtected, BtnCancel, HintProtected;
 
     QFrame *Bevel1, *Bevel2, *Bevel3, *Bevel4, *Bevel5, *Bevel6, *Bevel7, *Bevel8, *Bevel9, *Bevel10;
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8;
@@ -104,6 +109,13 @@ class TForm1 : public QWidget, public catalogue::Selection {
     bool itemSizesPending() const { return !m_sizing.isEmpty(); }
     // Runs events until the last scan's sizes are in the boxes' tooltips.
     void waitForItemSizes();
+    // Marks the removal list's lines that name files other programs need, with who needs each,
+    // for the ticks and the path field as they are now.
+    void showProtectedLines();
+    // The same once the events of the moment are done: a select-all changes 46 ticks at once.
+    void showProtectedLinesSoon();
+    // The text of Delete's warning about `files`: the first few with who needs them.
+    QString protectedFilesText(const QList<commands::ProtectedFile>& files) const;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -143,4 +155,5 @@ class TForm1 : public QWidget, public catalogue::Selection {
     QList<commands::ItemSize> m_itemSizes; // of the items the last scan found
     QList<QThread*> m_sizing;              // measuring threads still running
     int m_sizingScan = 0;                  // counts scans; only the last one's sizes show
+    bool m_protectedPending = false;       // showProtectedLinesSoon() is waiting to run
 };

@@ -20,6 +20,7 @@
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestKit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -114,6 +115,8 @@ int main(int argc, char* argv[]) {
         !QFile::link(QStringLiteral(ROMSWEEP_ARCHIVER), cliExe + QStringLiteral("/romsweep-archiver")) ||
         !QFile::link(QStringLiteral(ROMSWEEP_ARCHIVER), windowExe + QStringLiteral("/romsweep-archiver")))
         fail(QStringLiteral("cannot lay out the program folders in ") + work.path());
+    testkit::installGuardTables(cliExe);
+    testkit::installGuardTables(windowExe);
     QDir::setCurrent(current);
     platform::setExecutableFolderForTesting(windowExe);
     const QString back = current + QStringLiteral("/back");
@@ -153,7 +156,8 @@ int main(int argc, char* argv[]) {
     QStringList relativeFiles; // firmware-relative, for zip
     {
         platform::PathResolver resolver;
-        for (const QString& path : listed) {
+        for (const QString& line : listed) {
+            const QString path = line.section(QLatin1Char('\t'), 0, 0); // without a protected mark
             const QString real = resolver.resolve(path);
             realListed.push_back(QFile::encodeName(real.isEmpty() ? path : real));
             if (!real.isEmpty() && resolver.isFile(real))
@@ -211,13 +215,17 @@ int main(int argc, char* argv[]) {
 
         // Delete, each on a fresh copy.
         benchkit::freshCopy(master, copy);
-        deletion.cli.push_back(elapsedMs([&] { runCli(QStringList{QStringLiteral("delete"), copy} + all); }));
+        // Both delete the whole list, files other programs need included.
+        deletion.cli.push_back(elapsedMs([&] {
+            runCli(QStringList{QStringLiteral("delete"), QStringLiteral("--delete-protected"), copy} + all);
+        }));
         const QString stripped = at(QStringLiteral("stripped"));
         benchkit::removeTree(stripped);
         if (!QDir().rename(copy, stripped))
             fail(QStringLiteral("cannot keep the stripped copy"));
         benchkit::freshCopy(master, copy);
         add(copy);
+        dialogs.answerChoice(testkit::ScriptedDialogs::Choice::Other);
         deletion.window.push_back(elapsedMs([&] { form.SpeedButton4Click(); }));
         windowOk("Delete");
         benchkit::freshCopy(master, copy);

@@ -16,8 +16,10 @@
 #include "lists/Collect.h"
 #include "ops/RemoveFolder.h"
 #include "platform/FileSystem.h"
+#include "platform/Paths.h"
 #include "support/AppForms.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestKit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,6 +62,12 @@ int main(int argc, char* argv[]) {
     benchkit::makeDemoFirmware(options, master, 0, true);
     // The lists are found through the current folder, as in the program.
     QDir::setCurrent(QFileInfo(sisdel).absolutePath());
+
+    // The program's folder, with the guard's tables beside it as in the ready-to-run folder.
+    const QString programFolder = work.filePath(QStringLiteral("exe"));
+    QDir().mkpath(programFolder);
+    testkit::installGuardTables(programFolder);
+    platform::setExecutableFolderForTesting(programFolder);
 
     testkit::ScriptedDialogs dialogs;
     platform::setDialogs(&dialogs);
@@ -117,6 +125,8 @@ int main(int argc, char* argv[]) {
         form.ListBox1Lines->appendLines(rows);
         form.Edit1->setText(copy);
         dialogs.reset();
+        // Listed files other programs need go too, so every run deletes the whole list.
+        dialogs.answerChoice(testkit::ScriptedDialogs::Choice::Other);
         deletion.push_back(elapsedMs([&] { form.SpeedButton4Click(); }));
         clean =
             clean && dialogs.texts(testkit::ScriptedDialogs::Kind::Information) == QStringList{form.MsgDone};

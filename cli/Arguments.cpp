@@ -104,6 +104,8 @@ Request parseArguments(const QStringList& arguments) {
             args.present = true;
         else if (name == QLatin1String("--dry-run"))
             args.dryRun = true;
+        else if (name == QLatin1String("--delete-protected"))
+            args.deleteProtected = true;
         else if (name == QLatin1String("--json"))
             args.json = true;
         else if (name == QLatin1String("--quiet") || name == QLatin1String("-q"))
@@ -130,6 +132,8 @@ Request parseArguments(const QStringList& arguments) {
     args.command = *command;
     const QString name = commandName(args.command);
 
+    if (args.deleteProtected && args.command != Command::Delete)
+        throw UsageError(QStringLiteral("--delete-protected belongs to delete, not to ") + name);
     if (takesFirmware(args.command)) {
         if (words.isEmpty())
             throw UsageError(name + QStringLiteral(": the firmware folder is missing"));
@@ -167,7 +171,8 @@ QString helpText(const commands::Locations& defaults) {
                "                             Calculate shows\n"
                "  backup FIRMWARE ITEM...    writes <backups>/<archive name>.rsis for each item\n"
                "  delete FIRMWARE ITEM...    deletes the items' listed files and fixed folders; nothing\n"
-               "                             outside FIRMWARE is touched\n"
+               "                             outside FIRMWARE is touched; keeps listed libraries that\n"
+               "                             other programs need (exit status 1, each named)\n"
                "  restore FIRMWARE ITEM...   extracts each item's archive into FIRMWARE\n"
                "\n"
                "Items: archive names (filebrowser, \"My Nokia\") or English captions (\"File manager\"),\n"
@@ -178,6 +183,7 @@ QString helpText(const commands::Locations& defaults) {
                "Options:\n"
                "  --dry-run                  backup, delete, restore: print what would be staged,\n"
                "                             deleted, removed or extracted, and touch nothing\n"
+               "  --delete-protected         delete: delete listed libraries other programs need too\n"
                "  --json                     one JSON document on standard output instead of the lines\n"
                "  --lists DIR                the list files (default: %1)\n"
                "  --backups DIR              the backup archives (default: %2)\n"

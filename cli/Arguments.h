@@ -20,6 +20,7 @@ struct Arguments {
     bool all = false;     // --all: the whole catalogue
     bool present = false; // --present: what the presence scan finds
     bool dryRun = false;
+    bool deleteProtected = false; // delete: files other programs need go too
     bool json = false;
     bool quiet = false;
     std::optional<QString> lists;   // --lists DIR

@@ -6,12 +6,14 @@
 #include "commands/Backup.h"
 #include "commands/Collect.h"
 #include "commands/Delete.h"
+#include "commands/Guard.h"
 #include "commands/Restore.h"
 #include "commands/Scan.h"
 #include "platform/FileError.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QLocale>
 
@@ -40,6 +42,37 @@ void failOn(Outcome& outcome, const std::optional<platform::FileError>& failure)
 
 QJsonArray jsonArray(const QStringList& texts) {
     return QJsonArray::fromStringList(texts);
+}
+
+// Files other programs need: a line ends in TAB "protected: needed by ..." (cut -f1 gives the
+// path alone), and the JSON document carries them as "protected".
+QString neededBy(const commands::ProtectedFile& file) {
+    return QStringLiteral("needed by ") + commands::describeUsers(file.neededBy);
+}
+
+QString protectedMark(const commands::ProtectedFile& file) {
+    return QStringLiteral("\tprotected: ") + neededBy(file);
+}
+
+QJsonArray jsonProtected(const QList<commands::ProtectedFile>& files) {
+    QJsonArray array;
+    for (const commands::ProtectedFile& file : files)
+        array.append(QJsonObject{{QStringLiteral("path"), file.path},
+                                 {QStringLiteral("needed_by"), commands::describeUsers(file.neededBy)}});
+    return array;
+}
+
+// The guard's verdict on `paths`, a table that cannot be read counted as a failure.
+QHash<QString, commands::ProtectedFile> guardOf(Outcome& outcome, const commands::Locations& where,
+                                                const QStringList& paths, const commands::ItemSet& items,
+                                                QJsonArray& json) {
+    const commands::GuardReport guard = commands::findProtected(where, paths, items);
+    failOn(outcome, guard.failure);
+    QHash<QString, commands::ProtectedFile> byPath;
+    for (const commands::ProtectedFile& file : guard.files)
+        byPath.insert(file.path, file);
+    json = jsonProtected(guard.files);
+    return byPath;
 }
 
 // Runs a command that goes on after its start, showing its steps until it has finished.
@@ -79,15 +112,19 @@ Outcome scan(const commands::Locations& where) {
 Outcome list(const commands::Locations& where, const commands::ItemSet& items) {
     Outcome outcome{QStringLiteral("list")};
     const commands::CollectReport report = commands::collectSelected(where, items);
+    QJsonArray protectedJson;
+    const auto guarded = guardOf(outcome, where, report.paths(), items, protectedJson);
     QJsonArray entries;
     for (const commands::ListEntry& entry : report.entries) {
-        outcome.lines.append(entry.path);
+        const auto found = guarded.constFind(entry.path);
+        outcome.lines.append(found == guarded.cend() ? entry.path : entry.path + protectedMark(*found));
         entries.append(
             QJsonObject{{QStringLiteral("item"), nameOf(entry.item)}, {QStringLiteral("path"), entry.path}});
     }
     failOn(outcome, report.failure);
     outcome.json.insert(QStringLiteral("firmware"), where.firmware);
     outcome.json.insert(QStringLiteral("entries"), entries);
+    outcome.json.insert(QStringLiteral("protected"), protectedJson);
     return outcome;
 }
 
@@ -98,6 +135,13 @@ Outcome measure(const commands::Locations& where, const commands::ItemSet& items
     outcome.json.insert(QStringLiteral("firmware"), where.firmware);
     if (!report.measured())
         return outcome;
+    // Files other programs need lead, so the last line stays the megabytes.
+    QJsonArray protectedJson;
+    const commands::GuardReport guard = commands::findProtected(where, report.entries, items);
+    failOn(outcome, guard.failure);
+    for (const commands::ProtectedFile& file : guard.files)
+        outcome.lines.append(QStringLiteral("protected\t") + file.path + QLatin1Char('\t') + neededBy(file));
+    outcome.json.insert(QStringLiteral("protected"), jsonProtected(guard.files));
     QJsonArray sizes;
     qint64 files = 0;
     for (const commands::ItemSize& size : report.items) {
@@ -189,21 +233,37 @@ Outcome backup(const commands::Locations& where, const commands::ItemSet& items,
 }
 
 Outcome deleteItems(const commands::Locations& where, const commands::ItemSet& items, bool dryRun,
-                    Progress& progress) {
+                    bool deleteProtected, Progress& progress) {
     Outcome outcome{QStringLiteral("delete")};
     const commands::DeleteReport report = commands::deleteSelected(
         where, items, dryRun ? ops::DeleteMode::DryRun : ops::DeleteMode::Delete,
-        [&](int done, int total) { progress.show(done, total, QStringLiteral("delete")); });
+        [&](int done, int total) { progress.show(done, total, QStringLiteral("delete")); },
+        deleteProtected ? commands::ProtectedChoice::Delete : commands::ProtectedChoice::Keep);
     progress.clear();
+    QHash<QString, commands::ProtectedFile> deletedProtected;
+    for (const commands::ProtectedFile& file : report.protectedDeleted)
+        deletedProtected.insert(file.path, file);
     if (dryRun) {
-        for (const QString& file : report.deleted)
-            outcome.lines.append(QStringLiteral("would delete\t") + file);
+        for (const QString& file : report.deleted) {
+            const auto found = deletedProtected.constFind(file);
+            outcome.lines.append(QStringLiteral("would delete\t") + file +
+                                 (found == deletedProtected.cend() ? QString() : protectedMark(*found)));
+        }
+        for (const commands::ProtectedFile& file : report.protectedKept)
+            outcome.lines.append(QStringLiteral("would keep\t") + file.path + protectedMark(file));
         for (const QString& folder : report.removedFolders)
             outcome.lines.append(QStringLiteral("would remove\t") + folder);
     } else {
         outcome.lines.append(QStringLiteral("deleted\t%1 files").arg(report.deleted.size()));
+        for (const commands::ProtectedFile& file : report.protectedDeleted)
+            outcome.lines.append(QStringLiteral("deleted protected\t") + file.path + QLatin1Char('\t') +
+                                 neededBy(file));
         for (const QString& folder : report.removedFolders)
             outcome.lines.append(QStringLiteral("removed\t") + folder);
+        // Kept on purpose, and still a reason for a script to stop and look.
+        for (const commands::ProtectedFile& file : report.protectedKept)
+            outcome.fail(file.path, QStringLiteral("kept: other programs need it (") + neededBy(file) +
+                                        QStringLiteral("); --delete-protected deletes it too"));
     }
     for (qsizetype i = 0; i < report.notDeleted.size(); ++i)
         outcome.fail(report.notDeleted.at(i),
@@ -219,6 +279,9 @@ Outcome deleteItems(const commands::Locations& where, const commands::ItemSet& i
     outcome.json.insert(QStringLiteral("removedFolders"), jsonArray(report.removedFolders));
     outcome.json.insert(QStringLiteral("notDeleted"), jsonArray(report.notDeleted));
     outcome.json.insert(QStringLiteral("outside"), jsonArray(report.outside));
+    outcome.json.insert(QStringLiteral("deleteProtected"), deleteProtected);
+    outcome.json.insert(QStringLiteral("protected"),
+                        jsonProtected(deleteProtected ? report.protectedDeleted : report.protectedKept));
     return outcome;
 }
 

@@ -17,7 +17,7 @@ Outcome measure(const commands::Locations& where, const commands::ItemSet& items
 Outcome backup(const commands::Locations& where, const commands::ItemSet& items, bool dryRun,
                Progress& progress);
 Outcome deleteItems(const commands::Locations& where, const commands::ItemSet& items, bool dryRun,
-                    Progress& progress);
+                    bool deleteProtected, Progress& progress);
 Outcome restore(const commands::Locations& where, const commands::ItemSet& items, bool dryRun,
                 Progress& progress);
 

@@ -145,7 +145,7 @@ int run(const cli::Arguments& args) {
         return cli::deliver(outcome, style);
     }
     case cli::Command::Delete:
-        return cli::deliver(cli::deleteItems(where, items, args.dryRun, progress), style);
+        return cli::deliver(cli::deleteItems(where, items, args.dryRun, args.deleteProtected, progress), style);
     case cli::Command::Restore:
         return cli::deliver(cli::restore(where, items, args.dryRun, progress), style);
     case cli::Command::Items:

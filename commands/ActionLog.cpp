@@ -102,6 +102,11 @@ QString failure(const QString& path, const QString& reason) {
     return path + QStringLiteral(": ") + reason;
 }
 
+// A file other programs need, and who: the whole list, so the log answers what broke.
+QString neededBy(const ProtectedFile& file) {
+    return file.path + QStringLiteral(": needed by ") + file.neededBy.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 LogRecord logRecord(const Locations& where, const ItemSet& items, const DeleteReport& report) {
@@ -112,8 +117,16 @@ LogRecord logRecord(const Locations& where, const ItemSet& items, const DeleteRe
             .arg(report.notDeleted.size())
             .arg(report.outside.size())
             .arg(report.removedFolders.size());
+    if (!report.protectedKept.isEmpty() || !report.protectedDeleted.isEmpty())
+        record.counts += QStringLiteral("; %1 files other programs need kept, %2 deleted")
+                             .arg(report.protectedKept.size())
+                             .arg(report.protectedDeleted.size());
     addLines(record, QStringLiteral("deleted"), report.deleted);
     addLines(record, QStringLiteral("removed"), report.removedFolders);
+    for (const ProtectedFile& file : report.protectedKept)
+        record.lines.append({QStringLiteral("kept"), neededBy(file)});
+    for (const ProtectedFile& file : report.protectedDeleted)
+        record.lines.append({QStringLiteral("deleted though needed"), neededBy(file)});
     for (qsizetype i = 0; i < report.notDeleted.size(); ++i)
         record.lines.append(
             {QStringLiteral("failed"), failure(report.notDeleted.at(i), report.notDeletedReasons.value(i))});

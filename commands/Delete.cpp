@@ -2,19 +2,54 @@
 
 #include "commands/Collect.h"
 
+#include <QSet>
+
 namespace commands {
 
-DeleteReport deleteListed(const Locations& where, const QStringList& lines,
-                          const catalogue::Selection& selection) {
+namespace {
+
+DeleteReport deleteGuarded(const Locations& where, const QStringList& lines, const catalogue::Selection& selection,
+                           ops::DeleteMode mode, const ops::DeleteProgress& progress, ProtectedChoice choice) {
+    DeleteReport report;
+    const GuardReport guard = findProtected(where, lines, ItemSet::copyOf(selection));
+    if (guard.failure) {
+        report.failure = guard.failure;
+        return report;
+    }
+    QStringList toDelete = lines;
+    if (choice == ProtectedChoice::Keep && !guard.files.isEmpty()) {
+        QSet<QString> kept;
+        for (const ProtectedFile& file : guard.files)
+            kept.insert(file.path);
+        toDelete.removeIf([&](const QString& line) { return kept.contains(line); });
+    }
+    static_cast<ops::DeleteReport&>(report) =
+        ops::DeleteListed(toDelete, where.firmware, selection, mode, progress);
+    if (choice == ProtectedChoice::Keep) {
+        report.protectedKept = guard.files;
+    } else {
+        const QSet<QString> deleted(report.deleted.cbegin(), report.deleted.cend());
+        for (const ProtectedFile& file : guard.files)
+            if (deleted.contains(file.path))
+                report.protectedDeleted.append(file);
+    }
+    return report;
+}
+
+} // namespace
+
+DeleteReport deleteListed(const Locations& where, const QStringList& lines, const catalogue::Selection& selection,
+                          ProtectedChoice choice) {
     DeleteReport report;
     report.firmware = checkFirmwareFolder(where.firmware);
-    if (report.firmware == FirmwareCheck::Usable)
-        static_cast<ops::DeleteReport&>(report) = ops::DeleteListed(lines, where.firmware, selection);
+    if (report.firmware != FirmwareCheck::Usable)
+        return report;
+    report = deleteGuarded(where, lines, selection, ops::DeleteMode::Delete, {}, choice);
     return report;
 }
 
 DeleteReport deleteSelected(const Locations& where, const catalogue::Selection& selection,
-                            ops::DeleteMode mode, const ops::DeleteProgress& progress) {
+                            ops::DeleteMode mode, const ops::DeleteProgress& progress, ProtectedChoice choice) {
     DeleteReport report;
     report.firmware = checkFirmwareFolder(where.firmware);
     if (report.firmware != FirmwareCheck::Usable)
@@ -24,9 +59,7 @@ DeleteReport deleteSelected(const Locations& where, const catalogue::Selection& 
         report.failure = listed.failure;
         return report;
     }
-    static_cast<ops::DeleteReport&>(report) =
-        ops::DeleteListed(listed.paths(), where.firmware, selection, mode, progress);
-    return report;
+    return deleteGuarded(where, listed.paths(), selection, mode, progress, choice);
 }
 
 } // namespace commands

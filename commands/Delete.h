@@ -2,6 +2,7 @@
 // Delete as a command: the removal list's files, then the fixed folders of the ticked items.
 #include "catalogue/Selection.h"
 #include "commands/Firmware.h"
+#include "commands/Guard.h"
 #include "commands/Locations.h"
 #include "ops/Delete.h"
 #include "platform/FileError.h"
@@ -10,23 +11,32 @@
 
 namespace commands {
 
+// What Delete does with listed files that other programs need (see Guard.h).
+enum class ProtectedChoice { Keep, Delete };
+
 struct DeleteReport : ops::DeleteReport {
     FirmwareCheck firmware = FirmwareCheck::Usable; // anything else: nothing was deleted
-    // deleteSelected: a list file that could not be read; nothing was deleted.
+    // A list file or a table of the guard that could not be read; nothing was deleted.
     std::optional<platform::FileError> failure;
+    // Listed files other programs need: left in place (Keep), or deleted on request (in
+    // `deleted` too). A dry run fills them the same way.
+    QList<ProtectedFile> protectedKept;
+    QList<ProtectedFile> protectedDeleted;
 };
 
 // Deletes the file each line of `lines` names (full paths) and then the fixed folders of the
-// items ticked in `selection`, never touching anything outside `where.firmware`. Nothing is
-// done when the firmware folder is not an existing folder.
-DeleteReport deleteListed(const Locations& where, const QStringList& lines,
-                          const catalogue::Selection& selection);
+// items ticked in `selection`, never touching anything outside `where.firmware`. Lines naming
+// files other programs need are kept unless `choice` says Delete. Nothing is done when the
+// firmware folder is not an existing folder or the guard's tables cannot be read.
+DeleteReport deleteListed(const Locations& where, const QStringList& lines, const catalogue::Selection& selection,
+                          ProtectedChoice choice = ProtectedChoice::Keep);
 
 // Delete of the items in `selection` without a removal list: the entries Add lists for them,
-// then deleteListed. A list file that cannot be read stops it before anything is deleted. A
+// then as deleteListed. A list file that cannot be read stops it before anything is deleted. A
 // dry run reports what would be deleted and removed, and changes nothing.
 DeleteReport deleteSelected(const Locations& where, const catalogue::Selection& selection,
                             ops::DeleteMode mode = ops::DeleteMode::Delete,
-                            const ops::DeleteProgress& progress = {});
+                            const ops::DeleteProgress& progress = {},
+                            ProtectedChoice choice = ProtectedChoice::Keep);
 
 } // namespace commands

@@ -14,6 +14,7 @@ struct Locations {
     QString backups;   // the backup archives (back)
     QString staging;   // staging folder of Backup (temp), removed at close
     QString languages; // the language files (lang)
+    QString guard;     // the tables of libraries other programs need (guard), beside lang
     QString config;    // config.ini
     QString log;       // the action log, beside config.ini
     QString locks;     // the firmware locks: the runtime folder, else the cache folder

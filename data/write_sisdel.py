@@ -892,7 +892,7 @@ def source_of(facts, item):
 
 def facts_cell(platform, places, item, kind, path):
     found = platform.conflicts(places.get(item, []), fold_folders(path), kind == "lang")
-    return cell("; ".join(str(conflict) for conflict in found) or "none; see why")
+    return cell("; ".join(str(conflict) for conflict in found) or "no fact names this file itself")
 
 
 README_HEAD = r"""# SISDel list files

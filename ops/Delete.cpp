@@ -43,7 +43,7 @@ class Deleter {
           m_firmware(fold(firmwareFolder)), m_realFirmware(platform::realPath(m_resolver.resolve(m_firmware))) {}
 
     void deleteLine(const QString& line, DeleteReport& report) {
-        const QString absolute = fold(native(line));
+        const QString absolute = fold(platform::nativeRow(m_given, line));
         if (!liesBelow(absolute, m_firmware)) {
             report.outside.append(line);
             return;
@@ -172,18 +172,6 @@ class Deleter {
             return false;
         }
         return true;
-    }
-
-    // A removal-list row in native form: the firmware folder as given, and after it a
-    // firmware-relative part that may still be written with '\\' (a row of an opened list file).
-    // Anything else is taken as it stands: '\\' is a character of a Linux name.
-    QString native(const QString& line) const {
-        const qsizetype size = m_given.size();
-        if (size == 0 || line.size() <= size || line.indexOf(QLatin1Char('\\'), size) < 0 ||
-            !line.startsWith(m_given, Qt::CaseInsensitive) ||
-            (line.at(size) != QLatin1Char('\\') && line.at(size) != QLatin1Char('/')))
-            return line;
-        return platform::firmwarePath(line.left(size), QStringView(line).sliced(size));
     }
 
     // The absolute form of a native path (lines and the firmware folder are used as given) with

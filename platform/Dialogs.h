@@ -20,6 +20,11 @@ class Dialogs {
     virtual bool errorOkCancel(const QString& text) = 0;
     // Information box with a single OK button.
     virtual void information(const QString& text) = 0;
+    // Warning box with three buttons, captioned as given: the first is the default (Enter);
+    // Esc and closing the box count as the third, which cancels.
+    enum class Choice { Default, Other, Cancel };
+    virtual Choice warningChoice(const QString& text, const QString& defaultButton, const QString& otherButton,
+                                 const QString& cancelButton) = 0;
     // Open and save dialogs for text files. `filter` is in the form
     // "Text files (*.txt)|*.txt|All files (*.*)|*.*".
     virtual FileChoice openFile(const QString& filter) = 0;

@@ -80,6 +80,20 @@ QString absoluteNative(const QString& path) {
     return cleanNative(QDir::current().absoluteFilePath(toNative(path)));
 }
 
+QString absolutePath(const QString& nativePath) {
+    return cleanNative(nativePath.startsWith(QLatin1Char('/')) ? nativePath
+                                                               : QDir::current().absoluteFilePath(nativePath));
+}
+
+QString nativeRow(const QString& firmwareFolder, const QString& row) {
+    const qsizetype size = firmwareFolder.size();
+    if (size == 0 || row.size() <= size || row.indexOf(QLatin1Char('\\'), size) < 0 ||
+        !row.startsWith(firmwareFolder, Qt::CaseInsensitive) ||
+        (row.at(size) != QLatin1Char('\\') && row.at(size) != QLatin1Char('/')))
+        return row;
+    return firmwarePath(row.left(size), QStringView(row).sliced(size));
+}
+
 QString joinPath(const QString& folder, const QString& name) {
     if (folder.isEmpty() || folder == QLatin1String("."))
         return name;

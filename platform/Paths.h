@@ -25,6 +25,13 @@ QString cleanNative(const QString& path);
 
 // The absolute form of a path against the current folder, '.' and '..' folded, native.
 QString absoluteNative(const QString& path);
+// The same for a native path used as given ('\' part of a name), such as a firmware folder.
+QString absolutePath(const QString& nativePath);
+
+// A removal-list row in native form: the firmware folder as given (letter case as the row has
+// it), and after it a firmware-relative part that may still be written with '\' (a row of an
+// opened list file). Any other row is taken as it stands: '\' is a character of a Linux name.
+QString nativeRow(const QString& firmwareFolder, const QString& row);
 
 // "folder/name" without a doubled separator; an empty folder or "." gives the name alone.
 QString joinPath(const QString& folder, const QString& name);

@@ -34,6 +34,17 @@ enum InterfaceText {
     HintItemFiles,    // the size line of a box's tooltip: %1 files, %2 megabytes
     HintItemOneFile,  // the same for an item of one file
     MsgLogNotWritten, // followed by the log file and the reason
+    // Delete's warning about listed files other programs need, its buttons, the closing note
+    // and the removal list's tooltip on such a line.
+    MsgProtectedFiles,
+    MsgProtectedNeededBy, // %1: who needs the file
+    MsgAndMore,           // %1: how many more are not shown
+    MsgProtectedQuestion,
+    MsgProtectedKept, // %1: how many were kept
+    BtnKeepProtected,
+    BtnDeleteProtected,
+    BtnCancel,
+    HintProtected, // %1: who needs the file
 };
 
 struct TextRow {
@@ -60,7 +71,7 @@ constexpr TextRow fixedAppCheck(std::string_view caption, int checkBox) {
 
 // The main window's texts in the order Lang reads and assigns them.
 // clang-format off
-inline constexpr std::array<TextRow, 75> kMainWindowTexts{{
+inline constexpr std::array<TextRow, 84> kMainWindowTexts{{
     detail::appCheck(6),  detail::appCheck(2),  detail::appCheck(1),  detail::appCheck(8),
     detail::appCheck(7),  detail::appCheck(26), detail::appCheck(16), detail::appCheck(13),
     detail::appCheck(39), detail::appCheck(42), detail::appCheck(49), detail::appCheck(3),
@@ -113,6 +124,21 @@ inline constexpr std::array<TextRow, 75> kMainWindowTexts{{
     {"Hint", "Item size one file",        "%1 file, %2 MB",         Receiver::InterfaceText, HintItemOneFile},
     {"Msg",  "Msg_Log_not_written",       "This command could not be recorded in the log:",
      Receiver::InterfaceText, MsgLogNotWritten},
+    {"Msg",  "Msg_Protected_files",
+     "Other programs need these listed files and do not start without them:",
+     Receiver::InterfaceText, MsgProtectedFiles},
+    {"Msg",  "Msg_Protected_needed_by",   "needed by %1",           Receiver::InterfaceText, MsgProtectedNeededBy},
+    {"Msg",  "Msg_And_more",              "and %1 more",            Receiver::InterfaceText, MsgAndMore},
+    {"Msg",  "Msg_Protected_question",    "Keep them and delete the rest of the list?",
+     Receiver::InterfaceText, MsgProtectedQuestion},
+    {"Msg",  "Msg_Protected_kept",        "%1 listed files that other programs need were kept.",
+     Receiver::InterfaceText, MsgProtectedKept},
+    {"Btn",  "Keep protected",            "Keep them, delete the rest", Receiver::InterfaceText, BtnKeepProtected},
+    {"Btn",  "Delete protected",          "Delete them too",        Receiver::InterfaceText, BtnDeleteProtected},
+    {"Btn",  "Cancel",                    "Cancel",                 Receiver::InterfaceText, BtnCancel},
+    {"Hint", "Protected line",
+     "Needed by %1: they do not start without this file. Delete keeps it unless you choose otherwise.",
+     Receiver::InterfaceText, HintProtected},
 }};
 
 // The four catalogue boxes that show the item's full Russian name on hover, in every interface

@@ -1,11 +1,14 @@
-// Renders the main window (expanded and collapsed), the path dialog and the "Done!" message box
-// to PNG files, offscreen, in each interface language, so anyone can look at the windows without a display:
+// Renders the main window (expanded and collapsed), the path dialog, the "Done!" message box,
+// and the removal list with files other programs need and Delete's question about them to PNG
+// files, offscreen, in each interface language, so anyone can look at the windows without a display:
 //   render-windows <output folder> [firmware folder] [--run <ready-to-run folder>]
 // The language files come from the ready-to-run folder (default: ../run beside this tool).
 #include "app/DesignStyle.h"
+#include "app/LineListModel.h"
 #include "app/QtDialogs.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "commands/Guard.h"
 #include "platform/Paths.h"
 #include "support/ScriptedDialogs.h"
 
@@ -83,6 +86,7 @@ int main(int argc, char* argv[]) {
             if (!QFile::copy(source, folder.filePath(QStringLiteral("lang/") + QLatin1String(name))))
                 QTextStream(stderr) << "missing " << source << " (English defaults shown)\n";
         }
+        QFile::link(run + QStringLiteral("/guard"), folder.filePath(QStringLiteral("guard")));
         QFile config(folder.filePath(QStringLiteral("config.ini")));
         if (config.open(QIODevice::WriteOnly))
             config.write(index == 0 ? "[RSW-config]\r\nLang=en\r\n" : "[RSW-config]\r\nLang=ru\r\n");
@@ -121,6 +125,36 @@ int main(int argc, char* argv[]) {
             }
         });
         boxes.information(form1.MsgDone);
+
+        // A removal list opened from a file that names libraries other programs link.
+        const QString fw = folder.filePath(QStringLiteral("fw"));
+        QStringList lines;
+        for (const char* name : {"zipman.exe", "NewService.dll", "voicerecorderutils.dll", "euser.dll", "avkon.dll",
+                                 "apparc.dll", "efsrv.dll", "bafl.dll", "zipman.rsc"}) {
+            QDir().mkpath(fw + QStringLiteral("/sys/bin"));
+            QFile file(fw + QStringLiteral("/sys/bin/") + QLatin1String(name));
+            file.open(QIODevice::WriteOnly);
+            lines.append(file.fileName());
+        }
+        form1.Edit1->setText(fw);
+        form1.ListBox1Lines->clear();
+        form1.ListBox1Lines->appendLines(lines);
+        form1.showProtectedLines();
+        if (!form1.PanelExpanded)
+            form1.SpeedButton6Click();
+        save(form1, QStringLiteral("%1/list-protected-%2.png").arg(out, code));
+        const commands::GuardReport guard =
+            commands::findProtected(form1.locations(), lines, commands::ItemSet::copyOf(form1));
+        if (guard.failure)
+            QTextStream(stderr) << guard.failure->message() << '\n';
+        QTimer::singleShot(0, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                save(*box, QStringLiteral("%1/delete-protected-%2.png").arg(out, code));
+                box->reject();
+            }
+        });
+        boxes.warningChoice(form1.protectedFilesText(guard.files), form1.BtnKeepProtected, form1.BtnDeleteProtected,
+                            form1.BtnCancel);
         platform::setExecutableFolderForTesting(QString());
     }
     return 0;

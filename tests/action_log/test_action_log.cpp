@@ -37,6 +37,8 @@ class TestActionLog : public QObject {
     void unwritableLogIsReported();
     void fullDiskLeavesNoHalfRecord();
     void deleteRecordGivesEveryFailureItsReason();
+    void deleteRecordNamesFilesOthersNeed_data();
+    void deleteRecordNamesFilesOthersNeed();
     void backupAndReturnRecordsNameEveryArchive();
 };
 
@@ -156,6 +158,7 @@ void TestActionLog::deleteRecordGivesEveryFailureItsReason() {
     testkit::writeFile(dir.path(), QStringLiteral("outside.txt"));
     commands::Locations where;
     where.firmware = fw;
+    where.guard = QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/guard");
     commands::ItemSet items;
     items.setTicked(catalogue::kHelpBox, true);
     const QStringList lines = {fw + QStringLiteral("/sys/bin/a.exe"), fw + QStringLiteral("/sys/bin/plugins"),
@@ -177,6 +180,40 @@ void TestActionLog::deleteRecordGivesEveryFailureItsReason() {
                  {QStringLiteral("failed"), lines.at(2) + QStringLiteral(": outside the firmware folder")},
              }));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("outside.txt"))));
+}
+
+void TestActionLog::deleteRecordNamesFilesOthersNeed_data() {
+    QTest::addColumn<bool>("deleteThemToo");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("counts");
+    QTest::newRow("kept") << false << "kept" << "; 1 files other programs need kept, 0 deleted";
+    QTest::newRow("deleted") << true << "deleted though needed" << "; 0 files other programs need kept, 1 deleted";
+}
+
+void TestActionLog::deleteRecordNamesFilesOthersNeed() {
+    QFETCH(bool, deleteThemToo);
+    QFETCH(QString, kind);
+    QFETCH(QString, counts);
+    QTemporaryDir dir;
+    const QString fw = dir.filePath(QStringLiteral("fw"));
+    testkit::writeFile(fw, QStringLiteral("sys/bin/NewService.dll"));
+    commands::Locations where;
+    where.firmware = fw;
+    where.guard = QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/guard");
+    const QString line = fw + QStringLiteral("/sys/bin/NewService.dll");
+    const commands::DeleteReport report =
+        commands::deleteListed(where, {line}, commands::ItemSet(),
+                               deleteThemToo ? commands::ProtectedChoice::Delete : commands::ProtectedChoice::Keep);
+    const commands::LogRecord record = commands::logRecord(where, commands::ItemSet(), report);
+    QVERIFY2(record.counts.endsWith(counts), qPrintable(record.counts));
+    // Every user named, so the log answers what a deletion broke.
+    const auto named = std::find_if(record.lines.cbegin(), record.lines.cend(),
+                                    [&](const auto& entry) { return entry.first == kind; });
+    QVERIFY(named != record.lines.cend());
+    QVERIFY2(named->second.startsWith(line + QStringLiteral(": needed by ")), qPrintable(named->second));
+    for (const char* user : {"Camera", "Chat", "message editors", "Voice recorder"})
+        QVERIFY2(named->second.contains(QLatin1String(user)), user);
+    QCOMPARE(QFile::exists(line), !deleteThemToo);
 }
 
 void TestActionLog::backupAndReturnRecordsNameEveryArchive() {

@@ -99,6 +99,7 @@ void TestAppBackup::init() {
     // A program folder holding the archiver, and a current folder holding SISDel/ and back/.
     m_exe = std::make_unique<QTemporaryDir>();
     QVERIFY(QFile::link(QStringLiteral(ARCHIVER), m_exe->path() + QStringLiteral("/romsweep-archiver")));
+    testkit::installGuardTables(m_exe->path());
     platform::setExecutableFolderForTesting(m_exe->path());
     m_cwd = std::make_unique<testkit::ScratchFolder>();
     QProcess copy;
@@ -383,6 +384,8 @@ void TestAppBackup::backupDeleteReturnRestoresEveryFile() {
 
     m_dialogs.answerOkCancel(true);
     m_dialogs.answerOkCancel(true);
+    // Listed files other programs need go too: Return brings every file back.
+    m_dialogs.answerChoice(testkit::ScriptedDialogs::Choice::Other);
     QTest::mouseClick(form.SpeedButton5, Qt::LeftButton);
     QTest::mouseClick(form.SpeedButton4, Qt::LeftButton);
     QCOMPARE(m_dialogs.texts(Kind::Error), QStringList());

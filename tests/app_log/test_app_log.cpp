@@ -122,6 +122,7 @@ void TestAppLog::init() {
     // current folder holds SISDel/ and back/.
     m_exe = std::make_unique<QTemporaryDir>();
     QVERIFY(QFile::link(QStringLiteral(ARCHIVER), m_exe->path() + QStringLiteral("/romsweep-archiver")));
+    testkit::installGuardTables(m_exe->path());
     platform::setExecutableFolderForTesting(m_exe->path());
     m_cwd = std::make_unique<testkit::ScratchFolder>();
     testkit::writeCatalogueLists(m_cwd->path(), testkit::ListNaming::ByArchiveName);

@@ -62,6 +62,9 @@ class TestAppOps : public QObject {
     void busyFirmwareIsRefused_data();
     void busyFirmwareIsRefused();
     void firmwareNameThatCannotBeKeptIsRefused();
+    void deleteAsksAboutFilesOthersNeed_data();
+    void deleteAsksAboutFilesOthersNeed();
+    void listMarksFilesOthersNeed();
 
     void calculate_data();
     void calculate();
@@ -70,6 +73,12 @@ class TestAppOps : public QObject {
 
   private:
     QString fw() const { return m_scratch->file(QStringLiteral("fw")); }
+    // Opens a list file of `lines` (firmware-relative) as the user would.
+    void openList(const QByteArray& lines) {
+        testkit::writeFile(m_scratch->path(), QStringLiteral("mine.txt"), lines);
+        m_dialogs.answerFile(m_scratch->file(QStringLiteral("mine.txt")));
+        m_form1->SpeedButton2->click();
+    }
     void tick(const QList<int>& boxes) {
         for (int box : boxes)
             m_form1->CheckBox(box)->setChecked(true);
@@ -87,6 +96,7 @@ void TestAppOps::initTestCase() {
     // The firmware locks of this test's own.
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_exeFolder.filePath(QStringLiteral("run"))));
     platform::setDialogs(&m_dialogs);
+    testkit::installGuardTables(m_exeFolder.path());
     platform::setExecutableFolderForTesting(m_exeFolder.path());
 }
 
@@ -280,6 +290,88 @@ void TestAppOps::firmwareNameThatCannotBeKeptIsRefused() {
     QCOMPARE(m_dialogs.texts(Kind::Error), QStringList{commands::notExactMessage(shown)});
     QCOMPARE(::stat(QByteArray(root + "/n\xef\xbf\xbd/sys/a.dll").constData(), &info), 0);
     QCOMPARE(::stat(QByteArray(root + "/n\xe9/sys/a.dll").constData(), &info), 0);
+}
+
+void TestAppOps::deleteAsksAboutFilesOthersNeed_data() {
+    using Choice = testkit::ScriptedDialogs::Choice;
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QString>("closing"); // the last box; empty: none
+    QTest::addColumn<QString>("logged");  // the log line naming the library; empty: no record
+    const QString newService = QStringLiteral("sys/bin/NewService.dll");
+    QTest::newRow("keep them, the default")
+        << int(Choice::Default) << QStringList{newService}
+        << kDone + QStringLiteral("\n\n1 listed files that other programs need were kept.") << "Delete kept: ";
+    QTest::newRow("delete them too") << int(Choice::Other) << QStringList() << kDone
+                                     << "Delete deleted though needed: ";
+    QTest::newRow("cancel") << int(Choice::Cancel) << QStringList{newService, QStringLiteral("sys/bin/zipman.exe")}
+                            << QString() << QString();
+}
+
+void TestAppOps::deleteAsksAboutFilesOthersNeed() {
+    QFETCH(int, answer);
+    QFETCH(QStringList, left);
+    QFETCH(QString, closing);
+    QFETCH(QString, logged);
+    m_form1->Lang(); // the built-in English texts
+    testkit::writeFile(fw(), QStringLiteral("sys/bin/NewService.dll"));
+    testkit::writeFile(fw(), QStringLiteral("sys/bin/zipman.exe"));
+    m_form1->Edit1->setText(fw());
+    openList("\\sys\\bin\\NewService.dll\r\n\\sys\\bin\\zipman.exe\r\n");
+    m_dialogs.answerChoice(testkit::ScriptedDialogs::Choice(answer));
+    clickDelete();
+
+    const auto& shown = m_dialogs.shown();
+    QCOMPARE(shown.size(), closing.isEmpty() ? 2 : 3); // Open's dialog, the warning, the last box
+    QCOMPARE(shown.at(1).kind, Kind::WarningChoice);
+    const QString warning = shown.at(1).text;
+    QVERIFY2(warning.contains(fw() + QStringLiteral("/sys/bin/NewService.dll\n    needed by ")), qPrintable(warning));
+    for (const char* user : {"Camera", "message editors", "Chat"})
+        QVERIFY2(warning.contains(QLatin1String(user)), qPrintable(warning));
+    QVERIFY(!warning.contains(QStringLiteral("zipman")));
+    QCOMPARE(shown.at(1).buttons, (QStringList{QStringLiteral("Keep them, delete the rest"),
+                                               QStringLiteral("Delete them too"), QStringLiteral("Cancel")}));
+    if (!closing.isEmpty()) {
+        QCOMPARE(shown.at(2).kind, Kind::Information);
+        QCOMPARE(shown.at(2).text, closing);
+    }
+    QCOMPARE(testkit::filesBelow(fw()), left);
+    const QString log = QString::fromUtf8(testkit::readFile(m_exeFolder.filePath(QStringLiteral("romsweep.log"))));
+    if (logged.isEmpty())
+        QVERIFY2(!log.contains(QStringLiteral(" Delete ")), qPrintable(log));
+    else
+        QVERIFY2(log.contains(logged + fw() + QStringLiteral("/sys/bin/NewService.dll: needed by ")), qPrintable(log));
+    QFile::remove(m_exeFolder.filePath(QStringLiteral("romsweep.log")));
+}
+
+void TestAppOps::listMarksFilesOthersNeed() {
+    m_form1->Lang();
+    for (const char* file : {"sys/bin/NewService.dll", "sys/bin/voicerecorderutils.dll", "sys/bin/zipman.exe"})
+        testkit::writeFile(fw(), QLatin1String(file));
+    m_form1->Edit1->setText(fw());
+    openList("\\sys\\bin\\NewService.dll\r\n\\sys\\bin\\voicerecorderutils.dll\r\n\\sys\\bin\\zipman.exe\r\n");
+    const LineListModel& list = *m_form1->ListBox1Lines;
+    auto tooltip = [&](int row) { return list.data(list.index(row), Qt::ToolTipRole).toString(); };
+    QCOMPARE(list.rowCount(), 3);
+    QVERIFY2(tooltip(0).startsWith(QStringLiteral("Needed by ")) && tooltip(0).contains(QStringLiteral("Camera")),
+             qPrintable(tooltip(0)));
+    QVERIFY(list.data(list.index(0), Qt::ForegroundRole).isValid());
+    // Voice recorder is not ticked: its own library is still what its program needs.
+    QVERIFY2(tooltip(1).contains(QStringLiteral("Voice recorder")), qPrintable(tooltip(1)));
+    QVERIFY(!list.isMarked(2));
+    QVERIFY(!list.data(list.index(2), Qt::ForegroundRole).isValid());
+    QVERIFY(tooltip(2).isEmpty());
+
+    // Ticked, its own library goes with it; the service library others link stays marked.
+    m_form1->CheckBox(35)->setChecked(true);
+    QTRY_VERIFY(!list.isMarked(1));
+    QVERIFY(list.isMarked(0));
+    m_form1->CheckBox(35)->setChecked(false);
+    QTRY_VERIFY(list.isMarked(1));
+    // The saved list file stays plain lines.
+    QCOMPARE(list.lines(), (QStringList{fw() + QStringLiteral("/sys/bin/NewService.dll"),
+                                        fw() + QStringLiteral("/sys/bin/voicerecorderutils.dll"),
+                                        fw() + QStringLiteral("/sys/bin/zipman.exe")}));
 }
 
 void TestAppOps::calculate_data() {

@@ -246,7 +246,9 @@ void TestAppTexts::langFullFileSetsEveryText() {
         &f.MsgNoPath,          &f.MsgPackageNotFound,   &f.MsgDone,        &f.MsgListEmpty,
         &f.MsgDeleteSetWiz,    &f.MsgDeleteBrowser,     &f.LblWillBeFreed, &f.MsgSpecifyDirectory,
         &f.MsgFirmwareMissing, &f.MsgFirmwareNotFolder, &f.HintItemFiles,  &f.HintItemOneFile,
-        &f.MsgLogNotWritten};
+        &f.MsgLogNotWritten,   &f.MsgProtectedFiles,    &f.MsgProtectedNeededBy, &f.MsgAndMore,
+        &f.MsgProtectedQuestion, &f.MsgProtectedKept,   &f.BtnKeepProtected, &f.BtnDeleteProtected,
+        &f.BtnCancel,          &f.HintProtected};
     for (const texts::TextRow& row : texts::kMainWindowTexts) {
         const QString expected = QStringLiteral("en:") + platform::toQString(row.key);
         QString actual;

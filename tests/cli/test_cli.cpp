@@ -90,6 +90,7 @@ class TestCli : public QObject {
     void jsonCarriesTheLinesFigures();
     void backupDeleteRestoreBringsEveryFileBack();
     void failuresExitOneAndNameThePath();
+    void deleteKeepsFilesOthersNeed();
     void listAndMeasureAgreeWithTheWindow();
     void busyFirmwareIsRefusedOrWaitedFor_data();
     void busyFirmwareIsRefusedOrWaitedFor();
@@ -102,7 +103,7 @@ class TestCli : public QObject {
     QProcessEnvironment cliEnvironment() const;
     // romsweep-cli with arguments given as bytes, which a QString could not carry.
     Result cliWithBytes(const QList<QByteArray>& arguments);
-    QString copyOfFirmware(const QByteArray& name);
+    QString copyOfFirmware(const QByteArray& name, const QString& master = QStringLiteral("three"));
     void makeFirmware(const QString& folder, const QStringList& options);
 
     QTemporaryDir m_master; // firmware written once, copied for each test
@@ -140,6 +141,7 @@ void TestCli::init() {
     QVERIFY(QFile::link(QStringLiteral(ARCHIVER), m_exe->filePath(QStringLiteral("romsweep-archiver"))));
     QVERIFY(QFile::link(QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/lang"),
                         m_exe->filePath(QStringLiteral("lang"))));
+    testkit::installGuardTables(m_exe->path());
     m_cwd = std::make_unique<testkit::ScratchFolder>();
     QProcess copy;
     copy.start(QStringLiteral("cp"),
@@ -216,10 +218,10 @@ Result TestCli::cliWithBytes(const QList<QByteArray>& arguments) {
 }
 
 // A copy of the three-item firmware under a name given as bytes, in the scratch folder.
-QString TestCli::copyOfFirmware(const QByteArray& name) {
+QString TestCli::copyOfFirmware(const QByteArray& name, const QString& master) {
     const QString plain = m_cwd->file(QStringLiteral("copy-in-progress"));
     QProcess copy;
-    copy.start(QStringLiteral("cp"), {QStringLiteral("-a"), m_master.filePath(QStringLiteral("three")), plain});
+    copy.start(QStringLiteral("cp"), {QStringLiteral("-a"), m_master.filePath(master), plain});
     if (!copy.waitForFinished() || copy.exitCode() != 0)
         return {};
     const QByteArray target = QFile::encodeName(m_cwd->path()) + '/' + name;
@@ -329,7 +331,14 @@ void TestCli::jsonCarriesTheLinesFigures() {
     const QJsonObject document = jsonOf(json);
     QCOMPARE(document.value(QStringLiteral("command")).toString(), QStringLiteral("measure"));
     QCOMPARE(document.value(QStringLiteral("ok")).toBool(), true);
+    // Files other programs need lead the lines.
     QStringList fromJson;
+    QHash<QString, QString> neededBy;
+    for (const QJsonValue& entry : document.value(QStringLiteral("protected")).toArray()) {
+        const QString path = entry.toObject().value(QStringLiteral("path")).toString();
+        neededBy.insert(path, entry.toObject().value(QStringLiteral("needed_by")).toString());
+        fromJson.append(QStringLiteral("protected\t") + path + QStringLiteral("\tneeded by ") + neededBy.value(path));
+    }
     for (const QJsonValue& item : document.value(QStringLiteral("items")).toArray()) {
         const QJsonObject size = item.toObject();
         fromJson.append(QStringLiteral("%1\t%2\t%3")
@@ -343,7 +352,7 @@ void TestCli::jsonCarriesTheLinesFigures() {
                         .arg(total.value(QStringLiteral("files")).toInt()));
     fromJson.append(total.value(QStringLiteral("megabytes")).toString() + QStringLiteral(" MB"));
     QCOMPARE(fromJson, lines.lines());
-    QCOMPARE(fromJson.size(), 46 + 2);
+    QCOMPARE(fromJson.size(), neededBy.size() + 46 + 2);
     QVERIFY(qint64(total.value(QStringLiteral("bytes")).toDouble()) > 0);
 
     // list: the same paths, each tagged with its item.
@@ -351,9 +360,13 @@ void TestCli::jsonCarriesTheLinesFigures() {
     const Result listJson =
         cli(QStringList{QStringLiteral("list"), m_firmware, QStringLiteral("--json")} + items);
     QStringList paths;
-    for (const QJsonValue& entry : jsonOf(listJson).value(QStringLiteral("entries")).toArray())
-        paths.append(entry.toObject().value(QStringLiteral("path")).toString());
+    for (const QJsonValue& entry : jsonOf(listJson).value(QStringLiteral("entries")).toArray()) {
+        const QString path = entry.toObject().value(QStringLiteral("path")).toString();
+        paths.append(neededBy.contains(path) ? path + QStringLiteral("\tprotected: needed by ") + neededBy.value(path)
+                                             : path);
+    }
     QCOMPARE(paths, list.lines());
+    QCOMPARE(jsonOf(listJson).value(QStringLiteral("protected")), document.value(QStringLiteral("protected")));
 
     // delete: the count of deleted files matches the line.
     const Result deleted = cli(QStringList{QStringLiteral("delete"), m_firmware, QStringLiteral("--json"),
@@ -372,7 +385,9 @@ void TestCli::backupDeleteRestoreBringsEveryFileBack() {
     QCOMPARE(backup.lines().size(), 46);
     QVERIFY2(backup.lines().first().startsWith(QStringLiteral("settingwizard\twritten")),
              qPrintable(backup.lines().first()));
-    const Result deleted = cli({QStringLiteral("delete"), m_firmware, QStringLiteral("--all")});
+    // Every listed file goes, those other programs need too: the archives bring them all back.
+    const Result deleted =
+        cli({QStringLiteral("delete"), m_firmware, QStringLiteral("--all"), QStringLiteral("--delete-protected")});
     QVERIFY2(deleted.exitCode == 0, qPrintable(deleted.err));
     QVERIFY(snapshot(m_firmware).size() < before.size() / 2);
     const Result restored = cli({QStringLiteral("restore"), m_firmware, QStringLiteral("--all")});
@@ -407,6 +422,61 @@ void TestCli::failuresExitOneAndNameThePath() {
     QVERIFY(restore.lines().first().startsWith(QStringLiteral("search\textracted")));
 }
 
+void TestCli::deleteKeepsFilesOthersNeed() {
+    // Lists of our own: ZIP Manager's names the New File Service client, which Camera, the
+    // message editors and Chat link.
+    const QString lists = m_cwd->file(QStringLiteral("mylists"));
+    testkit::writeFile(lists, QStringLiteral("zip_manager.txt"), "\\sys\\bin\\NewService.dll\r\n\\sys\\bin\\zipman.exe\r\n");
+    testkit::writeFile(lists, QStringLiteral("lang/zip_manager.txt"), "");
+    const QString fw = m_cwd->file(QStringLiteral("fw2"));
+    for (const char* file : {"resource/avkon.r01", "sys/bin/NewService.dll", "sys/bin/zipman.exe"})
+        testkit::writeFile(fw, QLatin1String(file));
+    const QString library = fw + QStringLiteral("/sys/bin/NewService.dll");
+    auto run = [&](QStringList arguments) {
+        return cli(QStringList{QStringLiteral("--lists"), lists} + arguments + QStringList{QStringLiteral("zip_manager")});
+    };
+
+    const Result list = run({QStringLiteral("list"), fw});
+    QCOMPARE(list.exitCode, 0);
+    QCOMPARE(list.lines().size(), 2);
+    QVERIFY2(list.lines().at(0).startsWith(library + QStringLiteral("\tprotected: needed by ")), qPrintable(list.out));
+    QVERIFY(list.lines().at(0).contains(QStringLiteral("Camera")));
+    QCOMPARE(list.lines().at(1), fw + QStringLiteral("/sys/bin/zipman.exe"));
+    const QJsonArray marked = jsonOf(run({QStringLiteral("--json"), QStringLiteral("list"), fw}))
+                                  .value(QStringLiteral("protected"))
+                                  .toArray();
+    QCOMPARE(marked.size(), 1);
+    QCOMPARE(marked.at(0).toObject().value(QStringLiteral("path")).toString(), library);
+    QVERIFY(marked.at(0).toObject().value(QStringLiteral("needed_by")).toString().contains(QStringLiteral("Chat")));
+    const Result measure = run({QStringLiteral("measure"), fw});
+    QCOMPARE(measure.exitCode, 0);
+    QVERIFY2(measure.lines().at(0).startsWith(QStringLiteral("protected\t") + library + QStringLiteral("\tneeded by ")),
+             qPrintable(measure.out));
+    const Result planned = run({QStringLiteral("delete"), QStringLiteral("--dry-run"), fw});
+    QCOMPARE(planned.exitCode, 0);
+    QVERIFY2(planned.lines().contains(QStringLiteral("would delete\t") + fw + QStringLiteral("/sys/bin/zipman.exe")),
+             qPrintable(planned.out));
+    QVERIFY2(planned.out.contains(QStringLiteral("would keep\t") + library + QStringLiteral("\tprotected: ")),
+             qPrintable(planned.out));
+    QCOMPARE(testkit::filesBelow(fw).size(), 3);
+
+    // Kept by default, named with who needs it, and the run says it did not do everything.
+    const Result kept = run({QStringLiteral("delete"), fw});
+    QCOMPARE(kept.exitCode, 1);
+    QVERIFY2(kept.err.contains(library + QStringLiteral(": kept: other programs need it (needed by ")) &&
+                 kept.err.contains(QStringLiteral("Camera")),
+             qPrintable(kept.err));
+    QCOMPARE(testkit::filesBelow(fw), (QStringList{"resource/avkon.r01", "sys/bin/NewService.dll"}));
+    const Result deleted = run({QStringLiteral("delete"), QStringLiteral("--delete-protected"), fw});
+    QVERIFY2(deleted.exitCode == 0, qPrintable(deleted.err));
+    QCOMPARE(testkit::filesBelow(fw), QStringList{"resource/avkon.r01"});
+    const QString log = QString::fromUtf8(testkit::readFile(m_exe->filePath(QStringLiteral("romsweep.log"))));
+    QVERIFY2(log.contains(QStringLiteral("Delete kept: ") + library + QStringLiteral(": needed by ")), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("Delete deleted though needed: ") + library), qPrintable(log));
+    // Only delete takes the choice.
+    QCOMPARE(run({QStringLiteral("list"), QStringLiteral("--delete-protected"), fw}).exitCode, 2);
+}
+
 void TestCli::listAndMeasureAgreeWithTheWindow() {
     testkit::ScriptedDialogs dialogs;
     platform::setDialogs(&dialogs);
@@ -425,7 +495,10 @@ void TestCli::listAndMeasureAgreeWithTheWindow() {
 
     const Result list = cli(QStringList{QStringLiteral("list"), m_firmware} + names);
     QCOMPARE(list.exitCode, 0);
-    QCOMPARE(list.lines(), form.ListBox1Lines->lines());
+    QStringList paths; // a line naming a file other programs need ends in a TAB and a mark
+    for (const QString& line : list.lines())
+        paths.append(line.section(QLatin1Char('\t'), 0, 0));
+    QCOMPARE(paths, form.ListBox1Lines->lines());
     const Result measure = cli(QStringList{QStringLiteral("measure"), m_firmware} + names);
     QCOMPARE(measure.exitCode, 0);
     QCOMPARE(QStringLiteral("Will be freed: ") + measure.lines().last(), form.Label4->text());
@@ -496,24 +569,26 @@ void TestCli::busyFirmwareIsRefusedOrWaitedFor() {
 
 // A backslash is a character of a Linux name: the firmware "bs\x" is not the folder x in "bs".
 void TestCli::backslashIsPartOfTheFirmwareName() {
-    const QString backslashed = copyOfFirmware("bs\\x");
-    const QString nested = copyOfFirmware("bs/x");
+    // Every item, so Help's fixed folders are there to be removed too.
+    const QString backslashed = copyOfFirmware("bs\\x", QStringLiteral("all"));
+    const QString nested = copyOfFirmware("bs/x", QStringLiteral("all"));
     QVERIFY(!backslashed.isEmpty() && !nested.isEmpty());
     const auto nestedBefore = snapshot(nested);
     const auto backslashedBefore = snapshot(backslashed);
 
-    const Result list = cli({QStringLiteral("list"), QStringLiteral("bs\\x"), QStringLiteral("zip_manager")});
+    const Result list = cli({QStringLiteral("list"), QStringLiteral("bs\\x"), QStringLiteral("zip_manager"), QStringLiteral("help")});
     QCOMPARE(list.exitCode, 0);
     QVERIFY(!list.lines().isEmpty());
     for (const QString& line : list.lines())
         QVERIFY2(line.startsWith(backslashed + QLatin1Char('/')), qPrintable(line));
 
-    QCOMPARE(cli({QStringLiteral("backup"), QStringLiteral("bs\\x"), QStringLiteral("zip_manager")}).exitCode, 0);
-    const Result deleted = cli({QStringLiteral("delete"), QStringLiteral("bs\\x"), QStringLiteral("zip_manager")});
+    QCOMPARE(cli({QStringLiteral("backup"), QStringLiteral("bs\\x"), QStringLiteral("zip_manager"), QStringLiteral("help")}).exitCode, 0);
+    const Result deleted = cli({QStringLiteral("delete"), QStringLiteral("bs\\x"), QStringLiteral("zip_manager"), QStringLiteral("help")});
     QVERIFY2(deleted.exitCode == 0, qPrintable(deleted.err));
     QVERIFY(snapshot(backslashed).size() < backslashedBefore.size());
     QCOMPARE(snapshot(nested), nestedBefore);
-    const Result restored = cli({QStringLiteral("restore"), backslashed, QStringLiteral("zip_manager")});
+    const Result restored =
+        cli({QStringLiteral("restore"), backslashed, QStringLiteral("zip_manager"), QStringLiteral("help")});
     QVERIFY2(restored.exitCode == 0, qPrintable(restored.err));
     QCOMPARE(snapshot(backslashed), backslashedBefore);
     QCOMPARE(snapshot(nested), nestedBefore);

@@ -62,6 +62,12 @@ class TestCommands : public QObject {
     void firmwareThatIsNoFolderStopsEveryCommand_data();
     void firmwareThatIsNoFolderStopsEveryCommand();
     void deleteReportsWhatItDeleted();
+    void guardFlagsLibrariesOthersLink_data();
+    void guardFlagsLibrariesOthersLink();
+    void deleteKeepsFilesOthersNeedUnlessAsked_data();
+    void deleteKeepsFilesOthersNeedUnlessAsked();
+    void unreadableGuardTableDeletesNothing_data();
+    void unreadableGuardTableDeletesNothing();
     void backupWritesOneArchivePerItemWhereLocationsSay();
     void backupReportsFilesItCouldNotStage_data();
     void backupReportsFilesItCouldNotStage();
@@ -90,6 +96,7 @@ void TestCommands::init() {
     m_where.backups = m_scratch->file(QStringLiteral("archives"));
     m_where.staging = m_scratch->file(QStringLiteral("cache/temp"));
     m_where.archiver = QStringLiteral(ARCHIVER);
+    m_where.guard = QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/guard");
     QVERIFY(QDir().mkpath(m_where.firmware));
 }
 
@@ -269,6 +276,121 @@ void TestCommands::firmwareThatIsNoFolderStopsEveryCommand() {
     QCOMPARE(snapshot(m_scratch->path()), before);
     QCOMPARE(QFileInfo(fw).isDir(), false);
     QVERIFY(!QFileInfo::exists(m_where.staging));
+}
+
+void TestCommands::guardFlagsLibrariesOthersLink_data() {
+    QTest::addColumn<QString>("onDisk"); // firmware-relative; empty: nothing
+    QTest::addColumn<QString>("line");   // firmware-relative
+    QTest::addColumn<int>("ticked");     // a catalogue box, or 0
+    QTest::addColumn<QString>("neededBy"); // a name among its users; empty: not protected
+    QTest::addColumn<QString>("notNeededBy");
+    const QString newService = QStringLiteral("sys/bin/NewService.dll");
+    const QString recorderUtils = QStringLiteral("sys/bin/voicerecorderutils.dll");
+    const int voiceRecorder = 35;
+    // The New File Service client ships with Voice recorder, yet Camera and the message editors
+    // link it: removing Voice recorder must not take it.
+    QTest::newRow("another item's program links it") << newService << newService << voiceRecorder
+                                                     << "Camera" << "Voice recorder";
+    QTest::newRow("the platform links it") << "sys/bin/euser.dll" << "sys/bin/euser.dll" << voiceRecorder << "Phone"
+                                           << "Voice recorder";
+    QTest::newRow("only the item's own programs link it")
+        << recorderUtils << recorderUtils << voiceRecorder << "" << "";
+    QTest::newRow("its item is not ticked") << recorderUtils << recorderUtils << 0 << "Voice recorder" << "";
+    QTest::newRow("letter case ignored") << "sys/bin/newservice.dll" << "SYS/Bin/NEWSERVICE.DLL" << 0 << "Camera"
+                                         << "";
+    QTest::newRow("the firmware lacks it") << "" << newService << 0 << "" << "";
+    QTest::newRow("not among the programs") << "resource/NewService.dll" << "resource/NewService.dll" << 0 << ""
+                                            << "";
+    QTest::newRow("nobody links it") << "sys/bin/private.dll" << "sys/bin/private.dll" << 0 << "" << "";
+    QTest::newRow("outside the firmware") << "" << "../sys/bin/NewService.dll" << 0 << "" << "";
+}
+
+void TestCommands::guardFlagsLibrariesOthersLink() {
+    QFETCH(QString, onDisk);
+    QFETCH(QString, line);
+    QFETCH(int, ticked);
+    QFETCH(QString, neededBy);
+    QFETCH(QString, notNeededBy);
+    if (!onDisk.isEmpty())
+        testkit::writeFile(m_where.firmware, onDisk);
+    testkit::writeFile(m_scratch->path(), QStringLiteral("sys/bin/NewService.dll")); // beside the firmware
+    testkit::writeFile(m_where.firmware, QStringLiteral("sys/bin/app.exe"));
+    commands::ItemSet items;
+    items.setTicked(ticked, true);
+    const QString listed = m_where.firmware + QLatin1Char('/') + line;
+    const commands::GuardReport report =
+        commands::findProtected(m_where, {m_where.firmware + QStringLiteral("/sys/bin/app.exe"), listed}, items);
+    QVERIFY(!report.failure);
+    if (neededBy.isEmpty()) {
+        QCOMPARE(report.files.size(), 0);
+        return;
+    }
+    QCOMPARE(report.files.size(), 1);
+    QCOMPARE(report.files.at(0).path, listed);
+    QVERIFY2(report.files.at(0).neededBy.contains(neededBy), qPrintable(report.files.at(0).neededBy.join(u',')));
+    QVERIFY(notNeededBy.isEmpty() || !report.files.at(0).neededBy.contains(notNeededBy));
+}
+
+void TestCommands::deleteKeepsFilesOthersNeedUnlessAsked_data() {
+    QTest::addColumn<bool>("deleteThemToo");
+    QTest::newRow("kept by default") << false;
+    QTest::newRow("deleted when asked") << true;
+}
+
+void TestCommands::deleteKeepsFilesOthersNeedUnlessAsked() {
+    QFETCH(bool, deleteThemToo);
+    const QString fw = m_where.firmware;
+    for (const char* file : {"sys/bin/NewService.dll", "sys/bin/voicerecorderutils.dll", "sys/bin/voicerecorder.exe"})
+        testkit::writeFile(fw, QLatin1String(file));
+    const QString newService = fw + QStringLiteral("/sys/bin/NewService.dll");
+    // Voice recorder's files, its service library named twice as two Adds list it.
+    const QStringList lines{newService, fw + QStringLiteral("/sys/bin/voicerecorderutils.dll"),
+                            fw + QStringLiteral("/sys/bin/voicerecorder.exe"), newService};
+    const commands::DeleteReport report = commands::deleteListed(
+        m_where, lines, itemsOf({35}),
+        deleteThemToo ? commands::ProtectedChoice::Delete : commands::ProtectedChoice::Keep);
+    QVERIFY(!report.failure);
+    QVERIFY(report.clean());
+    const QList<commands::ProtectedFile>& named = deleteThemToo ? report.protectedDeleted : report.protectedKept;
+    QCOMPARE(named.size(), 1);
+    QCOMPARE(named.at(0).path, newService);
+    QVERIFY(named.at(0).neededBy.contains(QStringLiteral("message editors")));
+    QVERIFY((deleteThemToo ? report.protectedKept : report.protectedDeleted).isEmpty());
+    QCOMPARE(testkit::filesBelow(fw),
+             deleteThemToo ? QStringList() : QStringList{QStringLiteral("sys/bin/NewService.dll")});
+    QCOMPARE(report.deleted.size(), deleteThemToo ? 3 : 2);
+}
+
+void TestCommands::unreadableGuardTableDeletesNothing_data() {
+    QTest::addColumn<QByteArray>("users"); // library-users.tsv; empty: no tables at all
+    QTest::addColumn<QString>("named");    // the file the failure names
+    QTest::newRow("no tables") << QByteArray() << "library-users.tsv";
+    QTest::newRow("a short row") << QByteArray("# library\tpackage\tneeded by\nnewservice.dll\tapp.camera\n")
+                                 << "library-users.tsv";
+    QTest::newRow("an empty field") << QByteArray("newservice.dll\t\tCamera\n") << "library-users.tsv";
+    QTest::newRow("no item packages") << QByteArray("newservice.dll\tapp.camera\tCamera\n")
+                                      << "item-packages.tsv";
+}
+
+void TestCommands::unreadableGuardTableDeletesNothing() {
+    QFETCH(QByteArray, users);
+    QFETCH(QString, named);
+    m_where.guard = m_scratch->file(QStringLiteral("guard"));
+    if (!users.isEmpty())
+        testkit::writeFile(m_where.guard, QStringLiteral("library-users.tsv"), users);
+    const QString fw = m_where.firmware;
+    testkit::writeFile(fw, QStringLiteral("sys/bin/NewService.dll"));
+    testkit::writeFile(fw, QStringLiteral("sys/bin/zip_manager.exe"));
+    const QStringList lines{fw + QStringLiteral("/sys/bin/zip_manager.exe"), fw + QStringLiteral("/sys/bin/NewService.dll")};
+    const commands::DeleteReport report = commands::deleteListed(m_where, lines, itemsOf({1}));
+    QVERIFY(report.failure);
+    QCOMPARE(report.failure->file(), m_where.guard + QLatin1Char('/') + named);
+    QVERIFY(report.deleted.isEmpty());
+    QCOMPARE(testkit::filesBelow(fw),
+             (QStringList{QStringLiteral("sys/bin/NewService.dll"), QStringLiteral("sys/bin/zip_manager.exe")}));
+    // The command line's Delete stops the same way.
+    QVERIFY(commands::deleteSelected(m_where, itemsOf({1}), ops::DeleteMode::Delete).failure);
+    QCOMPARE(testkit::filesBelow(fw).size(), 2);
 }
 
 void TestCommands::deleteReportsWhatItDeleted() {

@@ -99,6 +99,8 @@ void TestInstall::installedTreeHoldsEveryFile() {
                          "share/romsweep/SISDel/lang/zip_manager.txt",
                          "share/romsweep/lang/en.lng",
                          "share/romsweep/lang/ch.lng",
+                         "share/romsweep/guard/library-users.tsv",
+                         "share/romsweep/guard/item-packages.tsv",
                          "share/applications/romsweep.desktop",
                          "share/icons/hicolor/scalable/apps/romsweep.svg",
                          "share/man/man1/romsweep.1.gz",
@@ -191,6 +193,17 @@ void TestInstall::installedCommandLineRuns() {
                           userSession(home.path()), home.path());
     QVERIFY2(items.exitCode == 0, items.err.constData());
     QVERIFY2(items.out.contains("filebrowser\t"), items.out.constData());
+    // The guard's tables are found in the installed data folder: a listed library that other
+    // programs link is marked.
+    testkit::writeFile(home.path(), QStringLiteral("lists/zip_manager.txt"), "\\sys\\bin\\NewService.dll\r\n");
+    testkit::writeFile(home.path(), QStringLiteral("lists/lang/zip_manager.txt"), "");
+    testkit::writeFile(home.path(), QStringLiteral("fw/sys/bin/NewService.dll"));
+    const Run list = run(m_prefix + QStringLiteral("/bin/romsweep-cli"),
+                         {QStringLiteral("--lists"), home.filePath(QStringLiteral("lists")), QStringLiteral("list"),
+                          home.filePath(QStringLiteral("fw")), QStringLiteral("zip_manager")},
+                         userSession(home.path()), home.path());
+    QVERIFY2(list.exitCode == 0, list.err.constData());
+    QVERIFY2(list.out.contains("/sys/bin/NewService.dll\tprotected: needed by "), list.out.constData());
     // The command line's private staging folder is gone when it ends.
     QVERIFY(QDir(home.filePath(QStringLiteral(".cache/romsweep")))
                 .entryList(QDir::Dirs | QDir::NoDotAndDotDot)

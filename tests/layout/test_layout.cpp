@@ -90,6 +90,8 @@ void TestLayout::choice() {
     const commands::Locations& at = choice.where;
     const QString staging = installed ? choice.stagingParent : at.staging;
     QCOMPARE((QStringList{at.lists, at.languages, at.config, at.log, at.backups, staging}), where);
+    // The guard's tables ship with the language files, in either layout.
+    QCOMPARE(at.guard, where.at(1).chopped(4) + QStringLiteral("guard"));
     // The installed staging folder is made per run, never a fixed shared name.
     QCOMPARE(at.staging.isEmpty(), installed);
     QCOMPARE(choice.stagingParent.isEmpty(), !installed);

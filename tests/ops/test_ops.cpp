@@ -108,7 +108,7 @@ void TestOps::removeFolderRemovesWholeTree() {
     testkit::writeFile(scratch.path(), QStringLiteral("keep/c.txt"));
 
     // '\' as the callers write it.
-    QVERIFY(ops::RemoveFolder(scratch.path() + QStringLiteral("\\tree")));
+    QVERIFY(ops::RemoveFolder(platform::firmwarePath(scratch.path(), u"\\tree")));
     QVERIFY(!exists(scratch.file(QStringLiteral("tree"))));
     QCOMPARE(testkit::filesBelow(scratch.path()), QStringList{QStringLiteral("keep/c.txt")});
 }

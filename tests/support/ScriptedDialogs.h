@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QQueue>
+#include <QStringList>
 #include <QString>
 
 namespace testkit {
@@ -14,13 +15,15 @@ using platform::FileChoice;
 
 class ScriptedDialogs : public platform::Dialogs {
   public:
-    enum class Kind { Error, ErrorOkCancel, Information, OpenFile, SaveFile, PickFolder };
+    enum class Kind { Error, ErrorOkCancel, Information, WarningChoice, OpenFile, SaveFile, PickFolder };
     struct Shown {
         Kind kind;
-        QString text; // message, filter or title
+        QString text;        // message, filter or title
+        QStringList buttons; // the captions of a warningChoice box, default first
     };
 
     void answerOkCancel(bool ok) { m_okCancel.enqueue(ok); }
+    void answerChoice(Choice choice) { m_choices.enqueue(choice); }
     void answerFile(const QString& path, int filterIndex = 0) { m_files.enqueue({path, filterIndex}); }
     void answerFolder(const QString& folder) { m_folders.enqueue(folder); }
 
@@ -33,6 +36,8 @@ class ScriptedDialogs : public platform::Dialogs {
     void error(const QString& text) override;
     bool errorOkCancel(const QString& text) override;
     void information(const QString& text) override;
+    Choice warningChoice(const QString& text, const QString& defaultButton, const QString& otherButton,
+                         const QString& cancelButton) override;
     FileChoice openFile(const QString& filter) override;
     FileChoice saveFile(const QString& filter) override;
     QString pickFolder(const QString& title) override;
@@ -40,6 +45,7 @@ class ScriptedDialogs : public platform::Dialogs {
   private:
     QList<Shown> m_shown;
     QQueue<bool> m_okCancel;
+    QQueue<Choice> m_choices;
     QQueue<FileChoice> m_files;
     QQueue<QString> m_folders;
     int m_unanswered = 0;

@@ -15,6 +15,10 @@
 
 namespace testkit {
 
+void installGuardTables(const QString& programFolder) {
+    QFile::link(QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/guard"), programFolder + QStringLiteral("/guard"));
+}
+
 const QStringList kFixedOnDisk = {
     QStringLiteral("data/system/quickoffice/licenses/AdobeIvalo"),
     QStringLiteral("data/system/quickoffice/licenses/AdobeTheodore"),

@@ -44,6 +44,10 @@ enum class ListNaming { ByArchiveName, ByListFile };
 // box lists Dark.exe.
 void writeCatalogueLists(const QString& folder, ListNaming naming);
 
+// Puts the guard's tables (data/guard of the source tree) into `programFolder`, where the
+// portable layout looks for them beside the executable.
+void installGuardTables(const QString& programFolder);
+
 // A scratch folder that is also made the current folder for the life of the object, so
 // relative paths such as SISDel\... and back\... resolve inside it.
 class ScratchFolder {

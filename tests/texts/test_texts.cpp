@@ -38,7 +38,9 @@ QString receiverName(const texts::TextRow& row) {
         "MsgNoPath",          "MsgPackageNotFound",   "MsgDone",        "MsgListEmpty",
         "MsgDeleteSetWiz",    "MsgDeleteBrowser",     "LblWillBeFreed", "MsgSpecifyDirectory",
         "MsgFirmwareMissing", "MsgFirmwareNotFolder", "HintItemFiles",  "HintItemOneFile",
-        "MsgLogNotWritten"};
+        "MsgLogNotWritten",   "MsgProtectedFiles",    "MsgProtectedNeededBy", "MsgAndMore",
+        "MsgProtectedQuestion", "MsgProtectedKept",   "BtnKeepProtected", "BtnDeleteProtected",
+        "BtnCancel",          "HintProtected"};
     switch (row.receiver) {
     case texts::Receiver::CheckBoxCaption:
         return QStringLiteral("CheckBox%1").arg(row.number);
@@ -145,6 +147,18 @@ const ExpectedRow kExpectedMainRows[] = {
     {"Hint", "Item size", "%1 files, %2 MB", "HintItemFiles"},
     {"Hint", "Item size one file", "%1 file, %2 MB", "HintItemOneFile"},
     {"Msg", "Msg_Log_not_written", "This command could not be recorded in the log:", "MsgLogNotWritten"},
+    {"Msg", "Msg_Protected_files", "Other programs need these listed files and do not start without them:",
+     "MsgProtectedFiles"},
+    {"Msg", "Msg_Protected_needed_by", "needed by %1", "MsgProtectedNeededBy"},
+    {"Msg", "Msg_And_more", "and %1 more", "MsgAndMore"},
+    {"Msg", "Msg_Protected_question", "Keep them and delete the rest of the list?", "MsgProtectedQuestion"},
+    {"Msg", "Msg_Protected_kept", "%1 listed files that other programs need were kept.", "MsgProtectedKept"},
+    {"Btn", "Keep protected", "Keep them, delete the rest", "BtnKeepProtected"},
+    {"Btn", "Delete protected", "Delete them too", "BtnDeleteProtected"},
+    {"Btn", "Cancel", "Cancel", "BtnCancel"},
+    {"Hint", "Protected line",
+     "Needed by %1: they do not start without this file. Delete keeps it unless you choose otherwise.",
+     "HintProtected"},
 };
 
 const ExpectedRow kExpectedDialogRows[] = {
