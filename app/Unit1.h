@@ -4,11 +4,8 @@
 // its report. TForm1 is split by concern over the Form1*.cpp files.
 #include "catalogue/Selection.h"
 #include "commands/Collect.h"
-<<<<<<< HEAD
 #include "commands/FirmwareLock.h"
-=======
 #include "commands/Guard.h"
->>>>>>> main
 #include "commands/Locations.h"
 #include "commands/Selection.h"
 #include "platform/FileError.h"

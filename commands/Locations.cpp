@@ -149,7 +149,7 @@ LayoutChoice chooseLayout(const LayoutInputs& in) {
     choice.layout = Layout::Installed;
     choice.where.lists = data + QLatin1Char('/') + kLists;
     choice.where.languages = data + QStringLiteral("/lang");
-<<<<<<< HEAD
+    choice.where.guard = data + QStringLiteral("/guard");
     choice.where.config = below(config, QStringLiteral("config.ini"));
     choice.where.log = below(config, QStringLiteral("romsweep.log"));
     choice.where.backups = below(xdgFolder(in.xdgDataHome, in.home, QStringLiteral(".local/share")),
@@ -160,15 +160,6 @@ LayoutChoice chooseLayout(const LayoutInputs& in) {
             "No home folder is known: HOME is unset or not an absolute path and the password database "
             "names none; set HOME, or XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_CACHE_HOME, to absolute "
             "paths.");
-=======
-    choice.where.guard = data + QStringLiteral("/guard");
-    choice.where.config = config + QStringLiteral("/config.ini");
-    choice.where.log = config + QStringLiteral("/romsweep.log");
-    choice.where.backups = xdgFolder(in.xdgDataHome, in.home, QStringLiteral(".local/share")) +
-                           QLatin1Char('/') + kProgramFolder + QStringLiteral("/back");
-    choice.stagingParent =
-        xdgFolder(in.xdgCacheHome, in.home, QStringLiteral(".cache")) + QLatin1Char('/') + kProgramFolder;
->>>>>>> main
     return choice;
 }
 
