@@ -47,9 +47,13 @@ void TForm1::Button4Click() {
         return;
     Memo3.clear();
     const commands::Locations where = locations();
+    commands::FirmwareLock lock = lockFirmware(where, QStringLiteral("Backup"));
+    if (!lock.held())
+        return;
     const commands::ItemSet ticked = commands::ItemSet::copyOf(*this);
     auto record = std::make_shared<commands::CommandRecord>(where, QStringLiteral("Backup"), ticked);
     auto* run = new commands::BackupRun(where, ticked, this);
+    run->holdLock(std::move(lock));
     watchCommand(run, Button4->text(), [this, run, record] {
         const commands::BackupReport& report = run->report();
         const auto logFailure = record->finish(report);
@@ -77,9 +81,13 @@ void TForm1::Button1Click() {
     if (!firmwareFolderUsable())
         return;
     const commands::Locations where = locations();
+    commands::FirmwareLock lock = lockFirmware(where, QStringLiteral("Return"));
+    if (!lock.held())
+        return;
     const commands::ItemSet ticked = commands::ItemSet::copyOf(*this);
     auto record = std::make_shared<commands::CommandRecord>(where, QStringLiteral("Return"), ticked);
     auto* run = new commands::RestoreRun(where, ticked, this);
+    run->holdLock(std::move(lock));
     watchCommand(run, Button1->text(), [this, run, record] {
         const commands::RestoreReport& report = run->report();
         const auto logFailure = record->finish(report);

@@ -5,6 +5,7 @@
 #include "commands/Collect.h"
 #include "commands/Delete.h"
 #include "commands/Firmware.h"
+#include "commands/FirmwareLock.h"
 #include "platform/Dialogs.h"
 
 #include <QLabel>
@@ -31,8 +32,18 @@ bool TForm1::firmwareFolderUsable() {
     case commands::FirmwareCheck::NotAFolder:
         platform::dialogs().error(MsgFirmwareNotFolder.arg(firmware));
         return false;
+    case commands::FirmwareCheck::NotExact:
+        platform::dialogs().error(commands::notExactMessage(firmware));
+        return false;
     }
     return false;
+}
+
+commands::FirmwareLock TForm1::lockFirmware(const commands::Locations& where, const QString& command) {
+    commands::FirmwareLock lock = commands::FirmwareLock::take(where, command);
+    if (!lock.held())
+        platform::dialogs().error(lock.message(where.firmware));
+    return lock;
 }
 
 void TForm1::Button2Click() {
@@ -58,6 +69,9 @@ void TForm1::SpeedButton4Click() {
     if (!firmwareFolderUsable())
         return;
     const commands::Locations where = locations();
+    const commands::FirmwareLock lock = lockFirmware(where, QStringLiteral("Delete"));
+    if (!lock.held())
+        return;
     const commands::ItemSet ticked = commands::ItemSet::copyOf(*this);
     const QStringList& lines = ListBox1Lines->lines();
     // Files other programs need: one question before anything is deleted.

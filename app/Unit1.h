@@ -5,6 +5,7 @@
 #include "catalogue/Selection.h"
 #include "commands/BackupSummary.h"
 #include "commands/Collect.h"
+#include "commands/FirmwareLock.h"
 #include "commands/Guard.h"
 #include "commands/Locations.h"
 #include "commands/Selection.h"
@@ -141,6 +142,9 @@ class TForm1 : public QWidget, public catalogue::Selection {
     // The firmware-folder guard of Calculate, Backup, Delete and Return: false, after one
     // error box, when the path field is empty or names no existing folder.
     bool firmwareFolderUsable();
+    // The firmware's lock for `command`; when another command holds it, one error box says
+    // which, and the lock returned is not held.
+    commands::FirmwareLock lockFirmware(const commands::Locations& where, const QString& command);
     // Watches a started Backup or Return: its progress in the title, the commands that would
     // meet it disabled, and `show` called with the report once it has finished.
     void watchCommand(commands::CommandRun* run, const QString& name, std::function<void()> show);

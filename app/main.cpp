@@ -4,6 +4,7 @@
 #include "app/StartUp.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "commands/Locations.h"
 #include "platform/Dialogs.h"
 
 #include <QApplication>
@@ -29,6 +30,11 @@ int main(int argc, char* argv[]) {
 
     QtDialogs dialogs;
     platform::setDialogs(&dialogs);
+    // Without a home folder the per-user files have no place: refuse before writing anything.
+    if (const std::optional<QString> problem = commands::locationsProblem()) {
+        dialogs.error(*problem);
+        return 1;
+    }
 
     TForm1 form1(nullptr, TForm1::DesignCaptions::LeftForFormShow);
     dialogs.setOwner(&form1);

@@ -367,8 +367,10 @@ void readTimeZoneOnce() {
         ::setenv("TZ", ":/etc/localtime", 0);
 }
 
+// The destination is a folder the user named: used as given, '\\' being part of a name, but for
+// one trailing '\\', which in the archiver's command line marks the name as a folder.
 QString destinationFolderOf(const QString& given) {
-    return platform::trimTrailingSeparators(platform::toNative(given));
+    return platform::trimTrailingSeparators(given.endsWith(QLatin1Char('\\')) ? given.chopped(1) : given);
 }
 
 int extract(const QString& archivePath, const QString& destinationFolder, const Reporter& reporter,

@@ -30,8 +30,7 @@ std::optional<Command> commandNamed(const QString& word) {
 
 // "--name=value" or "--name value"; the value may not be empty.
 QString optionValue(const QString& name, const QString& inlineValue, bool hasInline,
-                    const QStringList& arguments, qsizetype& index) {
-    const QString what = name == QLatin1String("--items-from") ? QStringLiteral("a file") : QStringLiteral("a folder");
+                    const QStringList& arguments, qsizetype& index, const QString& what = QStringLiteral("a folder")) {
     QString value;
     if (hasInline) {
         value = inlineValue;
@@ -46,7 +45,16 @@ QString optionValue(const QString& name, const QString& inlineValue, bool hasInl
 }
 
 const QStringList kValueOptions = {QStringLiteral("--lists"), QStringLiteral("--backups"),
-                                   QStringLiteral("--items-from"), QStringLiteral("--write-list")};
+                                   QStringLiteral("--items-from"), QStringLiteral("--write-list"),
+                                   QStringLiteral("--wait")};
+
+double secondsValue(const QString& name, const QString& value) {
+    bool ok = false;
+    const double seconds = value.toDouble(&ok);
+    if (!ok || !(seconds >= 0) || seconds > 86400 * 365)
+        throw UsageError(QStringLiteral("%1 needs a number of seconds, not \"%2\"").arg(name, value));
+    return seconds;
+}
 
 } // namespace
 
@@ -114,9 +122,12 @@ Request parseArguments(const QStringList& arguments) {
         else if (name == QLatin1String("--backups"))
             args.backups = optionValue(name, inlineValue, hasInline, arguments, i);
         else if (name == QLatin1String("--items-from"))
-            args.itemsFrom.append(optionValue(name, inlineValue, hasInline, arguments, i));
+            args.itemsFrom.append(optionValue(name, inlineValue, hasInline, arguments, i, QStringLiteral("a file")));
         else if (name == QLatin1String("--write-list"))
             args.writeList = optionValue(name, inlineValue, hasInline, arguments, i);
+        else if (name == QLatin1String("--wait"))
+            args.waitSeconds =
+                secondsValue(name, optionValue(name, inlineValue, hasInline, arguments, i, QStringLiteral("seconds")));
         else
             throw UsageError(QStringLiteral("unknown option %1").arg(argument));
     }
@@ -207,13 +218,15 @@ QString helpText(const commands::Locations& defaults) {
                "  --write-list DIR           survey: one removal list per unknown application into\n"
                "                             DIR (<name>.txt, full paths, for the window's Open);\n"
                "                             an existing file is never replaced\n"
+               "  --wait SECONDS             backup, delete, restore: while another command works on\n"
+               "                             FIRMWARE, wait up to SECONDS for it (default: refuse at once)\n"
                "  -q, --quiet                no lines and no progress; failures still go to standard\n"
                "                             error\n"
                "  -h, --help                 this text\n"
                "  --version                  the program's version\n"
                "\n"
                "Exit status: 0 all done; 1 the command ran but something failed (each failure on\n"
-               "standard error); 2 the command line is wrong, nothing was touched.\n")
+               "standard error), or FIRMWARE was busy; 2 the command line is wrong, nothing was touched.\n")
         .arg(defaults.lists, defaults.backups);
 }
 

@@ -28,6 +28,7 @@ struct Arguments {
     std::optional<QString> backups; // --backups DIR
     QStringList itemsFrom;            // --items-from FILE, each time it is given
     std::optional<QString> writeList; // survey --write-list DIR
+    double waitSeconds = 0;         // --wait SECONDS: how long to wait for a busy firmware
 };
 
 // What the command line asks for: a command to run, or one of the two texts.

@@ -9,6 +9,7 @@
 #include "cli/StopSignals.h"
 #include "commands/ActionLog.h"
 #include "commands/Firmware.h"
+#include "commands/FirmwareLock.h"
 #include "commands/ItemNames.h"
 #include "commands/Locations.h"
 #include "commands/ProgramInfo.h"
@@ -21,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -52,6 +54,37 @@ void checkFirmware(const cli::Arguments& args) {
         throw cli::UsageError(args.firmware + QStringLiteral(": no such firmware folder"));
     case commands::FirmwareCheck::NotAFolder:
         throw cli::UsageError(args.firmware + QStringLiteral(": not a folder"));
+    case commands::FirmwareCheck::NotExact:
+        throw cli::UsageError(commands::notExactMessage(args.firmware));
+    }
+}
+
+// An argument is used byte for byte: one whose bytes do not read back the same through the
+// program's texts (not valid UTF-8) would name another file, so it is refused.
+void checkArgumentBytes(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        if (QFile::encodeName(QFile::decodeName(bytes)) == bytes)
+            continue;
+        QString shown;
+        for (const char c : bytes) {
+            const auto byte = static_cast<unsigned char>(c);
+            shown += byte < 0x80 ? QString(QLatin1Char(c)) : QStringLiteral("\\x%1").arg(byte, 2, 16, QLatin1Char('0'));
+        }
+        throw cli::UsageError(
+            QStringLiteral("\"%1\" is not valid UTF-8 and cannot be kept byte for byte; rename it").arg(shown));
+    }
+}
+
+// The name the action log and the lock give the command.
+QString loggedName(cli::Command command) {
+    switch (command) {
+    case cli::Command::Backup:
+        return QStringLiteral("Backup");
+    case cli::Command::Delete:
+        return QStringLiteral("Delete");
+    default:
+        return QStringLiteral("Return");
     }
 }
 
@@ -105,8 +138,7 @@ void warnOfUnfinishedCommands(const commands::Locations& where) {
 }
 
 bool changesFirmware(const cli::Arguments& args) {
-    return !args.dryRun && (args.command == cli::Command::Backup || args.command == cli::Command::Delete ||
-                            args.command == cli::Command::Restore);
+    return !args.dryRun && cli::changesFiles(args.command);
 }
 
 int runCommand(const cli::Arguments& args, const commands::Locations& where, const commands::ItemSet& items,
@@ -135,6 +167,8 @@ int runCommand(const cli::Arguments& args, const commands::Locations& where, con
 
 int run(const cli::Arguments& args) {
     const cli::OutputStyle style{args.json, args.quiet};
+    if (const std::optional<QString> problem = commands::locationsProblem())
+        throw cli::UsageError(*problem);
     const commands::Locations where = locationsFor(args);
     warnOfUnfinishedCommands(where);
     if (args.command == cli::Command::Items)
@@ -162,6 +196,18 @@ int run(const cli::Arguments& args) {
         for (std::size_t item : found.found().indices())
             items.insert(item);
     }
+    // One writer per firmware: held until the command, its archivers included, has ended.
+    commands::FirmwareLock lock;
+    if (changesFirmware(args)) {
+        lock = commands::FirmwareLock::take(where, loggedName(args.command), args.waitSeconds);
+        if (!lock.held()) {
+            cli::Outcome outcome{cli::commandName(args.command)};
+            outcome.fail(where.firmware, lock.status() == commands::FirmwareLock::Status::Busy
+                                             ? QStringLiteral("busy: %1 is running on it").arg(lock.holder())
+                                             : lock.reason());
+            return cli::deliver(outcome, style);
+        }
+    }
     cli::Progress progress(!args.quiet);
     // From here a signal lets the command finish the file in hand and write its record.
     if (changesFirmware(args))
@@ -177,6 +223,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("romsweep-cli"));
     try {
+        checkArgumentBytes(argc, argv);
         const cli::Request request = cli::parseArguments(QCoreApplication::arguments().mid(1));
         switch (request.kind) {
         case cli::Request::Kind::Help:

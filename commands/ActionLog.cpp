@@ -89,6 +89,9 @@ LogRecord recordHead(const QString& command, const Locations& where, const ItemS
     case FirmwareCheck::NotAFolder:
         record.lines.append({QStringLiteral("failed"), where.firmware + QStringLiteral(": not a folder")});
         break;
+    case FirmwareCheck::NotExact:
+        record.lines.append({QStringLiteral("failed"), where.firmware + QStringLiteral(": not named exactly")});
+        break;
     }
     return record;
 }

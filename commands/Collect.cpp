@@ -48,7 +48,7 @@ QList<std::size_t> collectTagged(const Locations& where, const catalogue::Select
 // list is measured in slices on several threads, each with its own resolver: the time goes into
 // one stat per file, and the system answers stats in parallel. Listings are shared through the
 // resolvers' cache.
-std::vector<std::optional<qint64>> measureEntries(const QStringList& entries) {
+std::vector<std::optional<qint64>> measureEntries(const QStringList& entries, const QString& firmware) {
     constexpr qsizetype kEntriesPerThread = 2048;
     const qsizetype total = entries.size();
     const qsizetype threads = std::clamp<qsizetype>(total / kEntriesPerThread, 1,
@@ -56,9 +56,10 @@ std::vector<std::optional<qint64>> measureEntries(const QStringList& entries) {
     std::vector<std::optional<qint64>> sizes(static_cast<std::size_t>(total));
     auto measure = [&](qsizetype slice) {
         platform::PathResolver resolver;
+        const QString root = resolver.resolve(firmware);
         const qsizetype end = total * (slice + 1) / threads;
         for (qsizetype i = total * slice / threads; i < end; ++i)
-            sizes[std::size_t(i)] = lists::existingFileSize(entries.at(i), resolver);
+            sizes[std::size_t(i)] = lists::existingFileSize(entries.at(i), resolver, root);
     };
     std::vector<std::thread> helpers;
     for (qsizetype slice = 1; slice < threads; ++slice)
@@ -109,7 +110,7 @@ MeasureReport measureSelected(const Locations& where, const catalogue::Selection
             report.items.append(ItemSize{i});
         }
     }
-    const std::vector<std::optional<qint64>> sizes = measureEntries(memo3);
+    const std::vector<std::optional<qint64>> sizes = measureEntries(memo3, where.firmware);
     for (qsizetype i = 0; i < memo3.size(); ++i) {
         ItemSize& item = report.items[slot[tags.at(i)]];
         ++item.entries;

@@ -16,6 +16,7 @@ void CommandRun::finish() {
     if (m_finished)
         return;
     m_finished = true;
+    m_lock.release();
     emit finished();
 }
 

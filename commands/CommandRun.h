@@ -4,6 +4,7 @@
 #include "commands/Archiver.h"
 #include "commands/Locations.h"
 #include "commands/Selection.h"
+#include "commands/FirmwareLock.h"
 
 #include <QObject>
 
@@ -17,6 +18,8 @@ class CommandRun : public QObject {
     bool isFinished() const { return m_finished; }
     // Blocks until the command has finished, running the calling thread's events meanwhile.
     void wait();
+    // Keeps the firmware's lock until the command has finished.
+    void holdLock(FirmwareLock lock) { m_lock = std::move(lock); }
 
   signals:
     // `done` of `total` steps are over (each item is staged, then archived or extracted).
@@ -30,6 +33,7 @@ class CommandRun : public QObject {
 
   private:
     bool m_finished = false;
+    FirmwareLock m_lock;
 };
 
 // A command whose archivers run beside it (Backup, Return) on the ticked items of one

@@ -127,13 +127,13 @@ QStringList LibraryUsers::usersOutside(QStringView library, const Own& own) cons
 
 GuardReport findProtected(const Locations& where, const QStringList& lines, const ItemSet& ticked) {
     GuardReport report;
-    const QString firmware = platform::absoluteNative(where.firmware);
+    const QString firmware = platform::absolutePath(where.firmware);
     std::shared_ptr<const LibraryUsers> tables;
     LibraryUsers::Own own;
     QSet<QString> seen;
     platform::PathResolver resolver;
     for (const QString& line : lines) {
-        const QString absolute = platform::absoluteNative(line);
+        const QString absolute = platform::absolutePath(platform::nativeRow(where.firmware, line));
         const QString name = libraryName(absolute, firmware);
         if (name.isEmpty() || seen.contains(line))
             continue;

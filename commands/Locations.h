@@ -4,6 +4,8 @@
 // (a test, a command-line option) may replace any field.
 #include <QString>
 
+#include <optional>
+
 namespace commands {
 
 struct Locations {
@@ -15,6 +17,7 @@ struct Locations {
     QString guard;     // the tables of libraries other programs need (guard), beside lang
     QString config;    // config.ini
     QString log;       // the action log, beside config.ini
+    QString locks;     // the firmware locks: the runtime folder, else the cache folder
     QString archiver;  // the archiver program; empty: the one beside the executable, or the installed one
 };
 
@@ -34,9 +37,9 @@ struct LayoutInputs {
     bool executableFolderWritable = false;
     bool sharedDataHoldsLists = false; // <executable folder>/../share/romsweep/SISDel is a folder
     QString currentFolder;
-    QString home;
+    QString home; // absolute, or empty when no home folder is known (see homeFolder)
     // The environment's values, empty when unset.
-    QString xdgConfigHome, xdgDataHome, xdgCacheHome;
+    QString xdgConfigHome, xdgDataHome, xdgCacheHome, xdgRuntimeDir;
 };
 
 struct LayoutChoice {
@@ -44,14 +47,23 @@ struct LayoutChoice {
     Locations where; // staging stays empty when it has to be a private folder (below)
     // Installed: the folder in which the run's private staging folder is made.
     QString stagingParent;
+    // Why the per-user folders cannot be placed (no home folder and no absolute XDG value);
+    // those folders are then left empty, so nothing is written under a guessed folder.
+    QString problem;
 };
+
+// The user's home folder: HOME when it is an absolute path, else the password database's
+// entry when that is absolute, else an empty text.
+QString homeFolder(const QString& homeVariable, const QString& passwordDatabaseHome);
 
 // The installed data folder for an executable folder: <prefix>/share/romsweep.
 QString sharedDataFolder(const QString& executableFolder);
 
 // The pure choice. Portable when the executable's folder holds SISDel/ and is writable, and
 // also when no installed data is found at all (a build or test folder behaves as always).
-// XDG values that are not absolute paths are ignored, as the XDG rules ask.
+// XDG values that are not absolute paths are ignored, as the XDG rules ask. The firmware locks
+// lie in $XDG_RUNTIME_DIR/romsweep, else in the cache folder, in either layout, so every
+// window and command line of the user meets the same locks.
 LayoutChoice chooseLayout(const LayoutInputs& inputs);
 
 // The program's folders for this run, absolute and native. In the installed layout the
@@ -59,5 +71,9 @@ LayoutChoice chooseLayout(const LayoutInputs& inputs);
 // folder (mode 0700) made once per run under $XDG_CACHE_HOME/romsweep and removed when the
 // program ends.
 Locations programLocations();
+
+// Why this run cannot place its per-user files, or nothing: the front ends refuse to start on
+// it before anything is written.
+std::optional<QString> locationsProblem();
 
 } // namespace commands

@@ -87,17 +87,13 @@ QString firmwareRelative(const QString& line) {
     return !line.isEmpty() && isSeparator(line.at(0)) ? line : QLatin1Char('\\') + line;
 }
 
-// Whether `line` names something below `folder`: the folder's text, then a separator.
+// Whether `line` names something below `folder`: the folder's text as given, then a
+// separator ('\\' or '/', as the line's firmware-relative part may be written).
 bool startsWithFolder(const QString& line, const QString& folder) {
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !line.startsWith(folder, Qt::CaseInsensitive))
         return false;
-    const QString nativeLine = platform::toNative(line);
-    const QString nativeFolder = platform::toNative(folder);
-    if (!nativeLine.startsWith(nativeFolder, Qt::CaseInsensitive))
-        return false;
-    return nativeFolder.endsWith(QLatin1Char('/')) ||
-           (nativeLine.size() > nativeFolder.size() &&
-            nativeLine.at(nativeFolder.size()) == QLatin1Char('/'));
+    return folder.endsWith(QLatin1Char('/')) ||
+           (line.size() > folder.size() && isSeparator(line.at(folder.size())));
 }
 
 // a + b in one allocation: a walk makes one such text per entry.
@@ -119,14 +115,22 @@ QStringList readListFile(const QString& listPath) {
 }
 
 QString openedListRow(const QString& firmwareFolder, const QString& line) {
+    // The folder's own text, in the line's letter case, then the line's firmware-relative part.
     if (startsWithFolder(line, firmwareFolder))
-        return platform::toNative(line);
-    return platform::toNative(firmwareFolder) + platform::toNative(firmwareRelative(line));
+        return platform::firmwarePath(line.left(firmwareFolder.size()), QStringView(line).sliced(firmwareFolder.size()));
+    // A full path saved with '\\' throughout names the folder too, where the folder's own name
+    // holds no '\\' that could be read either way.
+    if (!firmwareFolder.contains(QLatin1Char('\\'))) {
+        const QString native = platform::toNative(line);
+        if (startsWithFolder(native, firmwareFolder))
+            return native;
+    }
+    return platform::firmwarePath(firmwareFolder, firmwareRelative(line));
 }
 
 Collector::Collector(QString firmwareFolder, CollectTargets targets, QString listsFolder)
     : m_firmwareFolder(std::move(firmwareFolder)), m_listsFolder(platform::toNative(listsFolder)),
-      m_nativeFolder(platform::toNative(m_firmwareFolder)), m_targets(std::move(targets)) {}
+      m_nativeFolder(m_firmwareFolder), m_targets(std::move(targets)) {}
 
 QString catalogueListPath(const QString& listsFolder, std::string_view catalogueList) {
     // The catalogue writes its list paths below "SISDel\"; the lists folder takes its place.
@@ -174,7 +178,7 @@ void Collector::AddOpenedList(const QString& listPath) {
 const QStringList& Collector::carriedLangCodes() {
     if (!m_carried) {
         QStringList carried;
-        const QString probe = m_firmwareFolder + QStringLiteral("\\resource\\avkon.r");
+        const QString probe = platform::firmwarePath(m_firmwareFolder, u"\\resource\\avkon.r");
         for (const QString& code : LangCodes())
             if (m_resolver.isFile(probe + code))
                 carried.append(code);

@@ -25,10 +25,11 @@ extern const std::array<QString, 110>& LangCodes();
 // (and the line number).
 QStringList readListFile(const QString& listPath);
 
-// The removal-list row that Open makes of one line of a list file. A line that already
-// starts with `firmwareFolder` (letter case ignored, '\' and '/' alike), as the full paths
-// that Save writes do, is taken as it stands; any other line is firmware-relative and gets
-// the folder in front.
+// The removal-list row that Open makes of one line of a list file, in native form. A line that
+// already starts with `firmwareFolder` (letter case ignored), as the full paths that Save
+// writes do, keeps that start; any other line is firmware-relative and gets the folder in
+// front. The folder's text is used byte for byte ('\' in it is part of a name); '\' in a line
+// after the folder separates names.
 QString openedListRow(const QString& firmwareFolder, const QString& line);
 // The path of a list file the catalogue names ("SISDel\x.txt") below `listsFolder`.
 QString catalogueListPath(const QString& listsFolder, std::string_view catalogueList);
@@ -91,7 +92,7 @@ class Collector {
 
     QString m_firmwareFolder;
     QString m_listsFolder;
-    QString m_nativeFolder; // the firmware folder in the file system's form
+    QString m_nativeFolder; // the firmware folder as given: native, byte for byte
     CollectTargets m_targets;
     platform::PathResolver m_resolver;
     std::optional<QStringList> m_carried;

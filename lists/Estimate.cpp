@@ -5,10 +5,12 @@
 
 namespace lists {
 
-std::optional<qint64> existingFileSize(const QString& path, platform::PathResolver& resolver) {
+std::optional<qint64> existingFileSize(const QString& path, platform::PathResolver& resolver,
+                                       const QString& root) {
     // One lstat of the file, found in any letter case; a link is not what deleting frees.
     const auto status = resolver.status(path);
-    if (status && status->isFile && !status->isLink)
+    if (status && status->isFile && !status->isLink &&
+        (root.isEmpty() || !resolver.linkOnTheWay(root, status->path)))
         return status->size;
     return std::nullopt;
 }

@@ -13,8 +13,11 @@ namespace lists {
 // letter case ignored); 0 when nothing is there. A folder or a symbolic link counts 0: its
 // contents are not counted. Files of 2 GiB and more count in full.
 qint64 FileSizeOf(const QString& path, platform::PathResolver& resolver);
-// The same size, or nothing when `path` names no regular file.
-std::optional<qint64> existingFileSize(const QString& path, platform::PathResolver& resolver);
+// The same size, or nothing when `path` names no regular file. With `root` (the firmware folder
+// as the resolver spells it), a file reached through a symbolic link below it is not counted
+// either: Backup does not follow such links, and the estimate counts what Backup keeps.
+std::optional<qint64> existingFileSize(const QString& path, platform::PathResolver& resolver,
+                                       const QString& root = QString());
 
 // Megabytes as the estimate shows them: rounded half up to four significant digits and at most
 // three decimals; up to four integer digits in fixed form with exactly three decimals

@@ -20,12 +20,15 @@ bool ListPresent(const QString& listPath, const QString& firmwareFolder, platfor
     // The answer only says whether any line names a file, so the lines are first tried in
     // their exact spelling, which costs one stat each; only when none matches does the case
     // folding run, which may have to list whole folders.
-    const QString nativeFolder = platform::toNative(firmwareFolder);
+    QStringList paths;
+    paths.reserve(scratch.size());
     for (const QString& line : std::as_const(scratch))
-        if (platform::existsAsFile(nativeFolder + platform::toNative(line)))
+        paths.append(platform::firmwarePath(firmwareFolder, line));
+    for (const QString& path : std::as_const(paths))
+        if (platform::existsAsFile(path))
             return true;
-    for (const QString& line : std::as_const(scratch))
-        if (resolver.isFile(firmwareFolder + line))
+    for (const QString& path : std::as_const(paths))
+        if (resolver.isFile(path))
             return true;
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "ops/RemoveFolder.h"
 #include "platform/FileCopy.h"
+#include "platform/FileDescriptor.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
@@ -62,6 +63,20 @@ void sweepAbandonedRuns(const QString& parent) {
     }
 }
 
+bool isWithinFirmware(const QString& path, const QString& firmwareOnDisk) {
+    return !path.isEmpty() && !firmwareOnDisk.isEmpty() && path.startsWith(firmwareOnDisk + QLatin1Char('/'));
+}
+
+// Why a firmware file is not staged because of a symbolic link, or an empty text.
+QString linkReason(const platform::FileStatus& status, const QString& firmwareOnDisk,
+                   platform::PathResolver& resolver) {
+    if (status.isLink)
+        return QStringLiteral("a symbolic link; Backup does not follow links");
+    if (resolver.linkOnTheWay(firmwareOnDisk, status.path))
+        return QStringLiteral("reached through a symbolic link; Backup does not follow links");
+    return {};
+}
+
 } // namespace
 
 StagedBatch stageBatch(const QStringList& batch, const QString& firmwareFolder, const QString& stagingFolder,
@@ -69,18 +84,18 @@ StagedBatch stageBatch(const QStringList& batch, const QString& firmwareFolder, 
     StagedBatch result;
     const QString staging = platform::toNative(stagingFolder);
     const QString firmwareOnDisk = resolver.resolve(firmwareFolder);
+    platform::LinkFreeOpener firmwareFiles(firmwareOnDisk);
     QSet<QString> seen; // firmware files already met in this batch
     for (const QString& entry : batch) {
         if (platform::stopRequested()) {
             result.stopped = true;
             break;
         }
-        const QString source = resolver.resolve(firmwareFolder + entry);
+        const QString source = resolver.resolve(platform::firmwarePath(firmwareFolder, entry));
         // Staged under the name the firmware really uses, so Return brings back the file with
         // the letter case it had, not the list's spelling.
         QString relative = platform::toNative(entry);
-        if (!source.isEmpty() && !firmwareOnDisk.isEmpty() &&
-            source.startsWith(firmwareOnDisk + QLatin1Char('/')))
+        if (isWithinFirmware(source, firmwareOnDisk))
             relative = source.mid(firmwareOnDisk.size());
         const qsizetype lastSlash = relative.lastIndexOf(QLatin1Char('/'));
         const QString folderPart = lastSlash <= 0 ? QStringLiteral("/") : relative.left(lastSlash);
@@ -92,6 +107,11 @@ StagedBatch stageBatch(const QStringList& batch, const QString& firmwareFolder, 
             continue; // named twice (a list line and a fixed folder): one copy
         seen.insert(source);
         ++result.existing;
+        // A link would bring in whatever it points at, perhaps from outside the firmware.
+        if (const QString link = linkReason(*status, firmwareOnDisk, resolver); !link.isEmpty()) {
+            result.missed.append({entry, link});
+            continue;
+        }
         if (mode == StageMode::DryRun) {
             result.sources.append(source);
             continue;
@@ -101,11 +121,21 @@ StagedBatch stageBatch(const QStringList& batch, const QString& firmwareFolder, 
             continue;
         }
         // The folder is new and this batch's own: a file already there was put by someone
-        // else, and archiving it would keep that instead of the firmware's file.
+        // else, and archiving it would keep that instead of the firmware's file. The source is
+        // opened folder by folder from the firmware's, so a link put on the way meanwhile is not
+        // followed either.
         int error = 0;
         struct stat staged {};
         const QString target = staging + relative;
-        if (!platform::copyFileNoReplace(source, target, &error)) {
+        bool copied = false;
+        if (isWithinFirmware(source, firmwareOnDisk)) {
+            const platform::FileDescriptor opened = firmwareFiles.open(source.mid(firmwareOnDisk.size()));
+            error = opened.isOpen() ? 0 : errno;
+            copied = opened.isOpen() && platform::copyFileNoReplace(opened.get(), target, &error);
+        } else {
+            copied = platform::copyFileNoReplace(source, target, &error);
+        }
+        if (!copied) {
             result.missed.append({entry, platform::systemReason(error)});
             continue;
         }
@@ -160,7 +190,7 @@ RunStaging::~RunStaging() {
 QStringList filesBelowFolder(const QString& firmwareFolder, const QString& relativeFolder,
                              platform::PathResolver& resolver) {
     const QString firmwareOnDisk = resolver.resolve(firmwareFolder);
-    const QString folder = resolver.resolve(firmwareFolder + relativeFolder);
+    const QString folder = resolver.resolve(platform::firmwarePath(firmwareFolder, relativeFolder));
     if (firmwareOnDisk.isEmpty() || folder.isEmpty() || !folder.startsWith(firmwareOnDisk + QLatin1Char('/')))
         return {};
     const auto status = resolver.status(folder);

@@ -40,11 +40,11 @@ bool lstatPath(const QString& nativePath, struct stat* info) {
 class Deleter {
   public:
     Deleter(const QString& firmwareFolder, DeleteMode mode)
-        : m_mode(mode), m_currentFolder(QDir::currentPath()), m_firmware(fold(firmwareFolder)),
-          m_realFirmware(platform::realPath(m_resolver.resolve(m_firmware))) {}
+        : m_mode(mode), m_currentFolder(QDir::currentPath()), m_given(firmwareFolder),
+          m_firmware(fold(firmwareFolder)), m_realFirmware(platform::realPath(m_resolver.resolve(m_firmware))) {}
 
     void deleteLine(const QString& line, DeleteReport& report) {
-        const QString absolute = fold(line);
+        const QString absolute = fold(platform::nativeRow(m_given, line));
         if (!liesBelow(absolute, m_firmware)) {
             report.outside.append(line);
             return;
@@ -85,8 +85,8 @@ class Deleter {
     }
 
     void removeFixedFolder(const FixedFolder& folder, DeleteReport& report) {
-        const QString path =
-            fold(m_firmware + QString::fromLatin1(folder.relative.data(), qsizetype(folder.relative.size())));
+        const QString path = fold(platform::firmwarePath(
+            m_firmware, QString::fromLatin1(folder.relative.data(), qsizetype(folder.relative.size()))));
         const Located found = locate(path);
         if (found.outside) {
             report.outside.append(path);
@@ -175,12 +175,11 @@ class Deleter {
         return true;
     }
 
-    // The absolute native form with '.' and '..' folded, against the current folder of the
-    // moment Delete started.
+    // The absolute form of a native path (lines and the firmware folder are used as given) with
+    // '.' and '..' folded, against the current folder of the moment Delete started.
     QString fold(const QString& path) const {
-        const QString native = platform::toNative(path);
         return platform::cleanNative(
-            native.startsWith(QLatin1Char('/')) ? native : m_currentFolder + QLatin1Char('/') + native);
+            path.startsWith(QLatin1Char('/')) ? path : m_currentFolder + QLatin1Char('/') + path);
     }
 
     // The existing object that `absolute` names ignoring letter case: its folder, when that
@@ -206,6 +205,7 @@ class Deleter {
     platform::PathResolver m_resolver;
     DeleteMode m_mode;
     QString m_currentFolder;
+    QString m_given; // the firmware folder as given
     QString m_firmware;
     QString m_realFirmware;
     std::unordered_map<QString, std::unique_ptr<Folder>, platform::QStringHash> m_folders;

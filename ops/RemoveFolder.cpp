@@ -26,7 +26,7 @@ bool RemoveFolder(const QString& path) {
         return false;
     // The folded absolute form has no trailing separator, so a link named as "link/" is not
     // followed into its target by lstat or nftw.
-    const QString absolute = platform::absoluteNative(path);
+    const QString absolute = platform::absolutePath(path);
     if (absolute == QLatin1String("/"))
         return false;
     const QByteArray native = QFile::encodeName(absolute);

@@ -169,14 +169,8 @@ class ListingCache {
   private:
     static constexpr std::size_t kMaxNames = 1'000'000;
 
-    static qint64 nanoseconds(const timespec& time) {
-        return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
-    }
     static bool settled(const FolderStamp& stamp, const timespec& listedAt) {
-        const bool wholeSeconds = stamp.modified.tv_nsec == 0 && stamp.changed.tv_nsec == 0;
-        const qint64 margin = wholeSeconds ? 2'000'000'000 : 100'000'000;
-        const qint64 latest = std::max(nanoseconds(stamp.modified), nanoseconds(stamp.changed));
-        return latest < nanoseconds(listedAt) - margin;
+        return listingSettled(stamp.modified, stamp.changed, listedAt);
     }
     static bool stampsFinely(int descriptor) {
         struct statfs system;
@@ -204,6 +198,14 @@ class ListingCache {
 
 } // namespace
 
+bool listingSettled(const timespec& modified, const timespec& changed, const timespec& listedAt) {
+    const auto nanoseconds = [](const timespec& time) { return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec; };
+    const bool wholeSeconds = modified.tv_nsec == 0 && changed.tv_nsec == 0;
+    const qint64 margin = wholeSeconds ? 2'000'000'000 : 100'000'000;
+    const qint64 latest = std::max(nanoseconds(modified), nanoseconds(changed));
+    return latest < nanoseconds(listedAt) - margin;
+}
+
 bool existsAsFile(const QString& nativePath) {
     struct stat info;
     return statPath(nativePath, &info) && S_ISREG(info.st_mode);
@@ -215,12 +217,12 @@ bool existsAsDirectory(const QString& nativePath) {
 }
 
 QString PathResolver::resolve(const QString& path) {
-    return find(trimTrailingSeparators(toNative(path)), nullptr);
+    return find(trimTrailingSeparators(path), nullptr);
 }
 
 std::optional<FileStatus> PathResolver::status(const QString& path) {
     FileStatus status;
-    if (find(trimTrailingSeparators(toNative(path)), &status).isEmpty())
+    if (find(trimTrailingSeparators(path), &status).isEmpty())
         return std::nullopt;
     return status;
 }
@@ -233,6 +235,39 @@ bool PathResolver::isFile(const QString& path) {
 bool PathResolver::isDirectory(const QString& path) {
     const auto found = status(path);
     return found && found->isDirectory;
+}
+
+bool PathResolver::linkOnTheWay(const QString& root, const QString& path) {
+    const QString top = trimTrailingSeparators(root);
+    if (top.isEmpty() || !isWithin(path, top) || path.size() == top.size())
+        return false;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash <= top.size())
+        return false; // right in the root
+    // The folders from the file's up to the first already judged, then judged downwards.
+    QStringList unjudged;
+    QString folder = path.left(slash);
+    bool link = false;
+    for (;;) {
+        const auto known = m_linkBelow.constFind(folder);
+        if (known != m_linkBelow.constEnd()) {
+            link = known.value();
+            break;
+        }
+        unjudged.append(folder);
+        const qsizetype up = folder.lastIndexOf(QLatin1Char('/'));
+        if (up <= top.size() - (top == QLatin1String("/") ? 1 : 0))
+            break; // the next one up is the root
+        folder.truncate(up);
+    }
+    for (qsizetype i = unjudged.size() - 1; i >= 0; --i) {
+        if (!link) {
+            struct stat info;
+            link = ::lstat(NativeName(unjudged.at(i)).get(), &info) == 0 && S_ISLNK(info.st_mode);
+        }
+        m_linkBelow.insert(unjudged.at(i), link);
+    }
+    return link;
 }
 
 PathResolver::~PathResolver() {
@@ -248,6 +283,7 @@ void PathResolver::clear() {
             ::close(listing.folder);
     m_listings.clear();
     m_openFolders = 0;
+    m_linkBelow.clear();
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <array>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -39,7 +40,7 @@ class PathResolver {
     PathResolver& operator=(const PathResolver&) = delete;
     ~PathResolver();
 
-    // The path of an existing file-system object that `path` (with '\' or '/') names when
+    // The path of an existing file-system object that `path` (native: '\' is part of a name) names when
     // letter case is ignored, in its real spelling; an empty text when nothing matches. Where
     // several folders match a component (Data and data), each is tried before the name counts
     // as missing. A name found in a listing made earlier by this resolver is answered from it
@@ -58,6 +59,11 @@ class PathResolver {
     // True when names in `folder` (native, as it would be asked) are answered from listings
     // this resolver has made: a call with the exact spelling would then only cost time.
     bool knowsFolder(const QString& folder) const;
+
+    // True when a folder between `root` and `path` (both native, `path` below `root` as the
+    // resolver spells it) is a symbolic link: a file reached through it lies wherever the link
+    // points. `root` itself may be a link. Each folder is tested once per resolver.
+    bool linkOnTheWay(const QString& root, const QString& path);
 
     // Forget cached listings, after the command itself changed the tree.
     void clear();
@@ -95,7 +101,14 @@ class PathResolver {
     const LookedUp* recent(QStringView parent) const;
     const LookedUp& remember(const LookedUp& folder);
     int m_openFolders = 0;
+    QHash<QString, bool> m_linkBelow; // folder -> a link lies on the way to it from the root asked
 };
+
+// Whether a listing of a folder begun at `listedAt` may serve later commands while the folder's
+// stamps stay the same: only when its last change (the later of `modified` and `changed`) lay
+// well before the listing began, since a change made just after could keep the same stamps
+// (the system's clock for stamps may lag a tick, and some file systems keep whole seconds).
+bool listingSettled(const timespec& modified, const timespec& changed, const timespec& listedAt);
 
 // Plain tests without case folding.
 bool existsAsFile(const QString& nativePath);

@@ -21,6 +21,18 @@ QString toNative(const QString& path) {
     return native;
 }
 
+QString firmwarePath(const QString& firmwareFolder, QStringView relative) {
+    QString path;
+    path.reserve(firmwareFolder.size() + relative.size());
+    path.append(firmwareFolder);
+    const qsizetype start = path.size();
+    path.append(relative);
+    for (qsizetype i = start; i < path.size(); ++i)
+        if (path.at(i) == QLatin1Char('\\'))
+            path[i] = QLatin1Char('/');
+    return path;
+}
+
 QString executableFolder() {
     if (!executableFolderOverride().isEmpty())
         return executableFolderOverride();
@@ -66,6 +78,20 @@ QString cleanNative(const QString& path) {
 
 QString absoluteNative(const QString& path) {
     return cleanNative(QDir::current().absoluteFilePath(toNative(path)));
+}
+
+QString absolutePath(const QString& nativePath) {
+    return cleanNative(nativePath.startsWith(QLatin1Char('/')) ? nativePath
+                                                               : QDir::current().absoluteFilePath(nativePath));
+}
+
+QString nativeRow(const QString& firmwareFolder, const QString& row) {
+    const qsizetype size = firmwareFolder.size();
+    if (size == 0 || row.size() <= size || row.indexOf(QLatin1Char('\\'), size) < 0 ||
+        !row.startsWith(firmwareFolder, Qt::CaseInsensitive) ||
+        (row.at(size) != QLatin1Char('\\') && row.at(size) != QLatin1Char('/')))
+        return row;
+    return firmwarePath(row.left(size), QStringView(row).sliced(size));
 }
 
 QString joinPath(const QString& folder, const QString& name) {

@@ -6,8 +6,14 @@
 
 namespace platform {
 
-// "\sys\bin\x.dll" -> "/sys/bin/x.dll"; a native path passes unchanged.
+// "\sys\bin\x.dll" -> "/sys/bin/x.dll"; a native path passes unchanged. Only for paths the
+// program writes with '\' (list lines, literals): a folder the user names is native as given,
+// where '\' is a character of a name like any other.
 QString toNative(const QString& path);
+
+// A firmware file's path: the firmware folder exactly as given, then the firmware-relative
+// path ('\' or '/') in native form.
+QString firmwarePath(const QString& firmwareFolder, QStringView relative);
 
 // The folder of the running executable (native, no trailing separator).
 QString executableFolder();
@@ -19,6 +25,13 @@ QString cleanNative(const QString& path);
 
 // The absolute form of a path against the current folder, '.' and '..' folded, native.
 QString absoluteNative(const QString& path);
+// The same for a native path used as given ('\' part of a name), such as a firmware folder.
+QString absolutePath(const QString& nativePath);
+
+// A removal-list row in native form: the firmware folder as given (letter case as the row has
+// it), and after it a firmware-relative part that may still be written with '\' (a row of an
+// opened list file). Any other row is taken as it stands: '\' is a character of a Linux name.
+QString nativeRow(const QString& firmwareFolder, const QString& row);
 
 // "folder/name" without a doubled separator; an empty folder or "." gives the name alone.
 QString joinPath(const QString& folder, const QString& name);

@@ -97,6 +97,13 @@ void TestActionLog::rotationKeepsOneOldFile() {
     QCOMPARE(testkit::readFile(log), QByteArray("fourth\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList{QStringLiteral("romsweep.log"), QStringLiteral("romsweep.log.1")}));
+
+    // One record larger than the limit: the old log is kept as .1 and the record is written
+    // whole into the fresh log, which is not rotated again.
+    const QByteArray large = QByteArray(40, 'L') + '\n';
+    QVERIFY(!commands::appendToLog(log, large, 16));
+    QCOMPARE(testkit::readFile(log + QStringLiteral(".1")), QByteArray("fourth\n"));
+    QCOMPARE(testkit::readFile(log), large);
 }
 
 void TestActionLog::unwritableLogIsReported_data() {

@@ -3,6 +3,8 @@
 #include "app/LineListModel.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
+#include "commands/Firmware.h"
+#include "commands/FirmwareLock.h"
 #include "platform/Paths.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestKit.h"
@@ -17,6 +19,9 @@
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Kind = testkit::ScriptedDialogs::Kind;
 
@@ -54,6 +59,9 @@ class TestAppOps : public QObject {
     void deleteFixedFolders_data();
     void deleteFixedFolders();
     void deleteOutsideEntriesPassedOverAndReported();
+    void busyFirmwareIsRefused_data();
+    void busyFirmwareIsRefused();
+    void firmwareNameThatCannotBeKeptIsRefused();
     void deleteAsksAboutFilesOthersNeed_data();
     void deleteAsksAboutFilesOthersNeed();
     void listMarksFilesOthersNeed();
@@ -85,6 +93,8 @@ class TestAppOps : public QObject {
 };
 
 void TestAppOps::initTestCase() {
+    // The firmware locks of this test's own.
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_exeFolder.filePath(QStringLiteral("run"))));
     platform::setDialogs(&m_dialogs);
     testkit::installGuardTables(m_exeFolder.path());
     platform::setExecutableFolderForTesting(m_exeFolder.path());
@@ -222,6 +232,64 @@ void TestAppOps::deleteOutsideEntriesPassedOverAndReported() {
     QVERIFY(errors.at(0).contains(fw()));
     QVERIFY(exists(m_scratch->file(QStringLiteral("outside/victim.dll"))));
     QVERIFY(!exists(fw() + QStringLiteral("/sys/bin/inside.dll")));
+}
+
+void TestAppOps::busyFirmwareIsRefused_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Delete") << "Delete";
+    QTest::newRow("Backup") << "Backup";
+    QTest::newRow("Return") << "Return";
+}
+
+void TestAppOps::busyFirmwareIsRefused() {
+    QFETCH(QString, command);
+    testkit::writeFile(m_scratch->path(), QStringLiteral("SISDel/filebrowser.txt"), "\\sys\\bin\\a.dll\r\n");
+    testkit::writeFile(fw(), QStringLiteral("sys/bin/a.dll"), "kept");
+    testkit::writeFile(m_scratch->path(), QStringLiteral("back/filebrowser.rsis"), "an archive");
+    tick({2});
+    m_form1->ListBox1Lines->appendLines({fw() + QStringLiteral("/sys/bin/a.dll")});
+    m_form1->Edit1->setText(fw());
+    // Another program works on the same folder, named another way.
+    commands::Locations other = m_form1->locations();
+    other.firmware = fw() + QStringLiteral("/sys/..");
+    const commands::FirmwareLock held = commands::FirmwareLock::take(other, QStringLiteral("Return"));
+    QVERIFY2(held.held(), qPrintable(held.reason()));
+
+    (command == QLatin1String("Delete") ? static_cast<QAbstractButton*>(m_form1->SpeedButton4)
+     : command == QLatin1String("Backup") ? static_cast<QAbstractButton*>(m_form1->Button4)
+                                          : static_cast<QAbstractButton*>(m_form1->Button1))
+        ->click();
+    const QString expected = fw() + QStringLiteral(" is busy: Return (test_app_ops, pid %1) is running on it")
+                                        .arg(QCoreApplication::applicationPid());
+    QCOMPARE(m_dialogs.texts(Kind::Error), QStringList{expected});
+    QCOMPARE(m_dialogs.texts(Kind::Information), QStringList());
+    QCOMPARE(testkit::filesBelow(fw()), QStringList{QStringLiteral("sys/bin/a.dll")});
+    QCOMPARE(testkit::readFile(fw() + QStringLiteral("/sys/bin/a.dll")), QByteArray("kept"));
+    QCOMPARE(testkit::readFile(m_scratch->file(QStringLiteral("back/filebrowser.rsis"))), QByteArray("an archive"));
+    // Every control is usable again for when the other command has ended.
+    QVERIFY(m_form1->SpeedButton4->isEnabled() && m_form1->Button4->isEnabled() && m_form1->Button1->isEnabled());
+}
+
+// A folder whose name is not valid UTF-8 reaches the window as U+FFFD, the same text as
+// another folder's name: neither is touched.
+void TestAppOps::firmwareNameThatCannotBeKeptIsRefused() {
+    const QByteArray root = QFile::encodeName(m_scratch->path());
+    for (const QByteArray& name : {QByteArray("/n\xe9"), QByteArray("/n\xef\xbf\xbd")}) {
+        QCOMPARE(::mkdir(QByteArray(root + name).constData(), 0755), 0);
+        QCOMPARE(::mkdir(QByteArray(root + name + "/sys").constData(), 0755), 0);
+        const int file = ::open(QByteArray(root + name + "/sys/a.dll").constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(file >= 0);
+        ::close(file);
+    }
+    struct stat info;
+    QCOMPARE(::stat(QByteArray(root + "/n\xe9/sys").constData(), &info), 0);
+    const QString shown = m_scratch->path() + QStringLiteral("/n\uFFFD");
+    m_form1->ListBox1Lines->appendLines({shown + QStringLiteral("/sys/a.dll")});
+    m_form1->Edit1->setText(shown);
+    clickDelete();
+    QCOMPARE(m_dialogs.texts(Kind::Error), QStringList{commands::notExactMessage(shown)});
+    QCOMPARE(::stat(QByteArray(root + "/n\xef\xbf\xbd/sys/a.dll").constData(), &info), 0);
+    QCOMPARE(::stat(QByteArray(root + "/n\xe9/sys/a.dll").constData(), &info), 0);
 }
 
 void TestAppOps::deleteAsksAboutFilesOthersNeed_data() {

@@ -7,6 +7,7 @@
 #include "commands/AppRegistration.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
+#include "commands/FirmwareLock.h"
 #include "platform/Strings.h"
 #include "platform/TextFile.h"
 #include "support/AppForms.h"
@@ -30,6 +31,12 @@
 #include <csignal>
 #include <memory>
 #include <sys/file.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -60,6 +67,20 @@ QMap<QString, QByteArray> snapshot(const QString& folder) {
     return entries;
 }
 
+int filesFound = 0;
+int countFile(const char*, const struct stat*, int kind, struct FTW*) {
+    filesFound += kind == FTW_F;
+    return 0;
+}
+
+// The regular files below a folder named by its bytes.
+int filesBelowBytes(const QByteArray& folder) {
+    filesFound = 0;
+    if (::nftw(folder.constData(), countFile, 16, FTW_PHYS) != 0)
+        return -1;
+    return filesFound;
+}
+
 } // namespace
 
 class TestCli : public QObject {
@@ -87,6 +108,10 @@ class TestCli : public QObject {
     void itemsFromTakesTheScansOutput();
     void signalStopsTheCommandWithARecord_data();
     void signalStopsTheCommandWithARecord();
+    void busyFirmwareIsRefusedOrWaitedFor_data();
+    void busyFirmwareIsRefusedOrWaitedFor();
+    void backslashIsPartOfTheFirmwareName();
+    void firmwareNameThatIsNotUtf8IsRefused();
 
   private:
     // Removes the firmware files of a few list lines and registers an application no list
@@ -99,6 +124,11 @@ class TestCli : public QObject {
     Result cli(const QStringList& arguments);
     // The program's lang/ as a folder of its own holding the given files (name, UTF-16 text).
     void installLanguageFiles(const QMap<QString, QString>& files);
+    // The environment every run of romsweep-cli gets.
+    QProcessEnvironment cliEnvironment() const;
+    // romsweep-cli with arguments given as bytes, which a QString could not carry.
+    Result cliWithBytes(const QList<QByteArray>& arguments);
+    QString copyOfFirmware(const QByteArray& name, const QString& master = QStringLiteral("three"));
     void makeFirmware(const QString& folder, const QStringList& options);
 
     QTemporaryDir m_master; // firmware written once, copied for each test
@@ -154,17 +184,77 @@ void TestCli::cleanup() {
     m_exe.reset();
 }
 
-Result TestCli::cli(const QStringList& arguments) {
-    QProcess process;
+QProcessEnvironment TestCli::cliEnvironment() const {
     // No display, and a platform that does not exist: a program that needed one would fail.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    process.setProcessEnvironment(environment);
+    // The firmware locks of this test's own.
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_cwd->file(QStringLiteral("run")));
+    return environment;
+}
+
+Result TestCli::cli(const QStringList& arguments) {
+    QProcess process;
+    process.setProcessEnvironment(cliEnvironment());
     process.setWorkingDirectory(m_cwd->path());
     return testkit::runProcess(process, m_exe->filePath(QStringLiteral("romsweep-cli")), arguments);
+}
+
+Result TestCli::cliWithBytes(const QList<QByteArray>& arguments) {
+    const QByteArray program = QFile::encodeName(m_exe->filePath(QStringLiteral("romsweep-cli")));
+    std::vector<QByteArray> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<QByteArray> variables;
+    for (const QString& variable : cliEnvironment().toStringList())
+        variables.push_back(variable.toLocal8Bit());
+    std::vector<char*> envp;
+    for (QByteArray& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    const QByteArray out = QFile::encodeName(m_cwd->file(QStringLiteral("out.txt")));
+    const QByteArray err = QFile::encodeName(m_cwd->file(QStringLiteral("err.txt")));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    Result result;
+    // The current folder is the scratch folder, as for cli().
+    const int started = ::posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0)
+        return result;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return result;
+    result.exitCode = WEXITSTATUS(status);
+    result.out = QString::fromLocal8Bit(testkit::readFile(QFile::decodeName(out)));
+    result.err = QString::fromLocal8Bit(testkit::readFile(QFile::decodeName(err)));
+    QFile::remove(QFile::decodeName(out));
+    QFile::remove(QFile::decodeName(err));
+    return result;
+}
+
+// A copy of the three-item firmware under a name given as bytes, in the scratch folder.
+QString TestCli::copyOfFirmware(const QByteArray& name, const QString& master) {
+    const QString plain = m_cwd->file(QStringLiteral("copy-in-progress"));
+    QProcess copy;
+    copy.start(QStringLiteral("cp"), {QStringLiteral("-a"), m_master.filePath(master), plain});
+    if (!copy.waitForFinished() || copy.exitCode() != 0)
+        return {};
+    const QByteArray target = QFile::encodeName(m_cwd->path()) + '/' + name;
+    QByteArray parent = target.left(target.lastIndexOf('/'));
+    ::mkdir(parent.constData(), 0755);
+    if (::rename(QFile::encodeName(plain).constData(), target.constData()) != 0)
+        return {};
+    return QFile::decodeName(target);
 }
 
 void TestCli::itemsAndScan() {
@@ -803,6 +893,123 @@ void TestCli::itemsFromTakesTheScansOutput() {
     for (const QString& line : both.lines())
         measured.append(line.section(QLatin1Char('\t'), 0, 0));
     QCOMPARE(measured.mid(0, measured.size() - 2), (QStringList{"filebrowser", "zip_manager", "Calc", "Light"}));
+void TestCli::busyFirmwareIsRefusedOrWaitedFor_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("heldThroughLink"); // the holder names the firmware through a link
+    QTest::addColumn<QString>("wait");         // --wait; empty: not given
+    QTest::addColumn<bool>("releaseWhileWaiting");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("delete refused") << "delete" << false << "" << false << 1;
+    QTest::newRow("backup refused, held through a link") << "backup" << true << "" << false << 1;
+    QTest::newRow("restore refused") << "restore" << false << "" << false << 1;
+    QTest::newRow("delete waits in vain") << "delete" << false << "0.5" << false << 1;
+    QTest::newRow("delete waits for the holder") << "delete" << false << "60" << true << 0;
+}
+
+void TestCli::busyFirmwareIsRefusedOrWaitedFor() {
+    QFETCH(QString, command);
+    QFETCH(bool, heldThroughLink);
+    QFETCH(QString, wait);
+    QFETCH(bool, releaseWhileWaiting);
+    QFETCH(int, exitCode);
+    if (command == QLatin1String("restore"))
+        QCOMPARE(cli({QStringLiteral("backup"), m_firmware, QStringLiteral("zip_manager")}).exitCode, 0);
+    commands::Locations holding;
+    holding.firmware = m_firmware;
+    if (heldThroughLink) {
+        holding.firmware = m_cwd->file(QStringLiteral("link to firmware"));
+        QVERIFY(QFile::link(m_firmware, holding.firmware));
+    }
+    holding.locks = m_cwd->file(QStringLiteral("run/romsweep"));
+    auto lock = std::make_unique<commands::FirmwareLock>(commands::FirmwareLock::take(holding, QStringLiteral("Backup")));
+    QVERIFY2(lock->held(), qPrintable(lock->reason()));
+    const auto before = snapshot(m_firmware);
+
+    QStringList arguments{command, m_firmware, QStringLiteral("zip_manager")};
+    if (!wait.isEmpty())
+        arguments << QStringLiteral("--wait") << wait;
+    QProcess process;
+    process.setProcessEnvironment(cliEnvironment());
+    process.setWorkingDirectory(m_cwd->path());
+    process.start(m_exe->filePath(QStringLiteral("romsweep-cli")), arguments);
+    QVERIFY(process.waitForStarted());
+    if (releaseWhileWaiting) {
+        QVERIFY(!process.waitForFinished(1500)); // still waiting for the firmware
+        lock.reset();
+    }
+    QVERIFY(process.waitForFinished(120000));
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), exitCode);
+    if (exitCode != 0) {
+        // Named: the firmware, and who works on it.
+        const QString holder =
+            QStringLiteral("Backup (test_cli, pid %1)").arg(QCoreApplication::applicationPid());
+        QVERIFY2(err.contains(m_firmware + QStringLiteral(": busy: ") + holder + QStringLiteral(" is running on it")),
+                 qPrintable(err));
+        QCOMPARE(snapshot(m_firmware), before);
+    } else {
+        QVERIFY2(snapshot(m_firmware).size() < before.size(), qPrintable(err));
+    }
+    // Once every command has ended, the lock is free again.
+    lock.reset();
+    QVERIFY(commands::FirmwareLock::take(holding, QStringLiteral("Delete")).held());
+}
+
+// A backslash is a character of a Linux name: the firmware "bs\x" is not the folder x in "bs".
+void TestCli::backslashIsPartOfTheFirmwareName() {
+    // Every item, so Help's fixed folders are there to be removed too.
+    const QString backslashed = copyOfFirmware("bs\\x", QStringLiteral("all"));
+    const QString nested = copyOfFirmware("bs/x", QStringLiteral("all"));
+    QVERIFY(!backslashed.isEmpty() && !nested.isEmpty());
+    const auto nestedBefore = snapshot(nested);
+    const auto backslashedBefore = snapshot(backslashed);
+
+    const Result list = cli({QStringLiteral("list"), QStringLiteral("bs\\x"), QStringLiteral("zip_manager"), QStringLiteral("help")});
+    QCOMPARE(list.exitCode, 0);
+    QVERIFY(!list.lines().isEmpty());
+    for (const QString& line : list.lines())
+        QVERIFY2(line.startsWith(backslashed + QLatin1Char('/')), qPrintable(line));
+
+    QCOMPARE(cli({QStringLiteral("backup"), QStringLiteral("bs\\x"), QStringLiteral("zip_manager"), QStringLiteral("help")}).exitCode, 0);
+    const Result deleted = cli({QStringLiteral("delete"), QStringLiteral("bs\\x"), QStringLiteral("zip_manager"), QStringLiteral("help")});
+    QVERIFY2(deleted.exitCode == 0, qPrintable(deleted.err));
+    QVERIFY(snapshot(backslashed).size() < backslashedBefore.size());
+    QCOMPARE(snapshot(nested), nestedBefore);
+    const Result restored =
+        cli({QStringLiteral("restore"), backslashed, QStringLiteral("zip_manager"), QStringLiteral("help")});
+    QVERIFY2(restored.exitCode == 0, qPrintable(restored.err));
+    QCOMPARE(snapshot(backslashed), backslashedBefore);
+    QCOMPARE(snapshot(nested), nestedBefore);
+}
+
+// A name that is not valid UTF-8 reads as U+FFFD and could be mapped to another folder.
+void TestCli::firmwareNameThatIsNotUtf8IsRefused() {
+    QVERIFY(!copyOfFirmware("n\xe9").isEmpty());
+    QVERIFY(!copyOfFirmware("n\xef\xbf\xbd").isEmpty());
+    const QByteArray latin1 = QFile::encodeName(m_cwd->path()) + "/n\xe9";
+    const QByteArray replacement = QFile::encodeName(m_cwd->path()) + "/n\xef\xbf\xbd";
+    const int latin1Files = filesBelowBytes(latin1), replacementFiles = filesBelowBytes(replacement);
+    QVERIFY(latin1Files > 0);
+    QCOMPARE(replacementFiles, latin1Files);
+    for (const QByteArray& command : {QByteArray("delete"), QByteArray("backup"), QByteArray("restore")}) {
+        const Result result = cliWithBytes({command, latin1, "zip_manager"});
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains(QStringLiteral("not valid UTF-8")), qPrintable(result.err));
+        QCOMPARE(filesBelowBytes(latin1), latin1Files);
+        QCOMPARE(filesBelowBytes(replacement), replacementFiles);
+    }
+    // The folder whose name really is U+FFFD reads the same as the other: refused as well.
+    const Result ambiguous = cliWithBytes({"delete", replacement, "zip_manager"});
+    QCOMPARE(ambiguous.exitCode, 2);
+    QVERIFY2(ambiguous.err.contains(QStringLiteral("cannot be named exactly")), qPrintable(ambiguous.err));
+    QCOMPARE(filesBelowBytes(replacement), replacementFiles);
+    // Once the other is renamed, the name means one folder and is used.
+    const QByteArray renamed = QFile::encodeName(m_cwd->path()) + "/n-latin1";
+    QCOMPARE(::rename(latin1.constData(), renamed.constData()), 0);
+    const Result deleted = cliWithBytes({"delete", replacement, "zip_manager"});
+    QVERIFY2(deleted.exitCode == 0, qPrintable(deleted.err));
+    QVERIFY(filesBelowBytes(replacement) < replacementFiles);
+    QCOMPARE(filesBelowBytes(renamed), latin1Files);
 }
 
 QTEST_MAIN(TestCli)

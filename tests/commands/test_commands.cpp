@@ -5,6 +5,7 @@
 #include "commands/Backup.h"
 #include "commands/Collect.h"
 #include "commands/Delete.h"
+#include "commands/FirmwareLock.h"
 #include "commands/ItemNames.h"
 #include "commands/Restore.h"
 #include "commands/Scan.h"
@@ -72,6 +73,8 @@ class TestCommands : public QObject {
     void backupWritesOneArchivePerItemWhereLocationsSay();
     void backupReportsFilesItCouldNotStage_data();
     void backupReportsFilesItCouldNotStage();
+    void backupAndMeasureNeverFollowLinks();
+    void firmwareLockIsOneWriterWhateverTheSpelling();
     void startedBackupIsWatchedThroughItsHandle();
     void backupArchivesTheFirmwareNotALeftover();
     void stopEndsBackupAfterTheItemInHand();
@@ -479,13 +482,20 @@ void TestCommands::backupWritesOneArchivePerItemWhereLocationsSay() {
 }
 
 void TestCommands::backupReportsFilesItCouldNotStage_data() {
-    QTest::addColumn<bool>("diskFull");
-    QTest::newRow("staging folder blocked by a file") << false;
-    QTest::newRow("disk full") << true;
+    QTest::addColumn<qint64>("sizeLimit"); // bytes a file may grow to; 0: no limit, staging blocked
+    QTest::addColumn<QStringList>("expected");
+    const QString program = QStringLiteral("\\sys\\bin\\filebrowser.exe");
+    const QString icon = QStringLiteral("\\resource\\apps\\filebrowser.mif");
+    QTest::newRow("staging folder blocked by a file") << qint64(0) << QStringList{program, icon};
+    QTest::newRow("disk full") << qint64(1024) << QStringList{program};
+    // The staging folder exists, but no file fits in it.
+    QTest::newRow("every file over the size limit") << qint64(5) << QStringList{program, icon};
 }
 
 void TestCommands::backupReportsFilesItCouldNotStage() {
-    QFETCH(bool, diskFull);
+    QFETCH(qint64, sizeLimit);
+    QFETCH(QStringList, expected);
+    const bool diskFull = sizeLimit > 0;
     testkit::writeFile(m_where.firmware, QStringLiteral("sys/bin/filebrowser.exe"), QByteArray(4096, 'f'));
     testkit::writeFile(m_where.firmware, QStringLiteral("resource/apps/filebrowser.mif"),
                        QByteArray(10, 'm'));
@@ -496,7 +506,7 @@ void TestCommands::backupReportsFilesItCouldNotStage() {
         rlimit old{};
         QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
         rlimit small = old;
-        small.rlim_cur = 1024;
+        small.rlim_cur = rlim_t(sizeLimit);
         QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
         report = commands::runBackup(m_where, itemsOf({2}));
         QCOMPARE(::setrlimit(RLIMIT_FSIZE, &old), 0);
@@ -522,21 +532,87 @@ void TestCommands::backupReportsFilesItCouldNotStage() {
         QVERIFY2(!file.reason.isEmpty(), qPrintable(file.path));
         missed.append(file.path);
     }
-    const QStringList expected =
-        diskFull ? QStringList{"\\sys\\bin\\filebrowser.exe"}
-                 : QStringList{"\\sys\\bin\\filebrowser.exe", "\\resource\\apps\\filebrowser.mif"};
     QCOMPARE(missed, expected);
     QCOMPARE(item.staged, 2 - int(expected.size()));
     const QString text = commands::describeBackupFailures(report);
     QVERIFY2(text.contains(QStringLiteral("filebrowser: %1 file").arg(expected.size())), qPrintable(text));
     QVERIFY2(text.contains(item.missed.first().path + QStringLiteral(" (") + item.missed.first().reason),
              qPrintable(text));
-    if (!diskFull) {
+    if (item.staged == 0) {
         // Nothing could be staged although the files exist: the archiver's "nothing to add"
-        // is no success here.
+        // is no success here, and no "nothing to keep" either.
         QCOMPARE(item.outcome, commands::ArchiveOutcome::Failed);
         QVERIFY(text.contains(item.archive));
+        QVERIFY(!QFileInfo::exists(item.archive));
+    } else {
+        QCOMPARE(item.outcome, commands::ArchiveOutcome::Written);
     }
+}
+
+void TestCommands::backupAndMeasureNeverFollowLinks() {
+    const QString outside = m_scratch->file(QStringLiteral("outside"));
+    testkit::writeFile(outside, QStringLiteral("secret.exe"), "outside the firmware");
+    testkit::writeFile(outside, QStringLiteral("fb/data.bin"), "outside too");
+    testkit::writeFile(m_where.firmware, QStringLiteral("sys/bin/filebrowser.exe"), QByteArray(100, 'f'));
+    QVERIFY(QDir().mkpath(m_where.firmware + QStringLiteral("/resource/apps")));
+    // A listed name that is a link, and a listed file below a folder that is one.
+    QVERIFY(QFile::link(outside + QStringLiteral("/secret.exe"),
+                        m_where.firmware + QStringLiteral("/resource/apps/filebrowser.mif")));
+    QVERIFY(QFile::link(outside, m_where.firmware + QStringLiteral("/private")));
+    testkit::writeFile(m_where.lists, QStringLiteral("filebrowser.txt"),
+                       "\\sys\\bin\\filebrowser.exe\r\n\\resource\\apps\\filebrowser.mif\r\n"
+                       "\\private\\fb\\data.bin\r\n");
+
+    const commands::BackupReport report = commands::runBackup(m_where, itemsOf({2}));
+    QVERIFY(!report.ok());
+    const commands::BackupItemReport& item = report.items.value(0);
+    QCOMPARE(item.existing, 3);
+    QCOMPARE(item.staged, 1);
+    QStringList missed;
+    for (const ops::MissedFile& file : item.missed) {
+        QVERIFY2(file.reason.contains(QStringLiteral("symbolic link")), qPrintable(file.reason));
+        missed.append(file.path);
+    }
+    QCOMPARE(missed, (QStringList{"\\resource\\apps\\filebrowser.mif", "\\private\\fb\\data.bin"}));
+    QCOMPARE(item.outcome, commands::ArchiveOutcome::Written);
+    QCOMPARE(testkit::archiveNames(item.archive), QStringList{QStringLiteral("sys/bin/filebrowser.exe")});
+    QVERIFY(commands::describeBackupFailures(report).contains(QStringLiteral("filebrowser: 2 files")));
+
+    // The estimate counts exactly the files Backup keeps.
+    const commands::MeasureReport measured = commands::measureSelected(m_where, itemsOf({2}));
+    QCOMPARE(measured.items.value(0).files, item.staged);
+    QCOMPARE(measured.items.value(0).bytes, 100.0);
+}
+
+void TestCommands::firmwareLockIsOneWriterWhateverTheSpelling() {
+    using commands::FirmwareLock;
+    m_where.locks = m_scratch->file(QStringLiteral("locks"));
+    FirmwareLock first = FirmwareLock::take(m_where, QStringLiteral("Backup"));
+    QVERIFY2(first.held(), qPrintable(first.reason()));
+    const QString holder = QStringLiteral("Backup (test_commands, pid %1)").arg(QCoreApplication::applicationPid());
+    QVERIFY(QFile::link(m_where.firmware, m_scratch->file(QStringLiteral("fw-link"))));
+    for (const QString& spelling : QStringList{m_scratch->file(QStringLiteral("fw-link")), QStringLiteral("fw"),
+                                               m_where.firmware + QStringLiteral("/.")}) {
+        commands::Locations other = m_where;
+        other.firmware = spelling;
+        const FirmwareLock second = FirmwareLock::take(other, QStringLiteral("Delete"));
+        QCOMPARE(second.status(), FirmwareLock::Status::Busy);
+        QCOMPARE(second.holder(), holder);
+        QCOMPARE(second.message(spelling), spelling + QStringLiteral(" is busy: ") + holder +
+                                               QStringLiteral(" is running on it"));
+    }
+    // Another firmware is free meanwhile.
+    commands::Locations elsewhere = m_where;
+    elsewhere.firmware = m_scratch->file(QStringLiteral("other"));
+    QVERIFY(QDir().mkpath(elsewhere.firmware));
+    QVERIFY(FirmwareLock::take(elsewhere, QStringLiteral("Delete")).held());
+    // Released, it is free for the next command, and its file is gone.
+    first.release();
+    {
+        const FirmwareLock next = FirmwareLock::take(m_where, QStringLiteral("Return"));
+        QVERIFY(next.held());
+    }
+    QCOMPARE(QDir(m_where.locks).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void TestCommands::startedBackupIsWatchedThroughItsHandle() {

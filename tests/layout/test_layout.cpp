@@ -16,6 +16,12 @@ class TestLayout : public QObject {
   private slots:
     void choice_data();
     void choice();
+    void homeFolder_data();
+    void homeFolder();
+    void withoutHomeNothingIsPlacedUnderTheRoot_data();
+    void withoutHomeNothingIsPlacedUnderTheRoot();
+    void locksLieInTheRuntimeFolderElseTheCache_data();
+    void locksLieInTheRuntimeFolderElseTheCache();
     void installedTreeGetsPerUserFolders();
     void portableFolderCreatesNothing();
 };
@@ -89,6 +95,93 @@ void TestLayout::choice() {
     // The installed staging folder is made per run, never a fixed shared name.
     QCOMPARE(at.staging.isEmpty(), installed);
     QCOMPARE(choice.stagingParent.isEmpty(), !installed);
+}
+
+void TestLayout::homeFolder_data() {
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("home");
+    QTest::newRow("HOME absolute") << "/home/u/" << "/home/db" << "/home/u";
+    QTest::newRow("HOME unset") << "" << "/home/db" << "/home/db";
+    QTest::newRow("HOME relative") << "home/u" << "/home/db" << "/home/db";
+    QTest::newRow("HOME a tilde") << "~" << "/home/db" << "/home/db";
+    QTest::newRow("neither usable") << "." << "relative" << "";
+    QTest::newRow("nothing at all") << "" << "" << "";
+}
+
+void TestLayout::homeFolder() {
+    QFETCH(QString, variable);
+    QFETCH(QString, database);
+    QFETCH(QString, home);
+    QCOMPARE(commands::homeFolder(variable, database), home);
+}
+
+namespace {
+commands::LayoutInputs installedInputs() {
+    commands::LayoutInputs inputs;
+    inputs.executableFolder = QStringLiteral("/usr/bin");
+    inputs.sharedDataHoldsLists = true;
+    inputs.currentFolder = QStringLiteral("/");
+    return inputs;
+}
+} // namespace
+
+void TestLayout::withoutHomeNothingIsPlacedUnderTheRoot_data() {
+    QTest::addColumn<QStringList>("xdg"); // XDG_CONFIG_HOME, XDG_DATA_HOME, XDG_CACHE_HOME
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("no XDG values") << QStringList{"", "", ""} << true;
+    QTest::newRow("relative XDG values") << QStringList{"c", "./d", "~/e"} << true;
+    QTest::newRow("one XDG value missing") << QStringList{"/x/c", "/x/d", ""} << true;
+    QTest::newRow("every XDG value absolute") << QStringList{"/x/c", "/x/d", "/x/e"} << false;
+}
+
+void TestLayout::withoutHomeNothingIsPlacedUnderTheRoot() {
+    QFETCH(QStringList, xdg);
+    QFETCH(bool, refused);
+    commands::LayoutInputs inputs = installedInputs();
+    inputs.home = QString(); // neither HOME nor the password database gave one
+    inputs.xdgConfigHome = xdg.at(0);
+    inputs.xdgDataHome = xdg.at(1);
+    inputs.xdgCacheHome = xdg.at(2);
+    const commands::LayoutChoice choice = commands::chooseLayout(inputs);
+    QCOMPARE(choice.layout, Layout::Installed);
+    QCOMPARE(!choice.problem.isEmpty(), refused);
+    const commands::Locations& at = choice.where;
+    for (const QString& path : {at.config, at.log, at.backups, choice.stagingParent, at.locks}) {
+        // Every per-user path is either unknown or below an absolute XDG folder.
+        QVERIFY2(path.isEmpty() || path.startsWith(QStringLiteral("/x/")), qPrintable(path));
+    }
+    if (!refused)
+        QCOMPARE(at.backups, QStringLiteral("/x/d/romsweep/back"));
+}
+
+void TestLayout::locksLieInTheRuntimeFolderElseTheCache_data() {
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("runtime");
+    QTest::addColumn<QString>("cache");
+    QTest::addColumn<QString>("locks");
+    QTest::newRow("runtime folder") << true << "/run/user/1000" << "" << "/run/user/1000/romsweep";
+    QTest::newRow("portable, runtime folder") << false << "/run/user/1000/" << "" << "/run/user/1000/romsweep";
+    QTest::newRow("no runtime folder") << true << "" << "" << "/home/u/.cache/romsweep/locks";
+    QTest::newRow("relative runtime folder ignored") << false << "run" << "/c" << "/c/romsweep/locks";
+}
+
+void TestLayout::locksLieInTheRuntimeFolderElseTheCache() {
+    QFETCH(bool, installed);
+    QFETCH(QString, runtime);
+    QFETCH(QString, cache);
+    QFETCH(QString, locks);
+    commands::LayoutInputs inputs = installedInputs();
+    if (!installed) {
+        inputs.executableFolderHoldsLists = true;
+        inputs.executableFolderWritable = true;
+    }
+    inputs.home = QStringLiteral("/home/u");
+    inputs.xdgRuntimeDir = runtime;
+    inputs.xdgCacheHome = cache;
+    const commands::LayoutChoice choice = commands::chooseLayout(inputs);
+    QCOMPARE(choice.layout == Layout::Installed, installed);
+    QCOMPARE(choice.where.locks, locks);
 }
 
 namespace {

@@ -370,9 +370,13 @@ void TestLists::openedListRow_data() {
     QTest::newRow("backslashes") << "/data/fw"
                                  << "\\data\\fw\\sys\\x.dll"
                                  << "/data/fw/sys/x.dll";
-    QTest::newRow("folder with backslashes") << "C:\\fw"
-                                             << "C:/fw/sys/bin/demo.exe"
-                                             << "C:/fw/sys/bin/demo.exe";
+    // A backslash in the folder is part of its name, not a separator.
+    QTest::newRow("folder with a backslash in its name") << "C:\\fw"
+                                                         << "C:\\fw\\sys\\bin\\demo.exe"
+                                                         << "C:\\fw/sys/bin/demo.exe";
+    QTest::newRow("other folder than the one with a backslash") << "C:\\fw"
+                                                                << "C:/fw/sys/bin/demo.exe"
+                                                                << "C:\\fw/C:/fw/sys/bin/demo.exe";
     QTest::newRow("folder with trailing separator") << "/data/fw/"
                                                     << "/data/fw//sys/x"
                                                     << "/data/fw//sys/x";

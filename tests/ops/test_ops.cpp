@@ -6,6 +6,7 @@
 #include "platform/FileDescriptor.h"
 #include "platform/FileSystem.h"
 #include "platform/StopRequest.h"
+#include "platform/Paths.h"
 #include "support/TestKit.h"
 
 #include <QDir>
@@ -118,7 +119,7 @@ void TestOps::removeFolderRemovesWholeTree() {
     testkit::writeFile(scratch.path(), QStringLiteral("keep/c.txt"));
 
     // '\' as the callers write it.
-    QVERIFY(ops::RemoveFolder(scratch.path() + QStringLiteral("\\tree")));
+    QVERIFY(ops::RemoveFolder(platform::firmwarePath(scratch.path(), u"\\tree")));
     QVERIFY(!exists(scratch.file(QStringLiteral("tree"))));
     QCOMPARE(testkit::filesBelow(scratch.path()), QStringList{QStringLiteral("keep/c.txt")});
 }
@@ -223,7 +224,7 @@ void TestOps::deleteAndEstimateTryEveryFolderSpelling() {
     testkit::writeFile(fw, QStringLiteral("private/other/Note.txt"), "12345");
     testkit::writeFile(fw, QStringLiteral("private/other/keep.txt"));
     const QStringList lines = {fw + QStringLiteral("/PRIVATE/data/mixed.txt"),
-                               fw + QStringLiteral("\\PRIVATE\\OTHER\\note.TXT")};
+                               fw + QStringLiteral("/PRIVATE/OTHER/note.TXT")};
     platform::PathResolver resolver;
     QCOMPARE(lists::FileSizeOf(lines[0], resolver) + lists::FileSizeOf(lines[1], resolver), qint64(8));
     const ops::DeleteReport report = ops::DeleteListed(lines, fw, Ticks({}));
@@ -540,7 +541,7 @@ void TestOps::fileSizeOf() {
     testkit::writeFile(scratch.path(), QStringLiteral("fw/Sys/Bin/App.dll"), QByteArray(12345, 'a'));
     testkit::writeFile(scratch.path(), QStringLiteral("fw/empty.txt"), QByteArray());
     symlink(scratch.file(QStringLiteral("fw/Sys/Bin/App.dll")), scratch.file(QStringLiteral("fw/link.dll")));
-    QCOMPARE(sizeOf(scratch.path() + QStringLiteral("\\fw\\sys\\bin\\app.dll")), qint64(12345));
+    QCOMPARE(sizeOf(platform::firmwarePath(scratch.path(), u"\\fw\\sys\\bin\\app.dll")), qint64(12345));
     QCOMPARE(sizeOf(QStringLiteral("fw/SYS/bin/APP.DLL")),
              qint64(12345)); // against the current folder
     QCOMPARE(sizeOf(scratch.file(QStringLiteral("fw/sys/bin"))), qint64(0));

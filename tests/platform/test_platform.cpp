@@ -52,6 +52,10 @@ class TestPlatform : public QObject {
     void cleanNativeAgreesWithCleanPath();
     void handlerExceptionShowsOneBoxAndReturns();
     void copiesWithoutReplacing();
+    void opensBelowAFolderWithoutFollowingLinks();
+    void linkOnTheWayIsSeenBelowTheRootOnly();
+    void listingIsKeptOnlyWellAfterTheLastChange_data();
+    void listingIsKeptOnlyWellAfterTheLastChange();
 };
 
 void TestPlatform::resolvesIgnoringLetterCase_data() {
@@ -92,7 +96,7 @@ void TestPlatform::resolvesIgnoringLetterCase() {
     QTemporaryDir fw;
     writeFile(fw.path(), onDisk);
     PathResolver resolver;
-    const QString actual = resolver.resolve(fw.path() + asked);
+    const QString actual = resolver.resolve(platform::firmwarePath(fw.path(), asked));
     QCOMPARE(actual, expected.isEmpty() ? QString() : fw.path() + QLatin1Char('/') + expected);
 }
 
@@ -100,11 +104,11 @@ void TestPlatform::fileTestsTellFilesFromFolders() {
     QTemporaryDir fw;
     writeFile(fw.path(), QStringLiteral("Resource/avkon.r01"));
     PathResolver resolver;
-    QVERIFY(resolver.isFile(fw.path() + QStringLiteral("\\resource\\AVKON.R01")));
-    QVERIFY(!resolver.isFile(fw.path() + QStringLiteral("\\resource")));
-    QVERIFY(resolver.isDirectory(fw.path() + QStringLiteral("\\RESOURCE")));
-    QVERIFY(!resolver.isDirectory(fw.path() + QStringLiteral("\\resource\\avkon.r01")));
-    QVERIFY(!resolver.isFile(fw.path() + QStringLiteral("\\resource\\avkon.r1")));
+    QVERIFY(resolver.isFile(platform::firmwarePath(fw.path(), u"\\resource\\AVKON.R01")));
+    QVERIFY(!resolver.isFile(platform::firmwarePath(fw.path(), u"\\resource")));
+    QVERIFY(resolver.isDirectory(platform::firmwarePath(fw.path(), u"\\RESOURCE")));
+    QVERIFY(!resolver.isDirectory(platform::firmwarePath(fw.path(), u"\\resource\\avkon.r01")));
+    QVERIFY(!resolver.isFile(platform::firmwarePath(fw.path(), u"\\resource\\avkon.r1")));
     QVERIFY(platform::existsAsFile(fw.path() + QStringLiteral("/Resource/avkon.r01")));
     QVERIFY(!platform::existsAsFile(fw.path() + QStringLiteral("/Resource")));
 }
@@ -114,14 +118,14 @@ void TestPlatform::resolverPrefersExactSpellingAndSeesNewFilesAfterClear() {
     writeFile(fw.path(), QStringLiteral("data/Note.txt"), "upper");
     writeFile(fw.path(), QStringLiteral("data/note.txt"), "lower");
     PathResolver resolver;
-    QCOMPARE(resolver.resolve(fw.path() + QStringLiteral("\\data\\note.txt")),
+    QCOMPARE(resolver.resolve(platform::firmwarePath(fw.path(), u"\\data\\note.txt")),
              fw.path() + QStringLiteral("/data/note.txt"));
-    QCOMPARE(resolver.resolve(fw.path() + QStringLiteral("\\data\\Note.txt")),
+    QCOMPARE(resolver.resolve(platform::firmwarePath(fw.path(), u"\\data\\Note.txt")),
              fw.path() + QStringLiteral("/data/Note.txt"));
-    QVERIFY(resolver.resolve(fw.path() + QStringLiteral("\\data\\LATE.txt")).isEmpty());
+    QVERIFY(resolver.resolve(platform::firmwarePath(fw.path(), u"\\data\\LATE.txt")).isEmpty());
     writeFile(fw.path(), QStringLiteral("data/late.txt"));
     resolver.clear();
-    QCOMPARE(resolver.resolve(fw.path() + QStringLiteral("\\data\\LATE.txt")),
+    QCOMPARE(resolver.resolve(platform::firmwarePath(fw.path(), u"\\data\\LATE.txt")),
              fw.path() + QStringLiteral("/data/late.txt"));
 }
 
@@ -167,10 +171,10 @@ void TestPlatform::statusTellsKindSizeAndRealSpelling() {
     // Asked twice: first through stats and a fresh listing, then from the listing already made.
     PathResolver resolver;
     for (int pass = 0; pass < 2; ++pass) {
-        const auto status = resolver.status(fw.path() + asked);
+        const auto status = resolver.status(platform::firmwarePath(fw.path(), asked));
         QCOMPARE(status.has_value(), !expected.isEmpty());
-        QCOMPARE(resolver.isFile(fw.path() + asked), isFile);
-        QCOMPARE(resolver.isDirectory(fw.path() + asked), isDirectory);
+        QCOMPARE(resolver.isFile(platform::firmwarePath(fw.path(), asked)), isFile);
+        QCOMPARE(resolver.isDirectory(platform::firmwarePath(fw.path(), asked)), isDirectory);
         if (!status)
             continue;
         QCOMPARE(status->path, fw.path() + QLatin1Char('/') + expected);
@@ -197,7 +201,7 @@ void TestPlatform::listedFolderAnswersItsNamesAsASnapshot() {
     QCOMPARE(resolver.resolve(data + QStringLiteral("Note.txt")), data + QStringLiteral("Note.txt"));
     QCOMPARE(resolver.resolve(data + QStringLiteral("note.txt")), data + QStringLiteral("note.txt"));
     QVERIFY(resolver.isDirectory(data + QStringLiteral("SUB")));
-    QVERIFY(resolver.isFile(data + QStringLiteral("Sub\\X.txt")));
+    QVERIFY(resolver.isFile(data + QStringLiteral("Sub/X.txt")));
 
     // Removed after the listing: status() finds nothing there, in any spelling.
     QVERIFY(QFile::remove(data + QStringLiteral("Gone.txt")));
@@ -286,9 +290,9 @@ void TestPlatform::resolvesRelativePathsAgainstCurrentFolder() {
     testkit::ScratchFolder scratch;
     writeFile(scratch.path(), QStringLiteral("SISDel/Themes/Dark.txt"));
     PathResolver resolver;
-    QCOMPARE(resolver.resolve(QStringLiteral("sisdel\\themes\\dark.TXT")),
+    QCOMPARE(resolver.resolve(QStringLiteral("sisdel/themes/dark.TXT")),
              QStringLiteral("SISDel/Themes/Dark.txt"));
-    QVERIFY(resolver.isFile(QStringLiteral("SISDel\\Themes\\Dark.txt")));
+    QVERIFY(resolver.isFile(QStringLiteral("SISDel/Themes/Dark.txt")));
 }
 
 void TestPlatform::resolverTriesEveryFolderSpelling() {
@@ -303,7 +307,7 @@ void TestPlatform::resolverTriesEveryFolderSpelling() {
     for (int pass = 0; pass < 2; ++pass) { // the second from the listings of the first
         QCOMPARE(resolver.resolve(root + QStringLiteral("PRIVATE/data/mixed.txt")),
                  root + QStringLiteral("Private/Data/Mixed.TXT"));
-        QCOMPARE(resolver.status(root + QStringLiteral("PRIVATE\\data\\MIXED.txt")).value().size, qint64(3));
+        QCOMPARE(resolver.status(root + QStringLiteral("PRIVATE/data/MIXED.txt")).value().size, qint64(3));
         QVERIFY(resolver.isFile(root + QStringLiteral("PRIVATE/OTHER/X.TXT")));
         QCOMPARE(resolver.resolve(root + QStringLiteral("PRIVATE/data/Y.txt")),
                  root + QStringLiteral("private/DATA/y.txt"));
@@ -599,6 +603,81 @@ void TestPlatform::copiesWithoutReplacing() {
                                          dir.path() + QStringLiteral("/y")));
     QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/x")) &&
             !QFile::exists(dir.path() + QStringLiteral("/y")));
+}
+
+void TestPlatform::opensBelowAFolderWithoutFollowingLinks() {
+    QTemporaryDir dir;
+    writeFile(dir.path(), QStringLiteral("fw/sys/bin/a.dll"), "inside");
+    writeFile(dir.path(), QStringLiteral("outside/secret.dll"), "outside");
+    writeFile(dir.path(), QStringLiteral("outside/bin/b.dll"), "outside too");
+    const QString fw = dir.path() + QStringLiteral("/fw");
+    QVERIFY(QFile::link(dir.path() + QStringLiteral("/outside/secret.dll"), fw + QStringLiteral("/sys/bin/link.dll")));
+    QVERIFY(QFile::link(dir.path() + QStringLiteral("/outside/bin"), fw + QStringLiteral("/sys/linked")));
+    // The root itself may be reached through a link.
+    QVERIFY(QFile::link(fw, dir.path() + QStringLiteral("/fw-link")));
+    platform::LinkFreeOpener opener(dir.path() + QStringLiteral("/fw-link"));
+    {
+        const platform::FileDescriptor file = opener.open(QStringLiteral("/sys/bin/a.dll"));
+        QVERIFY(file.isOpen());
+        QVERIFY(platform::copyFileNoReplace(file.get(), dir.path() + QStringLiteral("/copy.dll")));
+        QCOMPARE(testkit::readFile(dir.path() + QStringLiteral("/copy.dll")), QByteArray("inside"));
+    }
+    for (const QString& linked : {QStringLiteral("/sys/bin/link.dll"), QStringLiteral("sys/linked/b.dll")}) {
+        const platform::FileDescriptor file = opener.open(linked);
+        QVERIFY2(!file.isOpen(), qPrintable(linked));
+        QCOMPARE(errno, ELOOP);
+    }
+    // The path form refuses a link too, and copies nothing.
+    int error = 0;
+    QVERIFY(!platform::copyFileNoReplace(fw + QStringLiteral("/sys/bin/link.dll"), dir.path() + QStringLiteral("/l.dll"),
+                                         &error));
+    QCOMPARE(error, ELOOP);
+    QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/l.dll")));
+}
+
+void TestPlatform::linkOnTheWayIsSeenBelowTheRootOnly() {
+    QTemporaryDir dir;
+    writeFile(dir.path(), QStringLiteral("real/fw/sys/bin/a.dll"));
+    writeFile(dir.path(), QStringLiteral("outside/data/x.dat"));
+    QVERIFY(QFile::link(dir.path() + QStringLiteral("/real"), dir.path() + QStringLiteral("/via")));
+    const QString fw = dir.path() + QStringLiteral("/via/fw");
+    QVERIFY(QFile::link(dir.path() + QStringLiteral("/outside"), fw + QStringLiteral("/private")));
+    PathResolver resolver;
+    for (int pass = 0; pass < 2; ++pass) { // the second from what the first found
+        QVERIFY(!resolver.linkOnTheWay(fw, fw + QStringLiteral("/sys/bin/a.dll")));
+        QVERIFY(!resolver.linkOnTheWay(fw, fw + QStringLiteral("/top.dll")));
+        QVERIFY(resolver.linkOnTheWay(fw, fw + QStringLiteral("/private/data/x.dat")));
+        QVERIFY(resolver.linkOnTheWay(fw + QLatin1Char('/'), fw + QStringLiteral("/private/data/x.dat")));
+    }
+}
+
+// A listing kept across commands must not hide a change made right around the listing: the
+// system may stamp such a change with a time a tick behind, or in whole seconds.
+void TestPlatform::listingIsKeptOnlyWellAfterTheLastChange_data() {
+    QTest::addColumn<qint64>("modifiedBefore"); // nanoseconds before the listing began
+    QTest::addColumn<qint64>("changedBefore");
+    QTest::addColumn<bool>("wholeSeconds");
+    QTest::addColumn<bool>("kept");
+    constexpr qint64 ms = 1'000'000;
+    QTest::newRow("changed just before the listing") << 40 * ms << 40 * ms << false << false;
+    QTest::newRow("changed after the listing began") << -5 * ms << -5 * ms << false << false;
+    QTest::newRow("modified long ago, status changed just before") << 60'000 * ms << 30 * ms << false << false;
+    QTest::newRow("changed long before") << 10'000 * ms << 10'000 * ms << false << true;
+    QTest::newRow("whole seconds, one second before") << 1'000 * ms << 1'000 * ms << true << false;
+    QTest::newRow("whole seconds, long before") << 5'000 * ms << 5'000 * ms << true << true;
+}
+
+void TestPlatform::listingIsKeptOnlyWellAfterTheLastChange() {
+    QFETCH(qint64, modifiedBefore);
+    QFETCH(qint64, changedBefore);
+    QFETCH(bool, wholeSeconds);
+    QFETCH(bool, kept);
+    const timespec listedAt{1'700'000'000, wholeSeconds ? 0 : 500'000'000};
+    const auto before = [&](qint64 nanoseconds) {
+        const qint64 at = qint64(listedAt.tv_sec) * 1'000'000'000 + listedAt.tv_nsec - nanoseconds;
+        return timespec{time_t(at / 1'000'000'000), long(at % 1'000'000'000)};
+    };
+    QCOMPARE(platform::listingSettled(before(modifiedBefore), before(changedBefore), listedAt), kept);
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)
