@@ -9,7 +9,7 @@ namespace cli {
 
 namespace {
 
-constexpr std::array<std::pair<const char*, Command>, 8> kCommands{{
+constexpr std::array<std::pair<const char*, Command>, 9> kCommands{{
     {"items", Command::Items},
     {"scan", Command::Scan},
     {"list", Command::List},

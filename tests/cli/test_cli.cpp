@@ -5,9 +5,9 @@
 #include "app/Unit1.h"
 #include "catalogue/Catalogue.h"
 #include "commands/AppRegistration.h"
+#include "commands/FirmwareLock.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
-#include "commands/FirmwareLock.h"
 #include "platform/Strings.h"
 #include "platform/TextFile.h"
 #include "support/AppForms.h"
@@ -29,11 +29,11 @@
 #include <QtTest>
 
 #include <csignal>
-#include <memory>
-#include <sys/file.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <memory>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
@@ -122,13 +122,13 @@ class TestCli : public QObject {
     };
     Changes staleLinesAndAnExtraApplication();
     Result cli(const QStringList& arguments);
-    // The program's lang/ as a folder of its own holding the given files (name, UTF-16 text).
-    void installLanguageFiles(const QMap<QString, QString>& files);
     // The environment every run of romsweep-cli gets.
     QProcessEnvironment cliEnvironment() const;
     // romsweep-cli with arguments given as bytes, which a QString could not carry.
     Result cliWithBytes(const QList<QByteArray>& arguments);
     QString copyOfFirmware(const QByteArray& name, const QString& master = QStringLiteral("three"));
+    // The program's lang/ as a folder of its own holding the given files (name, UTF-16 text).
+    void installLanguageFiles(const QMap<QString, QString>& files);
     void makeFirmware(const QString& folder, const QStringList& options);
 
     QTemporaryDir m_master; // firmware written once, copied for each test
@@ -893,6 +893,8 @@ void TestCli::itemsFromTakesTheScansOutput() {
     for (const QString& line : both.lines())
         measured.append(line.section(QLatin1Char('\t'), 0, 0));
     QCOMPARE(measured.mid(0, measured.size() - 2), (QStringList{"filebrowser", "zip_manager", "Calc", "Light"}));
+}
+
 void TestCli::busyFirmwareIsRefusedOrWaitedFor_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<bool>("heldThroughLink"); // the holder names the firmware through a link
