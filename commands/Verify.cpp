@@ -445,8 +445,8 @@ VerifiedDeleteReport deleteVerified(const Locations& where, const catalogue::Sel
     for (const ops::FixedFolder& folder : ops::kFixedFolders) {
         if (!ops::removedWith(folder, selection))
             continue;
-        const QString path = resolver.resolve(
-            where.firmware + QString::fromLatin1(folder.relative.data(), qsizetype(folder.relative.size())));
+        const QString path = resolver.resolve(platform::firmwarePath(
+            where.firmware, QString::fromLatin1(folder.relative.data(), qsizetype(folder.relative.size()))));
         const auto status = path.isEmpty() ? std::nullopt : resolver.status(path);
         if (!status || status->isLink || !status->isDirectory || root.relative(path).isEmpty())
             continue;

@@ -741,7 +741,7 @@ TestCli::Changes TestCli::staleLinesAndAnExtraApplication() {
                                            : QStringList{QString()};
         for (const QString& code : codes) {
             const QString real =
-                resolver.resolve(m_firmware + line + (language ? QStringLiteral(".r") + code : QString()));
+                resolver.resolve(platform::firmwarePath(m_firmware, QString(line + (language ? QStringLiteral(".r") + code : QString()))));
             if (!QFile::remove(real))
                 qFatal("cannot remove %s for %s", qPrintable(real), qPrintable(line));
         }
