@@ -77,7 +77,7 @@ QString cleanNative(const QString& path) {
 }
 
 QString absoluteNative(const QString& path) {
-    return cleanNative(QDir::current().absoluteFilePath(toNative(path)));
+    return absolutePath(toNative(path));
 }
 
 QString absolutePath(const QString& nativePath) {
