@@ -479,9 +479,11 @@ void TestOps::runStagingIsOwnedByItsRun() {
         QVERIFY(folder.startsWith(parent + QStringLiteral("/run-")));
         QCOMPARE(testkit::fileMode(folder), 0700u);
         QCOMPARE(testkit::filesBelow(folder), QStringList{QStringLiteral(".lock")});
-        QCOMPARE(testkit::filesBelow(parent),
-                 (QStringList{".lock", "cli-4242/Calc/sys/bin/calc.exe", QDir(parent).relativeFilePath(folder) + "/.lock",
-                              "run-working/.lock", "run-working/Calc/sys/bin/calc.exe"}));
+        // The run's folder has a random name, so the expected list is sorted as filesBelow sorts.
+        QStringList expected{".lock", "cli-4242/Calc/sys/bin/calc.exe", QDir(parent).relativeFilePath(folder) + "/.lock",
+                             "run-working/.lock", "run-working/Calc/sys/bin/calc.exe"};
+        expected.sort();
+        QCOMPARE(testkit::filesBelow(parent), expected);
         // A second run beside it leaves the first alone.
         const ops::RunStaging second(parent);
         QVERIFY(second.folder() != folder);
