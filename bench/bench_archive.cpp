@@ -29,6 +29,7 @@
 #include "platform/Paths.h"
 #include "support/AppForms.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestKit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -286,8 +287,10 @@ int main(int argc, char* argv[]) {
             fail(QStringLiteral("Backup wrote %1 archives for %2 staged items")
                      .arg(archives.size())
                      .arg(items.size()));
-        if (treeOf(realExe + QStringLiteral("/temp")).files != 0)
-            fail(QStringLiteral("the archivers left staged files behind"));
+        // The staging folder keeps one file of its own: the lock that runs take turns on.
+        const QStringList left = testkit::filesBelow(realExe + QStringLiteral("/temp"));
+        if (left != QStringList{QStringLiteral(".lock")})
+            fail(QStringLiteral("the archivers left staged files behind: ") + left.join(QLatin1Char(' ')));
     }
     QStringList archivePaths;
     for (const QString& name : std::as_const(archives))
@@ -349,7 +352,7 @@ int main(int argc, char* argv[]) {
                   stagedTree.bytes, "zip -r -m");
         benchkit::summaryRow(QStringLiteral("archiver add (46 at once)"), median(addTimes),
                              QStringLiteral("zip -r -m -6"), median(zipTimes), QStringLiteral("ms"),
-                             QStringLiteral("<= 0.9"));
+                             QStringLiteral("<= 0.85"));
     };
     if (addOnly) {
         out << "archives: zip's " << zipBytes << " bytes\n";
@@ -434,7 +437,7 @@ int main(int argc, char* argv[]) {
     // The window's limit is the baseline here: a ratio above 1 means it froze for longer.
     benchkit::summaryRow(
         QStringLiteral("Backup, longest freeze of the window (of %1 ms in all)").arg(backupMs, 0, 'f', 0),
-        backupFreezeMs, QStringLiteral("limit"), 100, QStringLiteral("ms"),
-        QStringLiteral("<= 1.0 (never frozen > 100 ms)"));
+        backupFreezeMs, QStringLiteral("limit"), 50, QStringLiteral("ms"),
+        QStringLiteral("<= 1.0 (never frozen > 50 ms)"));
     return 0;
 }
