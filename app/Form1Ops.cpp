@@ -105,7 +105,7 @@ void TForm1::SpeedButton4Click() {
     if (report.clean())
         closingBox(done, false, logFailure);
     else
-        closingBox(ops::describeFailures(report, done, Edit1->text()), true, logFailure);
+        closingBox(firmwaretree::describeFailures(report, done, Edit1->text()), true, logFailure);
 }
 
 void TForm1::closingBox(const QString& text, bool failed,

@@ -25,7 +25,7 @@
 #include "app/Unit1.h"
 #include "catalogue/Catalogue.h"
 #include "commands/Archiver.h"
-#include "ops/Restore.h"
+#include "firmwaretree/Restore.h"
 #include "platform/Paths.h"
 #include "support/AppForms.h"
 #include "support/ScriptedDialogs.h"
@@ -364,7 +364,7 @@ int main(int argc, char* argv[]) {
     // unzip, visiting the restore table in the same order. Once into a full copy, once into
     // one without the backed-up files.
     std::vector<Job> unzipJobs;
-    for (int box : ops::kRestoreOrder) {
+    for (int box : firmwaretree::kRestoreOrder) {
         const QString name = sv(catalogue::kCatalogue[*catalogue::indexOfBox(box)].archiveName);
         const QString archive = back + QLatin1Char('/') + name + QStringLiteral(".rsis");
         if (form.isTicked(box) && QFileInfo::exists(archive))

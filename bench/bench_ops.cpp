@@ -17,7 +17,7 @@
 #include "app/Unit1.h"
 #include "catalogue/Catalogue.h"
 #include "lists/Collect.h"
-#include "ops/RemoveFolder.h"
+#include "firmwaretree/RemoveFolder.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "support/AppForms.h"
@@ -162,7 +162,7 @@ int main(int argc, char* argv[]) {
         deletion.push_back(elapsedMs([&] { form.SpeedButton4Click(); }));
         clean =
             clean && dialogs.texts(testkit::ScriptedDialogs::Kind::Information) == QStringList{form.MsgDone};
-        ops::RemoveFolder(copy);
+        firmwaretree::RemoveFolder(copy);
 
         for (const bool durable : {false, true}) {
             const QString baselineCopy = benchkit::freshCopy(
@@ -176,7 +176,7 @@ int main(int argc, char* argv[]) {
                     appendSynced(record, logRecord);
             }));
             unlinked = gone;
-            ops::RemoveFolder(baselineCopy);
+            firmwaretree::RemoveFolder(baselineCopy);
         }
     }
     out << "Delete went through " << listed << " lines and the fixed folders ("

@@ -218,7 +218,7 @@ Outcome backup(const commands::Locations& where, const commands::ItemSet& items,
                                            .arg(platform::signalName(report.stoppedBy)));
             break;
         }
-        for (const ops::MissedFile& missed : item.missed)
+        for (const firmwaretree::MissedFile& missed : item.missed)
             outcome.fail(where.firmware + platform::toNative(missed.path), missed.reason);
         if (dryRun) {
             outcome.lines.append(QStringLiteral("%1\twould write %2 from %3 files")
@@ -238,7 +238,7 @@ Outcome backup(const commands::Locations& where, const commands::ItemSet& items,
             {QStringLiteral("outcome"), outcomeText},    {QStringLiteral("existing"), item.existing},
             {QStringLiteral("staged"), item.staged},     {QStringLiteral("message"), item.archiverMessage}};
         QJsonArray missed;
-        for (const ops::MissedFile& file : item.missed)
+        for (const firmwaretree::MissedFile& file : item.missed)
             missed.append(
                 QJsonObject{{QStringLiteral("path"), file.path}, {QStringLiteral("reason"), file.reason}});
         json.insert(QStringLiteral("missed"), missed);
@@ -256,7 +256,7 @@ Outcome deleteItems(const commands::Locations& where, const commands::ItemSet& i
                     bool deleteProtected, bool verified, Progress& progress) {
     Outcome outcome{QStringLiteral("delete")};
     auto record = startRecord(where, QStringLiteral("Delete"), items, dryRun);
-    const ops::DeleteMode mode = dryRun ? ops::DeleteMode::DryRun : ops::DeleteMode::Delete;
+    const firmwaretree::DeleteMode mode = dryRun ? firmwaretree::DeleteMode::DryRun : firmwaretree::DeleteMode::Delete;
     const auto shown = [&](int done, int total) { progress.show(done, total, QStringLiteral("delete")); };
     const commands::ProtectedChoice choice =
         deleteProtected ? commands::ProtectedChoice::Delete : commands::ProtectedChoice::Keep;

@@ -193,7 +193,7 @@ LogRecord logRecord(const Locations& where, const ItemSet& items, const BackupRe
                                                            .arg(platform::signalName(report.stoppedBy)))});
             break;
         }
-        for (const ops::MissedFile& missed : item.missed)
+        for (const firmwaretree::MissedFile& missed : item.missed)
             record.lines.append({QStringLiteral("failed"),
                                  failure(where.firmware + platform::toNative(missed.path), missed.reason)});
     }

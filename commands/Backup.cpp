@@ -3,7 +3,7 @@
 #include "catalogue/Catalogue.h"
 #include "commands/ArchiveEntries.h"
 #include "lists/Collect.h"
-#include "ops/Delete.h"
+#include "firmwaretree/Delete.h"
 #include "platform/FileSystem.h"
 #include "platform/StopRequest.h"
 #include "platform/Strings.h"
@@ -18,7 +18,7 @@ constexpr int kMissedShown = 5;
 
 // Whether the archive holds every file staged for it, each with the size it was staged with;
 // empty when it does, else what is wrong.
-QString checkArchived(const ArchiveListing& listing, const QList<ops::StagedFile>& staged) {
+QString checkArchived(const ArchiveListing& listing, const QList<firmwaretree::StagedFile>& staged) {
     if (!listing.ok)
         return QStringLiteral("The archive could not be checked: ") + listing.message;
     QHash<QString, qint64> sizes;
@@ -26,7 +26,7 @@ QString checkArchived(const ArchiveListing& listing, const QList<ops::StagedFile
         if (entry.type == 'f')
             sizes.insert(entry.name, entry.size);
     QStringList wrong;
-    for (const ops::StagedFile& file : staged) {
+    for (const firmwaretree::StagedFile& file : staged) {
         const auto size = sizes.constFind(file.name);
         if (size == sizes.cend())
             wrong.append(QStringLiteral("%1 is missing").arg(file.name));
@@ -92,7 +92,7 @@ BackupRun::~BackupRun() {
 }
 
 std::optional<platform::FileError> BackupRun::stageAll(const std::function<void(BackupItemReport)>& staged,
-                                                       ops::StageMode mode) const {
+                                                       firmwaretree::StageMode mode) const {
     const QString& firmware = m_where.firmware;
     QStringList batch;
     lists::Collector* walk = nullptr;
@@ -110,11 +110,11 @@ std::optional<platform::FileError> BackupRun::stageAll(const std::function<void(
             return;
         }
         const int box = catalogue::kCatalogue[item.item].checkBox;
-        for (const ops::FixedFolder& folder : ops::kFixedFolders)
-            if (ops::backedUpWith(folder, box, m_selection))
+        for (const firmwaretree::FixedFolder& folder : firmwaretree::kFixedFolders)
+            if (firmwaretree::backedUpWith(folder, box, m_selection))
                 batch.append(
-                    ops::filesBelowFolder(firmware, platform::toQString(folder.relative), walk->resolver()));
-        const ops::StagedBatch result = ops::stageBatch(
+                    firmwaretree::filesBelowFolder(firmware, platform::toQString(folder.relative), walk->resolver()));
+        const firmwaretree::StagedBatch result = firmwaretree::stageBatch(
             batch, firmware, m_where.staging + QLatin1Char('/') + archiveName, walk->resolver(), mode);
         batch.clear();
         item.existing = result.existing;
@@ -140,7 +140,7 @@ bool BackupRun::prepare() {
     m_report.firmware = checkFirmwareFolder(m_where.firmware);
     if (m_report.firmware != FirmwareCheck::Usable)
         return false;
-    m_staging = std::make_unique<ops::RunStaging>(m_where.staging);
+    m_staging = std::make_unique<firmwaretree::RunStaging>(m_where.staging);
     if (m_staging->failure()) {
         m_report.failure = m_staging->failure();
         return false;
@@ -182,7 +182,7 @@ void BackupRun::planHere() {
     m_report.firmware = checkFirmwareFolder(m_where.firmware);
     if (m_report.firmware == FirmwareCheck::Usable)
         m_report.failure = stageAll([this](BackupItemReport item) { m_report.items.append(std::move(item)); },
-                                    ops::StageMode::DryRun);
+                                    firmwaretree::StageMode::DryRun);
     finish();
 }
 

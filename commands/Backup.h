@@ -8,7 +8,7 @@
 #include "commands/Firmware.h"
 #include "commands/Locations.h"
 #include "commands/Selection.h"
-#include "ops/Backup.h"
+#include "firmwaretree/Backup.h"
 #include "platform/FileError.h"
 
 #include <QList>
@@ -33,11 +33,11 @@ struct BackupItemReport {
     QString archive;               // its path
     int existing = 0;              // files of the item the firmware holds
     int staged = 0;                // of those, the files staged for the archiver
-    QList<ops::MissedFile> missed; // the others, with the reason
+    QList<firmwaretree::MissedFile> missed; // the others, with the reason
     ArchiveOutcome outcome = ArchiveOutcome::Pending;
     QString archiverMessage;            // when Failed: every line the archiver wrote, one a line
     QStringList files;                  // a dry run: the firmware files that would be staged
-    QList<ops::StagedFile> stagedFiles; // what the archive must hold once written
+    QList<firmwaretree::StagedFile> stagedFiles; // what the archive must hold once written
 
     bool ok() const {
         return missed.isEmpty() && outcome != ArchiveOutcome::Failed && outcome != ArchiveOutcome::Stopped;
@@ -85,7 +85,7 @@ class BackupRun : public ArchiverCommandRun {
     // The walk: stages each ticked item and hands it to `staged`; a list that cannot be read
     // ends it. Reads only the members fixed at construction, so it may run on another thread.
     std::optional<platform::FileError> stageAll(const std::function<void(BackupItemReport)>& staged,
-                                                ops::StageMode mode = ops::StageMode::Copy) const;
+                                                firmwaretree::StageMode mode = firmwaretree::StageMode::Copy) const;
     // Checks the firmware and makes the run's staging folder; false when the run cannot go on.
     bool prepare();
     void itemStaged(BackupItemReport item);
@@ -96,7 +96,7 @@ class BackupRun : public ArchiverCommandRun {
     void beforeFinish() override;
 
     BackupReport m_report;
-    std::unique_ptr<ops::RunStaging> m_staging;
+    std::unique_ptr<firmwaretree::RunStaging> m_staging;
     std::thread m_worker;
     QThreadPool m_checks;      // lists written archives off the caller's thread
     bool m_checkAside = false; // start(): the caller's thread must stay free

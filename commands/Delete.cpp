@@ -8,8 +8,8 @@
 namespace commands {
 
 DeleteReport deleteGuarded(const Locations& where, const QStringList& lines, const catalogue::Selection& selection,
-                           const catalogue::Selection& folders, ops::DeleteMode mode,
-                           const ops::DeleteProgress& progress, ProtectedChoice choice) {
+                           const catalogue::Selection& folders, firmwaretree::DeleteMode mode,
+                           const firmwaretree::DeleteProgress& progress, ProtectedChoice choice) {
     DeleteReport report;
     const GuardReport guard = findProtected(where, lines, ItemSet::copyOf(selection));
     if (guard.failure) {
@@ -23,8 +23,8 @@ DeleteReport deleteGuarded(const Locations& where, const QStringList& lines, con
             kept.insert(file.path);
         toDelete.removeIf([&](const QString& line) { return kept.contains(line); });
     }
-    static_cast<ops::DeleteReport&>(report) =
-        ops::DeleteListed(toDelete, where.firmware, folders, mode, progress);
+    static_cast<firmwaretree::DeleteReport&>(report) =
+        firmwaretree::DeleteListed(toDelete, where.firmware, folders, mode, progress);
     if (report.stopped)
         report.stoppedBy = platform::stopSignal();
     if (choice == ProtectedChoice::Keep) {
@@ -44,12 +44,12 @@ DeleteReport deleteListed(const Locations& where, const QStringList& lines, cons
     report.firmware = checkFirmwareFolder(where.firmware);
     if (report.firmware != FirmwareCheck::Usable)
         return report;
-    report = deleteGuarded(where, lines, selection, selection, ops::DeleteMode::Delete, {}, choice);
+    report = deleteGuarded(where, lines, selection, selection, firmwaretree::DeleteMode::Delete, {}, choice);
     return report;
 }
 
 DeleteReport deleteSelected(const Locations& where, const catalogue::Selection& selection,
-                            ops::DeleteMode mode, const ops::DeleteProgress& progress, ProtectedChoice choice) {
+                            firmwaretree::DeleteMode mode, const firmwaretree::DeleteProgress& progress, ProtectedChoice choice) {
     DeleteReport report;
     report.firmware = checkFirmwareFolder(where.firmware);
     if (report.firmware != FirmwareCheck::Usable)

@@ -4,7 +4,7 @@
 #include "commands/Firmware.h"
 #include "commands/Guard.h"
 #include "commands/Locations.h"
-#include "ops/Delete.h"
+#include "firmwaretree/Delete.h"
 #include "platform/FileError.h"
 
 #include <optional>
@@ -14,7 +14,7 @@ namespace commands {
 // What Delete does with listed files that other programs need (see Guard.h).
 enum class ProtectedChoice { Keep, Delete };
 
-struct DeleteReport : ops::DeleteReport {
+struct DeleteReport : firmwaretree::DeleteReport {
     FirmwareCheck firmware = FirmwareCheck::Usable; // anything else: nothing was deleted
     // A list file or a table of the guard that could not be read; nothing was deleted.
     std::optional<platform::FileError> failure;
@@ -37,15 +37,15 @@ DeleteReport deleteListed(const Locations& where, const QStringList& lines, cons
 // then deleted, and the fixed folders of the items ticked in `folders` removed; the firmware
 // folder is not checked here.
 DeleteReport deleteGuarded(const Locations& where, const QStringList& lines, const catalogue::Selection& selection,
-                           const catalogue::Selection& folders, ops::DeleteMode mode,
-                           const ops::DeleteProgress& progress, ProtectedChoice choice);
+                           const catalogue::Selection& folders, firmwaretree::DeleteMode mode,
+                           const firmwaretree::DeleteProgress& progress, ProtectedChoice choice);
 
 // Delete of the items in `selection` without a removal list: the entries Add lists for them,
 // then as deleteListed. A list file that cannot be read stops it before anything is deleted. A
 // dry run reports what would be deleted and removed, and changes nothing.
 DeleteReport deleteSelected(const Locations& where, const catalogue::Selection& selection,
-                            ops::DeleteMode mode = ops::DeleteMode::Delete,
-                            const ops::DeleteProgress& progress = {},
+                            firmwaretree::DeleteMode mode = firmwaretree::DeleteMode::Delete,
+                            const firmwaretree::DeleteProgress& progress = {},
                             ProtectedChoice choice = ProtectedChoice::Keep);
 
 } // namespace commands

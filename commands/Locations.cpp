@@ -1,6 +1,6 @@
 #include "commands/Locations.h"
 
-#include "ops/RemoveFolder.h"
+#include "firmwaretree/RemoveFolder.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -66,7 +66,7 @@ class PrivateStaging {
   public:
     ~PrivateStaging() {
         for (const QString& folder : std::as_const(m_made))
-            ops::RemoveFolder(folder);
+            firmwaretree::RemoveFolder(folder);
     }
     QString in(const QString& parent) {
         if (m_made.contains(parent))

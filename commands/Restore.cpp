@@ -1,7 +1,7 @@
 #include "commands/Restore.h"
 
 #include "catalogue/Catalogue.h"
-#include "ops/Restore.h"
+#include "firmwaretree/Restore.h"
 #include "platform/FileSystem.h"
 #include "platform/StopRequest.h"
 #include "platform/Strings.h"
@@ -56,7 +56,7 @@ RestoreReport planRestore(const Locations& where, const catalogue::Selection& se
     report.firmware = checkFirmwareFolder(where.firmware);
     if (report.firmware != FirmwareCheck::Usable)
         return report;
-    for (int box : ops::kRestoreOrder) {
+    for (int box : firmwaretree::kRestoreOrder) {
         if (!selection.isTicked(box))
             continue;
         RestoreItemReport item;

@@ -6,7 +6,7 @@
 #include "commands/Collect.h"
 #include "commands/Restore.h"
 #include "commands/Selection.h"
-#include "ops/Delete.h"
+#include "firmwaretree/Delete.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
@@ -350,7 +350,7 @@ QString keptReason(const ItemVerification& item, const CheckedFile& file) {
 // Removes `folder` and every folder below it that holds nothing else; a dry run takes the
 // files of `going` as gone and removes nothing. Links are never followed. True when `folder`
 // itself is (or would be) removed.
-bool pruneEmptyFolders(const QString& folder, const QSet<QString>& going, ops::DeleteMode mode) {
+bool pruneEmptyFolders(const QString& folder, const QSet<QString>& going, firmwaretree::DeleteMode mode) {
     bool empty = true;
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
@@ -359,19 +359,19 @@ bool pruneEmptyFolders(const QString& folder, const QSet<QString>& going, ops::D
         if (entry.isDir() && !entry.isSymLink()) {
             if (!pruneEmptyFolders(path, going, mode))
                 empty = false;
-        } else if (!(mode == ops::DeleteMode::DryRun && going.contains(path))) {
+        } else if (!(mode == firmwaretree::DeleteMode::DryRun && going.contains(path))) {
             empty = false;
         }
     }
     if (!empty)
         return false;
-    return mode == ops::DeleteMode::DryRun || ::rmdir(QFile::encodeName(folder).constData()) == 0;
+    return mode == firmwaretree::DeleteMode::DryRun || ::rmdir(QFile::encodeName(folder).constData()) == 0;
 }
 
 } // namespace
 
 VerifiedDeleteReport deleteVerified(const Locations& where, const catalogue::Selection& selection,
-                                    ops::DeleteMode mode, const ops::DeleteProgress& progress,
+                                    firmwaretree::DeleteMode mode, const firmwaretree::DeleteProgress& progress,
                                     ProtectedChoice choice) {
     VerifiedDeleteReport report;
     const VerifyReport verified = verifySelected(where, selection);
@@ -438,12 +438,12 @@ VerifiedDeleteReport deleteVerified(const Locations& where, const catalogue::Sel
 
     // Then the fixed folders, where nothing but emptied folders is left in them.
     QSet<QString> going;
-    if (mode == ops::DeleteMode::DryRun)
+    if (mode == firmwaretree::DeleteMode::DryRun)
         for (const QString& line : std::as_const(report.deleted))
             going.insert(resolver.resolve(line));
     const FirmwareRoot root{resolver.resolve(where.firmware)};
-    for (const ops::FixedFolder& folder : ops::kFixedFolders) {
-        if (!ops::removedWith(folder, selection))
+    for (const firmwaretree::FixedFolder& folder : firmwaretree::kFixedFolders) {
+        if (!firmwaretree::removedWith(folder, selection))
             continue;
         const QString path = resolver.resolve(platform::firmwarePath(
             where.firmware, QString::fromLatin1(folder.relative.data(), qsizetype(folder.relative.size()))));

@@ -105,8 +105,8 @@ struct VerifiedDeleteReport : DeleteReport {
 // changes nothing.
 // Files other programs need are kept as Delete keeps them, unless `choice` says Delete.
 VerifiedDeleteReport deleteVerified(const Locations& where, const catalogue::Selection& selection,
-                                    ops::DeleteMode mode = ops::DeleteMode::Delete,
-                                    const ops::DeleteProgress& progress = {},
+                                    firmwaretree::DeleteMode mode = firmwaretree::DeleteMode::Delete,
+                                    const firmwaretree::DeleteProgress& progress = {},
                                     ProtectedChoice choice = ProtectedChoice::Keep);
 
 } // namespace commands

@@ -8,8 +8,8 @@
 #include "commands/ActionLog.h"
 #include "commands/Archiver.h"
 #include "commands/CommandRun.h"
-#include "ops/Backup.h"
-#include "ops/Restore.h"
+#include "firmwaretree/Backup.h"
+#include "firmwaretree/Restore.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
 #include "support/AppForms.h"
@@ -323,7 +323,7 @@ void TestAppBackup::helpIsRestoredToo() {
     forms.form1->waitForCommand();
     QCOMPARE(m_dialogs.texts(Kind::Error), QStringList());
     QCOMPARE(testkit::readFile(one), before);
-    QVERIFY(std::find(ops::kRestoreOrder.begin(), ops::kRestoreOrder.end(), 17) != ops::kRestoreOrder.end());
+    QVERIFY(std::find(firmwaretree::kRestoreOrder.begin(), firmwaretree::kRestoreOrder.end(), 17) != firmwaretree::kRestoreOrder.end());
 }
 
 void TestAppBackup::missingArchiverIsReported() {
@@ -381,7 +381,7 @@ void TestAppBackup::closeLeavesOtherRunsStaging() {
     makeFirmware({QStringLiteral("--items"), QStringLiteral("filebrowser")});
     // A command-line backup at work beside the window, in the same staging folder.
     const QString temp = m_exe->path() + QStringLiteral("/temp");
-    const ops::RunStaging other(temp);
+    const firmwaretree::RunStaging other(temp);
     QVERIFY(!other.failure());
     testkit::writeFile(other.folder(), QStringLiteral("Calc/sys/bin/calc.exe"), "being archived");
     {

@@ -7,7 +7,7 @@
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "catalogue/Catalogue.h"
-#include "ops/Backup.h"
+#include "firmwaretree/Backup.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
 #include "support/AppForms.h"
@@ -422,7 +422,7 @@ void TestAppShell::folderFromCommandLineSkipsTheDialog() {
 
 void TestAppShell::closeLeavesStagingOfOtherRuns() {
     // A backup of another process at work in the staging folder: closing is no reason to cut it.
-    const ops::RunStaging other(m_exeFolder.path() + QStringLiteral("/temp"));
+    const firmwaretree::RunStaging other(m_exeFolder.path() + QStringLiteral("/temp"));
     QVERIFY(!other.failure());
     testkit::writeFile(other.folder(), QStringLiteral("zip_manager/sys/bin/a.dll"), "staged");
     {

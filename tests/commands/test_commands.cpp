@@ -434,7 +434,7 @@ void TestCommands::unreadableGuardTableDeletesNothing() {
     QCOMPARE(testkit::filesBelow(fw),
              (QStringList{QStringLiteral("sys/bin/NewService.dll"), QStringLiteral("sys/bin/zip_manager.exe")}));
     // The command line's Delete stops the same way.
-    QVERIFY(commands::deleteSelected(m_where, itemsOf({1}), ops::DeleteMode::Delete).failure);
+    QVERIFY(commands::deleteSelected(m_where, itemsOf({1}), firmwaretree::DeleteMode::Delete).failure);
     QCOMPARE(testkit::filesBelow(fw).size(), 2);
 }
 
@@ -528,7 +528,7 @@ void TestCommands::backupReportsFilesItCouldNotStage() {
     const commands::BackupItemReport& item = report.items.first();
     QCOMPARE(item.existing, 2);
     QStringList missed;
-    for (const ops::MissedFile& file : item.missed) {
+    for (const firmwaretree::MissedFile& file : item.missed) {
         QVERIFY2(!file.reason.isEmpty(), qPrintable(file.path));
         missed.append(file.path);
     }
@@ -569,7 +569,7 @@ void TestCommands::backupAndMeasureNeverFollowLinks() {
     QCOMPARE(item.existing, 3);
     QCOMPARE(item.staged, 1);
     QStringList missed;
-    for (const ops::MissedFile& file : item.missed) {
+    for (const firmwaretree::MissedFile& file : item.missed) {
         QVERIFY2(file.reason.contains(QStringLiteral("symbolic link")), qPrintable(file.reason));
         missed.append(file.path);
     }
@@ -904,7 +904,7 @@ void TestCommands::dryRunsForetellTheRunAndTouchNothing() {
     for (const commands::RestoreItemReport& item : restore.items)
         QCOMPARE(item.outcome, commands::RestoreOutcome::Missing);
 
-    const commands::DeleteReport planned = commands::deleteSelected(m_where, items, ops::DeleteMode::DryRun);
+    const commands::DeleteReport planned = commands::deleteSelected(m_where, items, firmwaretree::DeleteMode::DryRun);
     QCOMPARE(everything(), before);
 
     // What the dry runs foretold is what the runs do.

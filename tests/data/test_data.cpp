@@ -3,7 +3,7 @@
 // demo-firmware generator that builds firmware from them.
 #include "catalogue/Catalogue.h"
 #include "lists/Collect.h"
-#include "ops/Delete.h"
+#include "firmwaretree/Delete.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "platform/Strings.h"
@@ -485,7 +485,7 @@ void TestData::deleteOfEveryItemLeavesSharedFiles() {
     lists::Collector collector(firmware, lists::listTargets(&rows));
     collector.CollectSelected(all, lists::cmList);
     QVERIFY(rows.size() > 500);
-    const ops::DeleteReport report = ops::DeleteListed(rows, firmware, all);
+    const firmwaretree::DeleteReport report = firmwaretree::DeleteListed(rows, firmware, all);
     QVERIFY2(report.clean(), qPrintable(report.notDeleted.join(QLatin1Char('\n'))));
     for (const QString& path : shared)
         QVERIFY2(platform::existsAsFile(path), qPrintable(QStringLiteral("deleted: ") + path));

@@ -230,7 +230,7 @@ void TestVerify::verifiedDeleteKeepsWhatNoArchiveHolds() {
     const auto before = snapshot(m_where.firmware);
     const commands::VerifiedDeleteReport report = commands::deleteVerified(
         m_where, itemsOf({kZipManagerBox, kFileBrowserBox, catalogue::kHelpBox}),
-        dryRun ? ops::DeleteMode::DryRun : ops::DeleteMode::Delete);
+        dryRun ? firmwaretree::DeleteMode::DryRun : firmwaretree::DeleteMode::Delete);
     QVERIFY(!report.failure);
     QStringList kept;
     for (const commands::KeptFile& file : report.kept) {

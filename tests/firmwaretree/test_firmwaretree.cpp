@@ -1,8 +1,8 @@
 // Delete, folder removal and the space estimate, on small trees in a scratch folder.
 #include "lists/Estimate.h"
-#include "ops/Backup.h"
-#include "ops/Delete.h"
-#include "ops/RemoveFolder.h"
+#include "firmwaretree/Backup.h"
+#include "firmwaretree/Delete.h"
+#include "firmwaretree/RemoveFolder.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileSystem.h"
 #include "platform/StopRequest.h"
@@ -75,7 +75,7 @@ using testkit::kFixedOnDisk;
 
 } // namespace
 
-class TestOps : public QObject {
+class TestFirmwareTree : public QObject {
     Q_OBJECT
   private slots:
     void removeFolderRemovesWholeTree();
@@ -107,7 +107,7 @@ class TestOps : public QObject {
     void fileSizeOfLargeSparseFile();
 };
 
-void TestOps::removeFolderRemovesWholeTree() {
+void TestFirmwareTree::removeFolderRemovesWholeTree() {
     testkit::ScratchFolder scratch;
     testkit::writeFile(scratch.path(), QStringLiteral("tree/a.txt"));
     testkit::writeFile(scratch.path(), QStringLiteral("tree/.hidden"));
@@ -119,12 +119,12 @@ void TestOps::removeFolderRemovesWholeTree() {
     testkit::writeFile(scratch.path(), QStringLiteral("keep/c.txt"));
 
     // '\' as the callers write it.
-    QVERIFY(ops::RemoveFolder(platform::firmwarePath(scratch.path(), u"\\tree")));
+    QVERIFY(firmwaretree::RemoveFolder(platform::firmwarePath(scratch.path(), u"\\tree")));
     QVERIFY(!exists(scratch.file(QStringLiteral("tree"))));
     QCOMPARE(testkit::filesBelow(scratch.path()), QStringList{QStringLiteral("keep/c.txt")});
 }
 
-void TestOps::removeFolderNeverFollowsLinks() {
+void TestFirmwareTree::removeFolderNeverFollowsLinks() {
     testkit::ScratchFolder scratch;
     testkit::writeFile(scratch.path(), QStringLiteral("outside/dir/precious.txt"));
     testkit::writeFile(scratch.path(), QStringLiteral("outside/file.txt"));
@@ -135,31 +135,31 @@ void TestOps::removeFolderNeverFollowsLinks() {
     const QStringList outside = {QStringLiteral("outside/dir/precious.txt"),
                                  QStringLiteral("outside/file.txt")};
 
-    QVERIFY(ops::RemoveFolder(scratch.file(QStringLiteral("tree"))));
+    QVERIFY(firmwaretree::RemoveFolder(scratch.file(QStringLiteral("tree"))));
     QVERIFY(!exists(scratch.file(QStringLiteral("tree"))));
     QCOMPARE(testkit::filesBelow(scratch.file(QStringLiteral("outside"))),
              (QStringList{QStringLiteral("dir/precious.txt"), QStringLiteral("file.txt")}));
 
     // A path that is itself a link, even written with a trailing separator, loses only the link.
-    QVERIFY(ops::RemoveFolder(scratch.file(QStringLiteral("whole_link/"))));
+    QVERIFY(firmwaretree::RemoveFolder(scratch.file(QStringLiteral("whole_link/"))));
     QVERIFY(!exists(scratch.file(QStringLiteral("whole_link"))));
     for (const QString& file : outside)
         QVERIFY2(exists(scratch.file(file)), qPrintable(file));
 }
 
-void TestOps::removeFolderOnMissingPath() {
+void TestFirmwareTree::removeFolderOnMissingPath() {
     testkit::ScratchFolder scratch;
-    QVERIFY(!ops::RemoveFolder(scratch.file(QStringLiteral("nothing"))));
-    QVERIFY(!ops::RemoveFolder(QString()));
+    QVERIFY(!firmwaretree::RemoveFolder(scratch.file(QStringLiteral("nothing"))));
+    QVERIFY(!firmwaretree::RemoveFolder(QString()));
 }
 
-void TestOps::deleteRemovesListedFilesIgnoringCase_data() {
+void TestFirmwareTree::deleteRemovesListedFilesIgnoringCase_data() {
     QTest::addColumn<QString>("firmware"); // the path field, relative to the scratch folder
     QTest::newRow("folder typed as on disk") << "fw";
     QTest::newRow("folder typed in other letter case") << "FW";
 }
 
-void TestOps::deleteRemovesListedFilesIgnoringCase() {
+void TestFirmwareTree::deleteRemovesListedFilesIgnoringCase() {
     QFETCH(QString, firmware);
     testkit::ScratchFolder scratch;
     const QString fw = scratch.file(QStringLiteral("fw"));
@@ -173,27 +173,27 @@ void TestOps::deleteRemovesListedFilesIgnoringCase() {
         fw + QStringLiteral("/sys/bin/missing.dll"),
         fw + QStringLiteral("/sys/bin/App.exe"), // already gone: silent
     };
-    const ops::DeleteReport report = ops::DeleteListed(lines, scratch.file(firmware), Ticks({}));
+    const firmwaretree::DeleteReport report = firmwaretree::DeleteListed(lines, scratch.file(firmware), Ticks({}));
     QVERIFY2(report.clean(), qPrintable(report.outside.join(QLatin1Char('\n'))));
     QVERIFY(report.removedFolders.isEmpty());
     QCOMPARE(testkit::filesBelow(fw), QStringList{QStringLiteral("sys/bin/other.dll")});
 }
 
-void TestOps::deleteCountsWhatCouldNotBeDeleted() {
+void TestFirmwareTree::deleteCountsWhatCouldNotBeDeleted() {
     testkit::ScratchFolder scratch;
     const QString fw = scratch.file(QStringLiteral("fw"));
     testkit::writeFile(fw, QStringLiteral("private/101f/data.dat"));
     testkit::writeFile(fw, QStringLiteral("sys/bin/a.dll"));
     const QString folderLine = fw + QStringLiteral("/Private/101F");
-    const ops::DeleteReport report =
-        ops::DeleteListed({folderLine, fw + QStringLiteral("/sys/bin/a.dll")}, fw, Ticks({}));
+    const firmwaretree::DeleteReport report =
+        firmwaretree::DeleteListed({folderLine, fw + QStringLiteral("/sys/bin/a.dll")}, fw, Ticks({}));
     QCOMPARE(report.notDeleted, QStringList{folderLine});
     QVERIFY(report.outside.isEmpty());
     // The folder and its contents stay; the walk went on past it.
     QCOMPARE(testkit::filesBelow(fw), QStringList{QStringLiteral("private/101f/data.dat")});
 }
 
-void TestOps::deleteSeesItsOwnRemovalsInListedFolders() {
+void TestFirmwareTree::deleteSeesItsOwnRemovalsInListedFolders() {
     testkit::ScratchFolder scratch;
     const QString fw = scratch.file(QStringLiteral("fw"));
     testkit::writeFile(fw, QStringLiteral("sys/bin/App.exe"));
@@ -209,14 +209,14 @@ void TestOps::deleteSeesItsOwnRemovalsInListedFolders() {
         bin + QStringLiteral("b.dll"),   // deleted just before: silent
         bin + QStringLiteral("PLUGINS"), // a folder found through the listing is no file
     };
-    const ops::DeleteReport report = ops::DeleteListed(lines, fw, Ticks({}));
+    const firmwaretree::DeleteReport report = firmwaretree::DeleteListed(lines, fw, Ticks({}));
     QCOMPARE(report.notDeleted, QStringList{bin + QStringLiteral("PLUGINS")});
     QVERIFY(report.outside.isEmpty());
     QCOMPARE(testkit::filesBelow(fw),
              (QStringList{QStringLiteral("sys/bin/Plugins/p.dll"), QStringLiteral("sys/bin/keep.dll")}));
 }
 
-void TestOps::deleteAndEstimateTryEveryFolderSpelling() {
+void TestFirmwareTree::deleteAndEstimateTryEveryFolderSpelling() {
     // PRIVATE matches two folders; whichever is listed first, one name lies in the other.
     testkit::ScratchFolder scratch;
     const QString fw = scratch.file(QStringLiteral("fw"));
@@ -227,12 +227,12 @@ void TestOps::deleteAndEstimateTryEveryFolderSpelling() {
                                fw + QStringLiteral("/PRIVATE/OTHER/note.TXT")};
     platform::PathResolver resolver;
     QCOMPARE(lists::FileSizeOf(lines[0], resolver) + lists::FileSizeOf(lines[1], resolver), qint64(8));
-    const ops::DeleteReport report = ops::DeleteListed(lines, fw, Ticks({}));
+    const firmwaretree::DeleteReport report = firmwaretree::DeleteListed(lines, fw, Ticks({}));
     QVERIFY(report.clean());
     QCOMPARE(testkit::filesBelow(fw), QStringList{QStringLiteral("private/other/keep.txt")});
 }
 
-void TestOps::deleteFixedFolders_data() {
+void TestFirmwareTree::deleteFixedFolders_data() {
     QTest::addColumn<QList<int>>("ticked");
     QTest::addColumn<QList<int>>("rows"); // removed, in this order, numbered from 1
     QTest::newRow("none") << QList<int>{} << QList<int>{};
@@ -243,7 +243,7 @@ void TestOps::deleteFixedFolders_data() {
     QTest::newRow("all three") << QList<int>{17, 8, 7} << QList<int>{1, 2, 3, 4, 5, 6, 7, 8};
 }
 
-void TestOps::deleteFixedFolders() {
+void TestFirmwareTree::deleteFixedFolders() {
     QFETCH(QList<int>, ticked);
     QFETCH(QList<int>, rows);
     testkit::ScratchFolder scratch;
@@ -253,7 +253,7 @@ void TestOps::deleteFixedFolders() {
     testkit::writeFile(fw, QStringLiteral("data/system/quickoffice/licenses/keep.lic"));
 
     // The list names none of these folders: the ticks alone decide.
-    const ops::DeleteReport report = ops::DeleteListed({fw + QStringLiteral("/sys/bin/missing.dll")}, fw,
+    const firmwaretree::DeleteReport report = firmwaretree::DeleteListed({fw + QStringLiteral("/sys/bin/missing.dll")}, fw,
                                                        Ticks({ticked.begin(), ticked.end()}));
     QVERIFY(report.clean());
     QStringList expectedCalls;
@@ -265,7 +265,7 @@ void TestOps::deleteFixedFolders() {
     QVERIFY(exists(fw + QStringLiteral("/data/system/quickoffice/licenses/keep.lic")));
 }
 
-void TestOps::deleteFixedFoldersSkipsListAndLinks() {
+void TestFirmwareTree::deleteFixedFoldersSkipsListAndLinks() {
     testkit::ScratchFolder scratch;
     const QString fw = scratch.file(QStringLiteral("fw"));
     testkit::writeFile(scratch.path(), QStringLiteral("elsewhere/200002c3/precious.txt"));
@@ -275,7 +275,7 @@ void TestOps::deleteFixedFoldersSkipsListAndLinks() {
     symlink(scratch.file(QStringLiteral("helpdocs")), fw + QStringLiteral("/resource/xhtml"));
     testkit::writeFile(fw, QStringLiteral("resource/applicationhelps/a.htm"));
 
-    const ops::DeleteReport report = ops::DeleteListed({fw + QStringLiteral("/x")}, fw, Ticks({8, 17}));
+    const firmwaretree::DeleteReport report = firmwaretree::DeleteListed({fw + QStringLiteral("/x")}, fw, Ticks({8, 17}));
     QCOMPARE(report.outside, QStringList{fw + QStringLiteral("/private/200002c3")});
     QVERIFY(exists(scratch.file(QStringLiteral("elsewhere/200002c3/precious.txt"))));
     // The link in the firmware goes; what it points at stays.
@@ -284,7 +284,7 @@ void TestOps::deleteFixedFoldersSkipsListAndLinks() {
     QVERIFY(!exists(fw + QStringLiteral("/resource/applicationhelps")));
 }
 
-void TestOps::deleteReportsFixedFolderThatStays() {
+void TestFirmwareTree::deleteReportsFixedFolderThatStays() {
     testkit::ScratchFolder scratch;
     const QString fw = scratch.file(QStringLiteral("fw"));
     const QString mountPoint = fw + QStringLiteral("/private/200002c3");
@@ -296,7 +296,7 @@ void TestOps::deleteReportsFixedFolderThatStays() {
         QSKIP("mounting a tmpfs is not permitted here");
     testkit::writeFile(mountPoint, QStringLiteral("sub/file.txt"));
 
-    const ops::DeleteReport report = ops::DeleteListed({}, fw, Ticks({8}));
+    const firmwaretree::DeleteReport report = firmwaretree::DeleteListed({}, fw, Ticks({8}));
     QCOMPARE(report.notDeleted, QStringList{mountPoint});
     QVERIFY(report.outside.isEmpty());
     QVERIFY(QFileInfo(mountPoint).isDir());
@@ -304,7 +304,7 @@ void TestOps::deleteReportsFixedFolderThatStays() {
     QVERIFY(!exists(fw + QStringLiteral("/data/system/quickoffice/licenses/Quickoffice62Pro")));
 }
 
-void TestOps::deletePassesOverOutsideEntries_data() {
+void TestFirmwareTree::deletePassesOverOutsideEntries_data() {
     QTest::addColumn<QString>("firmware"); // relative to the scratch folder
     QTest::addColumn<QString>("line");     // "<scratch>" stands for the scratch folder
     QTest::newRow("dot-dot out") << "fw"
@@ -331,7 +331,7 @@ void TestOps::deletePassesOverOutsideEntries_data() {
                                                 << "fw/../outside/victim.dll";
 }
 
-void TestOps::deletePassesOverOutsideEntries() {
+void TestFirmwareTree::deletePassesOverOutsideEntries() {
     QFETCH(QString, firmware);
     QFETCH(QString, line);
     testkit::ScratchFolder scratch;
@@ -345,7 +345,7 @@ void TestOps::deletePassesOverOutsideEntries() {
     const QStringList before = testkit::filesBelow(scratch.path());
 
     const QString inside = fw + QStringLiteral("/sys/bin/inside.dll");
-    const ops::DeleteReport report = ops::DeleteListed({line, inside}, scratch.file(firmware), Ticks({}));
+    const firmwaretree::DeleteReport report = firmwaretree::DeleteListed({line, inside}, scratch.file(firmware), Ticks({}));
     QCOMPARE(report.outside, QStringList{line});
     QVERIFY(report.notDeleted.isEmpty());
     // Only the entry inside went.
@@ -354,7 +354,7 @@ void TestOps::deletePassesOverOutsideEntries() {
     QCOMPARE(testkit::filesBelow(scratch.path()), after);
 }
 
-void TestOps::describeFailuresNamesCountsAndFirstPaths_data() {
+void TestFirmwareTree::describeFailuresNamesCountsAndFirstPaths_data() {
     QTest::addColumn<int>("notDeleted"); // entries /fw/f1, /fw/f2, ...
     QTest::addColumn<int>("outside");    // entries /out/o1, /out/o2, ...
     QTest::addColumn<QString>("text");
@@ -374,19 +374,19 @@ void TestOps::describeFailuresNamesCountsAndFirstPaths_data() {
                                                 "folder \"/fw\":\n/out/o1\n/out/o2";
 }
 
-void TestOps::describeFailuresNamesCountsAndFirstPaths() {
+void TestFirmwareTree::describeFailuresNamesCountsAndFirstPaths() {
     QFETCH(int, notDeleted);
     QFETCH(int, outside);
     QFETCH(QString, text);
-    ops::DeleteReport report;
+    firmwaretree::DeleteReport report;
     for (int i = 1; i <= notDeleted; ++i)
         report.notDeleted.append(QStringLiteral("/fw/f%1").arg(i));
     for (int i = 1; i <= outside; ++i)
         report.outside.append(QStringLiteral("/out/o%1").arg(i));
-    QCOMPARE(ops::describeFailures(report, QStringLiteral("Done!"), QStringLiteral("/fw")), text);
+    QCOMPARE(firmwaretree::describeFailures(report, QStringLiteral("Done!"), QStringLiteral("/fw")), text);
 }
 
-void TestOps::deleteStopsBetweenTwoFiles() {
+void TestFirmwareTree::deleteStopsBetweenTwoFiles() {
     QTemporaryDir dir;
     const QString fw = dir.path();
     QStringList lines;
@@ -397,8 +397,8 @@ void TestOps::deleteStopsBetweenTwoFiles() {
     testkit::writeFile(fw, QStringLiteral("resource/xhtml/index.html"));
     // The stop comes while the 257th file is next: it and the rest stay, and so does the fixed
     // folder that would have come after them.
-    const ops::DeleteReport report =
-        ops::DeleteListed(lines, fw, Ticks({catalogue::kHelpBox}), ops::DeleteMode::Delete, [](int done, int) {
+    const firmwaretree::DeleteReport report =
+        firmwaretree::DeleteListed(lines, fw, Ticks({catalogue::kHelpBox}), firmwaretree::DeleteMode::Delete, [](int done, int) {
             if (done == 256)
                 platform::requestStop(SIGTERM);
         });
@@ -413,7 +413,7 @@ void TestOps::deleteStopsBetweenTwoFiles() {
     QCOMPARE(report.removedFolders, QStringList());
 }
 
-void TestOps::stagingCopiesEachFileOnceAndKeepsNoForeignFile() {
+void TestFirmwareTree::stagingCopiesEachFileOnceAndKeepsNoForeignFile() {
     QTemporaryDir dir;
     const QString fw = dir.filePath(QStringLiteral("fw"));
     const QString staging = dir.filePath(QStringLiteral("staging/Calc"));
@@ -423,7 +423,7 @@ void TestOps::stagingCopiesEachFileOnceAndKeepsNoForeignFile() {
     // A file someone else left where this batch stages: never taken for the firmware's copy.
     testkit::writeFile(staging, QStringLiteral("resource/apps/calc.mif"), "stale icon");
     platform::PathResolver resolver;
-    const ops::StagedBatch batch = ops::stageBatch(
+    const firmwaretree::StagedBatch batch = firmwaretree::stageBatch(
         {"\\sys\\bin\\calc.exe", "\\resource\\apps\\calc.mif", "\\SYS\\BIN\\Calc.exe", "\\resource\\apps\\calc.r01",
          "\\resource\\apps\\calc.r02"},
         fw, staging, resolver);
@@ -433,28 +433,28 @@ void TestOps::stagingCopiesEachFileOnceAndKeepsNoForeignFile() {
     QCOMPARE(batch.missed.first().path, QStringLiteral("\\resource\\apps\\calc.mif"));
     QCOMPARE(batch.missed.first().reason, platform::systemReason(EEXIST));
     QStringList names;
-    for (const ops::StagedFile& file : batch.files)
+    for (const firmwaretree::StagedFile& file : batch.files)
         names.append(file.name + QLatin1Char(' ') + QString::number(file.size));
     QCOMPARE(names, (QStringList{"sys/bin/calc.exe 12", "resource/apps/calc.r01 7"}));
     QCOMPARE(testkit::readFile(staging + QStringLiteral("/sys/bin/calc.exe")), QByteArray("current calc"));
     QVERIFY(!batch.stopped);
 }
 
-void TestOps::stagingStopsBetweenTwoFiles() {
+void TestFirmwareTree::stagingStopsBetweenTwoFiles() {
     QTemporaryDir dir;
     const QString fw = dir.filePath(QStringLiteral("fw"));
     testkit::writeFile(fw, QStringLiteral("sys/bin/calc.exe"));
     platform::PathResolver resolver;
     platform::requestStop(SIGINT);
-    const ops::StagedBatch batch =
-        ops::stageBatch({"\\sys\\bin\\calc.exe"}, fw, dir.filePath(QStringLiteral("staging")), resolver);
+    const firmwaretree::StagedBatch batch =
+        firmwaretree::stageBatch({"\\sys\\bin\\calc.exe"}, fw, dir.filePath(QStringLiteral("staging")), resolver);
     platform::clearStopRequest();
     QVERIFY(batch.stopped);
     QCOMPARE(batch.staged, 0);
     QCOMPARE(testkit::filesBelow(dir.filePath(QStringLiteral("staging"))), QStringList());
 }
 
-void TestOps::runStagingIsOwnedByItsRun() {
+void TestFirmwareTree::runStagingIsOwnedByItsRun() {
     QTemporaryDir dir;
     const QString parent = dir.filePath(QStringLiteral("temp"));
     // Left by a run that crashed: its lock file is there, held by nobody.
@@ -473,7 +473,7 @@ void TestOps::runStagingIsOwnedByItsRun() {
 
     QString folder;
     {
-        const ops::RunStaging staging(parent);
+        const firmwaretree::RunStaging staging(parent);
         QVERIFY(!staging.failure());
         folder = staging.folder();
         QVERIFY(folder.startsWith(parent + QStringLiteral("/run-")));
@@ -485,7 +485,7 @@ void TestOps::runStagingIsOwnedByItsRun() {
         expected.sort();
         QCOMPARE(testkit::filesBelow(parent), expected);
         // A second run beside it leaves the first alone.
-        const ops::RunStaging second(parent);
+        const firmwaretree::RunStaging second(parent);
         QVERIFY(second.folder() != folder);
         QVERIFY(QFileInfo(folder).isDir());
     }
@@ -496,13 +496,13 @@ void TestOps::runStagingIsOwnedByItsRun() {
 
     // A staging folder that cannot be made is named with the reason.
     testkit::writeFile(dir.path(), QStringLiteral("blocked"), "a file");
-    const ops::RunStaging blocked(dir.filePath(QStringLiteral("blocked/temp")));
+    const firmwaretree::RunStaging blocked(dir.filePath(QStringLiteral("blocked/temp")));
     QVERIFY(blocked.folder().isEmpty());
     QVERIFY(blocked.failure());
     QCOMPARE(blocked.failure()->file(), dir.filePath(QStringLiteral("blocked/temp")));
 }
 
-void TestOps::formatMegabytes_data() {
+void TestFirmwareTree::formatMegabytes_data() {
     QTest::addColumn<double>("megabytes");
     QTest::addColumn<QString>("point");
     QTest::addColumn<QString>("shown");
@@ -531,14 +531,14 @@ void TestOps::formatMegabytes_data() {
     QTest::newRow("locale comma, scientific") << mb(15000000000.0) << QStringLiteral(",") << "1,431E004";
 }
 
-void TestOps::formatMegabytes() {
+void TestFirmwareTree::formatMegabytes() {
     QFETCH(double, megabytes);
     QFETCH(QString, point);
     QFETCH(QString, shown);
     QCOMPARE(lists::formatMegabytes(megabytes, point), shown);
 }
 
-void TestOps::fileSizeOf() {
+void TestFirmwareTree::fileSizeOf() {
     testkit::ScratchFolder scratch;
     testkit::writeFile(scratch.path(), QStringLiteral("fw/Sys/Bin/App.dll"), QByteArray(12345, 'a'));
     testkit::writeFile(scratch.path(), QStringLiteral("fw/empty.txt"), QByteArray());
@@ -553,7 +553,7 @@ void TestOps::fileSizeOf() {
     QCOMPARE(sizeOf(scratch.file(QStringLiteral("fw/link.dll"))), qint64(0));
 }
 
-void TestOps::fileSizeOfLargeSparseFile() {
+void TestFirmwareTree::fileSizeOfLargeSparseFile() {
     testkit::ScratchFolder scratch;
     const QString path = scratch.file(QStringLiteral("Big.img"));
     const qint64 size = 3LL * 1024 * 1024 * 1024 + 7; // above both 2 GiB and 4 GiB - 1 wraps
@@ -567,5 +567,5 @@ void TestOps::fileSizeOfLargeSparseFile() {
     QCOMPARE(sizeOf(path), huge);
 }
 
-QTEST_GUILESS_MAIN(TestOps)
-#include "test_ops.moc"
+QTEST_GUILESS_MAIN(TestFirmwareTree)
+#include "test_firmwaretree.moc"

@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-namespace ops {
+namespace firmwaretree {
 
 // Deletes the object at `path` ('\' or '/'): a folder with everything below it, silently and
 // for good. Symbolic links are removed as links and never followed, so nothing outside the
@@ -9,4 +9,4 @@ namespace ops {
 // file-system root is refused. Returns true when nothing is left at `path`.
 bool RemoveFolder(const QString& path);
 
-} // namespace ops
+} // namespace firmwaretree

@@ -1,4 +1,4 @@
-#include "ops/RemoveFolder.h"
+#include "firmwaretree/RemoveFolder.h"
 
 #include "platform/Paths.h"
 
@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace ops {
+namespace firmwaretree {
 
 namespace {
 int removeEntry(const char* path, const struct stat*, int type, struct FTW*) {
@@ -42,4 +42,4 @@ bool RemoveFolder(const QString& path) {
     return ::lstat(native.constData(), &info) != 0;
 }
 
-} // namespace ops
+} // namespace firmwaretree

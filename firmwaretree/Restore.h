@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace ops {
+namespace firmwaretree {
 
 // The last one, Help, restores the archive that Backup writes for it.
 // clang-format off
@@ -33,4 +33,4 @@ constexpr bool everyItemOnce() {
 static_assert(everyItemOnce());
 } // namespace detail
 
-} // namespace ops
+} // namespace firmwaretree

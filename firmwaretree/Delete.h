@@ -10,7 +10,7 @@
 #include <functional>
 #include <string_view>
 
-namespace ops {
+namespace firmwaretree {
 
 struct FixedFolder {
     std::string_view relative; // firmware-relative, with '\'
@@ -79,4 +79,4 @@ DeleteReport DeleteListed(const QStringList& lines, const QString& firmwareFolde
 // entries failed of each kind, with the first few paths of each.
 QString describeFailures(const DeleteReport& report, const QString& doneText, const QString& firmwareFolder);
 
-} // namespace ops
+} // namespace firmwaretree

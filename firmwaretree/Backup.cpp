@@ -1,6 +1,6 @@
-#include "ops/Backup.h"
+#include "firmwaretree/Backup.h"
 
-#include "ops/RemoveFolder.h"
+#include "firmwaretree/RemoveFolder.h"
 #include "platform/FileCopy.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileError.h"
@@ -19,7 +19,7 @@
 #include <sys/stat.h>
 #include <system_error>
 
-namespace ops {
+namespace firmwaretree {
 
 namespace {
 
@@ -209,4 +209,4 @@ QStringList filesBelowFolder(const QString& firmwareFolder, const QString& relat
     return files;
 }
 
-} // namespace ops
+} // namespace firmwaretree

@@ -13,7 +13,7 @@ namespace platform {
 class PathResolver;
 }
 
-namespace ops {
+namespace firmwaretree {
 
 // A file of the firmware that could not be staged, and why.
 struct MissedFile {
@@ -80,4 +80,4 @@ class RunStaging {
     std::optional<platform::FileError> m_failure;
 };
 
-} // namespace ops
+} // namespace firmwaretree

@@ -1,6 +1,6 @@
-#include "ops/Delete.h"
+#include "firmwaretree/Delete.h"
 
-#include "ops/RemoveFolder.h"
+#include "firmwaretree/RemoveFolder.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileError.h"
 #include "platform/FileSystem.h"
@@ -20,7 +20,7 @@
 #include <unistd.h>
 #include <unordered_map>
 
-namespace ops {
+namespace firmwaretree {
 
 namespace {
 
@@ -283,4 +283,4 @@ QString describeFailures(const DeleteReport& report, const QString& doneText, co
     return text.trimmed();
 }
 
-} // namespace ops
+} // namespace firmwaretree
