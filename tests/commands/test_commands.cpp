@@ -105,15 +105,8 @@ class TestCommands : public QObject {
 
 void TestCommands::init() {
     m_scratch = std::make_unique<testkit::ScratchFolder>();
-    // Nothing lies under the current folder's SISDel or back: every command must follow m_where.
-    testkit::writeCatalogueLists(m_scratch->file(QStringLiteral("data")), testkit::ListNaming::ByArchiveName);
-    m_where.firmware = m_scratch->file(QStringLiteral("fw"));
-    m_where.lists = m_scratch->file(QStringLiteral("data/SISDel"));
-    m_where.backups = m_scratch->file(QStringLiteral("archives"));
-    m_where.staging = m_scratch->file(QStringLiteral("cache/temp"));
-    m_where.archiver = QStringLiteral(ARCHIVER);
-    m_where.guard = QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/guard");
-    QVERIFY(QDir().mkpath(m_where.firmware));
+    m_where = testkit::scratchLocations(*m_scratch, QStringLiteral(ARCHIVER));
+    QVERIFY(QFileInfo(m_where.firmware).isDir());
 }
 
 void TestCommands::cleanup() {

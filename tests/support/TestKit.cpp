@@ -133,4 +133,17 @@ void writeCatalogueLists(const QString& folder, ListNaming naming) {
     }
 }
 
+commands::Locations scratchLocations(const ScratchFolder& scratch, const QString& archiver) {
+    writeCatalogueLists(scratch.file(QStringLiteral("data")), ListNaming::ByArchiveName);
+    commands::Locations where;
+    where.firmware = scratch.file(QStringLiteral("fw"));
+    where.lists = scratch.file(QStringLiteral("data/SISDel"));
+    where.backups = scratch.file(QStringLiteral("archives"));
+    where.staging = scratch.file(QStringLiteral("cache/temp"));
+    where.archiver = archiver;
+    where.guard = QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/guard");
+    QDir().mkpath(where.firmware);
+    return where;
+}
+
 } // namespace testkit

@@ -1,5 +1,7 @@
 #pragma once
 // Helpers shared by the tests: a scratch folder and small file fixtures.
+#include "commands/Locations.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -69,5 +71,11 @@ class ScratchFolder {
     QTemporaryDir m_dir;
     QString m_previous;
 };
+
+// Where every command of a run finds its files inside `scratch`: the catalogue's lists (named
+// by archive name) in data/SISDel, the firmware fw/ (made empty), backups in archives/, staging
+// in cache/temp, the given archiver and the guard's tables of the source tree. Nothing lies
+// under the current folder's SISDel or back, so a command that does not follow it fails.
+commands::Locations scratchLocations(const ScratchFolder& scratch, const QString& archiver);
 
 } // namespace testkit

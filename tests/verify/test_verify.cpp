@@ -74,14 +74,8 @@ class TestVerify : public QObject {
 
 void TestVerify::init() {
     m_scratch = std::make_unique<testkit::ScratchFolder>();
-    testkit::writeCatalogueLists(m_scratch->file(QStringLiteral("data")), testkit::ListNaming::ByArchiveName);
-    m_where.firmware = m_scratch->file(QStringLiteral("fw"));
-    m_where.lists = m_scratch->file(QStringLiteral("data/SISDel"));
-    m_where.backups = m_scratch->file(QStringLiteral("archives"));
-    m_where.staging = m_scratch->file(QStringLiteral("cache/temp"));
-    m_where.archiver = QStringLiteral(ARCHIVER);
-    m_where.guard = QStringLiteral(ROMSWEEP_SOURCE_DIR "/data/guard");
-    QVERIFY(QDir().mkpath(m_where.firmware));
+    m_where = testkit::scratchLocations(*m_scratch, QStringLiteral(ARCHIVER));
+    QVERIFY(QFileInfo(m_where.firmware).isDir());
 }
 
 void TestVerify::cleanup() {
