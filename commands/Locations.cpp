@@ -1,12 +1,10 @@
 #include "commands/Locations.h"
 
-#include "firmwaretree/RemoveFolder.h"
 #include "platform/Paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 
 #include <pwd.h>
 #include <stdlib.h>
@@ -58,36 +56,6 @@ void makeUserFolders(const QString& folder) {
         return;
     makeUserFolders(QFileInfo(folder).path());
     ::mkdir(QFile::encodeName(folder).constData(), 0700);
-}
-
-// The private staging folders this process made, one per parent; removed when the program
-// ends, so a run that stops without closing a window leaves nothing behind either.
-class PrivateStaging {
-  public:
-    ~PrivateStaging() {
-        for (const QString& folder : std::as_const(m_made))
-            firmwaretree::RemoveFolder(folder);
-    }
-    QString in(const QString& parent) {
-        if (m_made.contains(parent))
-            return m_made.value(parent);
-        QByteArray pattern = QFile::encodeName(parent + QStringLiteral("/staging-XXXXXX"));
-        // mkdtemp makes the folder with mode 0700 under a name nobody else can have chosen.
-        if (::mkdtemp(pattern.data()) == nullptr)
-            // Backup then fails on this folder with the system's reason, naming it.
-            return parent + QStringLiteral("/staging");
-        const QString made = QFile::decodeName(pattern);
-        m_made.insert(parent, made);
-        return made;
-    }
-
-  private:
-    QMap<QString, QString> m_made;
-};
-
-PrivateStaging& privateStaging() {
-    static PrivateStaging staging;
-    return staging;
 }
 
 LayoutInputs probeInputs() {
@@ -154,8 +122,10 @@ LayoutChoice chooseLayout(const LayoutInputs& in) {
     choice.where.log = below(config, QStringLiteral("romsweep.log"));
     choice.where.backups = below(xdgFolder(in.xdgDataHome, in.home, QStringLiteral(".local/share")),
                                  kProgramFolder + QStringLiteral("/back"));
-    choice.stagingParent = below(cache, kProgramFolder);
-    if (config.isEmpty() || choice.where.backups.isEmpty() || choice.stagingParent.isEmpty())
+    // One staging folder for every process: each Backup stages in a locked run folder of its
+    // own inside it, so the next Backup can sweep what a crashed one left.
+    choice.where.staging = below(cache, kProgramFolder + QStringLiteral("/staging"));
+    if (config.isEmpty() || choice.where.backups.isEmpty() || choice.where.staging.isEmpty())
         choice.problem = QStringLiteral(
             "No home folder is known: HOME is unset or not an absolute path and the password database "
             "names none; set HOME, or XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_CACHE_HOME, to absolute "
@@ -168,9 +138,8 @@ Locations programLocations() {
     if (choice.layout == Layout::Installed && choice.problem.isEmpty()) {
         // Folders that cannot be made are reported by the command that writes into them.
         for (const QString& folder :
-             {QFileInfo(choice.where.config).path(), choice.where.backups, choice.stagingParent})
+             {QFileInfo(choice.where.config).path(), choice.where.backups, choice.where.staging})
             makeUserFolders(folder);
-        choice.where.staging = privateStaging().in(choice.stagingParent);
     }
     return choice.where;
 }

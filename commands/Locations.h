@@ -44,9 +44,7 @@ struct LayoutInputs {
 
 struct LayoutChoice {
     Layout layout = Layout::Portable;
-    Locations where; // staging stays empty when it has to be a private folder (below)
-    // Installed: the folder in which the run's private staging folder is made.
-    QString stagingParent;
+    Locations where;
     // Why the per-user folders cannot be placed (no home folder and no absolute XDG value);
     // those folders are then left empty, so nothing is written under a guessed folder.
     QString problem;

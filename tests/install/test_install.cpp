@@ -147,10 +147,9 @@ void TestInstall::windowStartsInstalled(const QString& bin) {
     window.waitForFinished();
     QVERIFY2(stillRunning.isEmpty(), qPrintable(stillRunning));
 
-    const QStringList staging = QDir(cache).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    QCOMPARE(staging.size(), 1);
-    QVERIFY(staging.first().startsWith(QLatin1String("staging-")));
-    QCOMPARE(testkit::fileMode(cache + QLatin1Char('/') + staging.first()), 0700u);
+    // Killed, the window leaves the staging folder where the next Backup sweeps it.
+    QCOMPARE(QDir(cache).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{QStringLiteral("staging")});
+    QCOMPARE(testkit::fileMode(cache + QStringLiteral("/staging")), 0700u);
     QVERIFY(QFileInfo(home.filePath(QStringLiteral(".config/romsweep"))).isDir());
     QVERIFY(QFileInfo(home.filePath(QStringLiteral(".local/share/romsweep/back"))).isDir());
     // Nothing beside the program, nothing in the folder it was started from.
@@ -211,8 +210,8 @@ void TestInstall::installedCommandLineRuns() {
                          userSession(home.path()), home.path());
     QVERIFY2(list.exitCode == 0, list.err.constData());
     QVERIFY2(list.out.contains("/sys/bin/NewService.dll\tprotected: needed by "), list.out.constData());
-    // The command line's private staging folder is gone when it ends.
-    QVERIFY(QDir(home.filePath(QStringLiteral(".cache/romsweep")))
+    // The command line leaves no run folder in the staging folder when it ends.
+    QVERIFY(QDir(home.filePath(QStringLiteral(".cache/romsweep/staging")))
                 .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
                 .isEmpty());
 }

@@ -41,7 +41,7 @@ void TestLayout::choice_data() {
     const QStringList installedDefaults{
         "/opt/rs/share/romsweep/SISDel",       "/opt/rs/share/romsweep/lang",
         "/home/u/.config/romsweep/config.ini", "/home/u/.config/romsweep/romsweep.log",
-        "/home/u/.local/share/romsweep/back",  "/home/u/.cache/romsweep"};
+        "/home/u/.local/share/romsweep/back",  "/home/u/.cache/romsweep/staging"};
 
     QTest::newRow("ready-to-run folder") << true << true << false << noXdg << false << portable;
     QTest::newRow("ready-to-run folder beside an installed tree")
@@ -53,7 +53,7 @@ void TestLayout::choice_data() {
         << false << false << true << QStringList{"/x/conf/", "/x/data", "/x/cache"} << true
         << QStringList{"/opt/rs/share/romsweep/SISDel", "/opt/rs/share/romsweep/lang",
                        "/x/conf/romsweep/config.ini",   "/x/conf/romsweep/romsweep.log",
-                       "/x/data/romsweep/back",         "/x/cache/romsweep"};
+                       "/x/data/romsweep/back",         "/x/cache/romsweep/staging"};
     QTest::newRow("installed, relative XDG values ignored")
         << false << false << true << QStringList{"conf", "./data", "~/cache"} << true << installedDefaults;
     QTest::newRow("read-only folder holding the lists")
@@ -63,7 +63,7 @@ void TestLayout::choice_data() {
                        "/home/u/.config/romsweep/config.ini",
                        "/home/u/.config/romsweep/romsweep.log",
                        "/home/u/.local/share/romsweep/back",
-                       "/home/u/.cache/romsweep"};
+                       "/home/u/.cache/romsweep/staging"};
 }
 
 void TestLayout::choice() {
@@ -88,13 +88,9 @@ void TestLayout::choice() {
     const commands::LayoutChoice choice = commands::chooseLayout(inputs);
     QCOMPARE(choice.layout == Layout::Installed, installed);
     const commands::Locations& at = choice.where;
-    const QString staging = installed ? choice.stagingParent : at.staging;
-    QCOMPARE((QStringList{at.lists, at.languages, at.config, at.log, at.backups, staging}), where);
+    QCOMPARE((QStringList{at.lists, at.languages, at.config, at.log, at.backups, at.staging}), where);
     // The guard's tables ship with the language files, in either layout.
     QCOMPARE(at.guard, where.at(1).chopped(4) + QStringLiteral("guard"));
-    // The installed staging folder is made per run, never a fixed shared name.
-    QCOMPARE(at.staging.isEmpty(), installed);
-    QCOMPARE(choice.stagingParent.isEmpty(), !installed);
 }
 
 void TestLayout::homeFolder_data() {
@@ -147,7 +143,7 @@ void TestLayout::withoutHomeNothingIsPlacedUnderTheRoot() {
     QCOMPARE(choice.layout, Layout::Installed);
     QCOMPARE(!choice.problem.isEmpty(), refused);
     const commands::Locations& at = choice.where;
-    for (const QString& path : {at.config, at.log, at.backups, choice.stagingParent, at.locks}) {
+    for (const QString& path : {at.config, at.log, at.backups, at.staging, at.locks}) {
         // Every per-user path is either unknown or below an absolute XDG folder.
         QVERIFY2(path.isEmpty() || path.startsWith(QStringLiteral("/x/")), qPrintable(path));
     }
@@ -228,11 +224,11 @@ void TestLayout::installedTreeGetsPerUserFolders() {
     QCOMPARE(first.backups, home.filePath("data/romsweep/back"));
     QVERIFY(QFileInfo(first.backups).isDir());
 
-    // One private staging folder for the whole run.
+    // One staging folder, the same for every process, so a Backup finds what a crashed one
+    // left in it; it is the user's alone.
     QCOMPARE(second.staging, first.staging);
-    const QFileInfo staging(first.staging);
-    QCOMPARE(staging.path(), home.filePath(".cache/romsweep"));
-    QVERIFY(staging.isDir());
+    QCOMPARE(first.staging, home.filePath(".cache/romsweep/staging"));
+    QVERIFY(QFileInfo(first.staging).isDir());
     QCOMPARE(testkit::fileMode(first.staging), 0700u);
 }
 
