@@ -45,12 +45,13 @@ QString usageText(const commands::Locations& where) {
            "  --version     print the version and build details and exit\n"
            "\n"
            "Where the files are for a start from the current folder:\n"
-        << "  list files (SISDel)     " << where.lists << '\n'
-        << "  backups                 " << where.backups << "  (one <item>.rsis archive per item)\n"
-        << "  language files (lang)   " << where.languages << '\n'
-        << "  settings                " << where.config << '\n'
-        << "  log                     " << where.log << '\n'
-        << "  staging for backups     " << where.staging << "  (a folder per Backup, removed when it ends)\n"
+        << "  list files (SISDel)     " << commands::shownPlace(where.lists) << '\n'
+        << "  backups                 " << commands::shownPlace(where.backups) << "  (one <item>.rsis archive per item)\n"
+        << "  language files (lang)   " << commands::shownPlace(where.languages) << '\n'
+        << "  settings                " << commands::shownPlace(where.config) << '\n'
+        << "  log                     " << commands::shownPlace(where.log) << '\n'
+        << "  staging for backups     " << commands::shownPlace(where.staging)
+        << "  (a folder per Backup, removed when it ends)\n"
         << "\n"
            "Without a display, use the command-line front end romsweep-cli.\n";
     return text;

@@ -227,7 +227,7 @@ QString helpText(const commands::Locations& defaults) {
                "\n"
                "Exit status: 0 all done; 1 the command ran but something failed (each failure on\n"
                "standard error), or FIRMWARE was busy; 2 the command line is wrong, nothing was touched.\n")
-        .arg(defaults.lists, defaults.backups);
+        .arg(commands::shownPlace(defaults.lists), commands::shownPlace(defaults.backups));
 }
 
 } // namespace cli

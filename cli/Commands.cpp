@@ -178,12 +178,13 @@ Outcome measure(const commands::Locations& where, const commands::ItemSet& items
 }
 
 Outcome backup(const commands::Locations& where, const commands::ItemSet& items, bool dryRun,
-               Progress& progress) {
+               Progress& progress, commands::FirmwareLock lock) {
     Outcome outcome{QStringLiteral("backup")};
     outcome.json.insert(QStringLiteral("firmware"), where.firmware);
     outcome.json.insert(QStringLiteral("dryRun"), dryRun);
     auto record = startRecord(where, QStringLiteral("Backup"), items, dryRun);
     commands::BackupRun run(where, items);
+    run.holdLock(std::move(lock));
     commands::BackupReport planned;
     if (dryRun) {
         planned = commands::planBackup(where, items);
@@ -371,12 +372,13 @@ Outcome verify(const commands::Locations& where, const commands::ItemSet& items)
 }
 
 Outcome restore(const commands::Locations& where, const commands::ItemSet& items, bool dryRun,
-                Progress& progress) {
+                Progress& progress, commands::FirmwareLock lock) {
     Outcome outcome{QStringLiteral("restore")};
     outcome.json.insert(QStringLiteral("firmware"), where.firmware);
     outcome.json.insert(QStringLiteral("dryRun"), dryRun);
     auto record = startRecord(where, QStringLiteral("Return"), items, dryRun);
     commands::RestoreRun run(where, items);
+    run.holdLock(std::move(lock));
     commands::RestoreReport planned;
     if (dryRun) {
         planned = commands::planRestore(where, items);

@@ -2,6 +2,7 @@
 // One function per command: it calls the command's operation and turns the report into an
 // Outcome. No function here touches a file itself.
 #include "cli/Output.h"
+#include "commands/FirmwareLock.h"
 #include "commands/Locations.h"
 #include "commands/Selection.h"
 
@@ -17,8 +18,9 @@ Outcome listItems();
 Outcome scan(const commands::Locations& where);
 Outcome list(const commands::Locations& where, const commands::ItemSet& items);
 Outcome measure(const commands::Locations& where, const commands::ItemSet& items);
+// Backup and Return hand `lock` to their run, which holds it while any archiver runs.
 Outcome backup(const commands::Locations& where, const commands::ItemSet& items, bool dryRun,
-               Progress& progress);
+               Progress& progress, commands::FirmwareLock lock);
 // `verified`: only the files their item's archive holds unchanged; every other one is kept
 // and named as a failure.
 Outcome deleteItems(const commands::Locations& where, const commands::ItemSet& items, bool dryRun,
@@ -28,7 +30,7 @@ Outcome deleteItems(const commands::Locations& where, const commands::ItemSet& i
 Outcome verify(const commands::Locations& where, const commands::ItemSet& items);
 // A dry run names every file Return would create or overwrite.
 Outcome restore(const commands::Locations& where, const commands::ItemSet& items, bool dryRun,
-                Progress& progress);
+                Progress& progress, commands::FirmwareLock lock);
 // The survey; with `listFolder`, one removal list per unknown application written there.
 Outcome survey(const commands::Locations& where, const std::optional<QString>& listFolder);
 

@@ -142,19 +142,19 @@ bool changesFirmware(const cli::Arguments& args) {
 }
 
 int runCommand(const cli::Arguments& args, const commands::Locations& where, const commands::ItemSet& items,
-               const cli::OutputStyle& style, cli::Progress& progress) {
+               const cli::OutputStyle& style, cli::Progress& progress, commands::FirmwareLock& lock) {
     switch (args.command) {
     case cli::Command::List:
         return cli::deliver(cli::list(where, items), style);
     case cli::Command::Measure:
         return cli::deliver(cli::measure(where, items), style);
     case cli::Command::Backup:
-        return cli::deliver(cli::backup(where, items, args.dryRun, progress), style);
+        return cli::deliver(cli::backup(where, items, args.dryRun, progress, std::move(lock)), style);
     case cli::Command::Delete:
         return cli::deliver(
             cli::deleteItems(where, items, args.dryRun, args.deleteProtected, args.verified, progress), style);
     case cli::Command::Restore:
-        return cli::deliver(cli::restore(where, items, args.dryRun, progress), style);
+        return cli::deliver(cli::restore(where, items, args.dryRun, progress, std::move(lock)), style);
     case cli::Command::Verify:
         return cli::deliver(cli::verify(where, items), style);
     case cli::Command::Items:
@@ -212,7 +212,7 @@ int run(const cli::Arguments& args) {
     // From here a signal lets the command finish the file in hand and write its record.
     if (changesFirmware(args))
         cli::stopOnSignals();
-    const int status = runCommand(args, where, items, style, progress);
+    const int status = runCommand(args, where, items, style, progress, lock);
     const int stopped = cli::stopExitStatus();
     return stopped != 0 ? stopped : status;
 }

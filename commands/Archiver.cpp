@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace commands {
@@ -52,7 +53,7 @@ ArchiverRuns::~ArchiverRuns() {
     }
 }
 
-void ArchiverRuns::start(int id, const QStringList& arguments) {
+void ArchiverRuns::start(int id, const QStringList& arguments, int inherited) {
     const QFileInfo info(m_program);
     if (!info.isFile() || !info.isExecutable()) {
         ArchiverResult result;
@@ -66,7 +67,11 @@ void ArchiverRuns::start(int id, const QStringList& arguments) {
     process->setStandardOutputFile(QProcess::nullDevice());
     // A process group of its own: a Ctrl-C in the terminal stops the command, which lets the
     // archiver finish its archive, instead of killing the archiver halfway through a file.
-    process->setChildProcessModifier([] { ::setpgid(0, 0); });
+    process->setChildProcessModifier([inherited] {
+        ::setpgid(0, 0);
+        if (inherited >= 0)
+            ::fcntl(inherited, F_SETFD, 0); // kept open through exec, in the child only
+    });
     connect(process, &QProcess::finished, this, [this, process] { ended(process); });
     m_runs.append({process, id});
     process->start();

@@ -50,8 +50,9 @@ class ArchiverRuns : public QObject {
     ~ArchiverRuns() override;
 
     // Starts the archiver with `arguments`, known by `id` in finished(). A program that cannot
-    // be started ends at once, reported through finished() before this returns.
-    void start(int id, const QStringList& arguments);
+    // be started ends at once, reported through finished() before this returns. The archiver
+    // keeps `inherited` open (a lock it holds with this process), when it is not -1.
+    void start(int id, const QStringList& arguments, int inherited = -1);
     int running() const { return int(m_runs.size()); }
     // Blocks until every started archiver has ended; their finished() signals are delivered.
     void waitForAll();

@@ -18,7 +18,8 @@ class CommandRun : public QObject {
     bool isFinished() const { return m_finished; }
     // Blocks until the command has finished, running the calling thread's events meanwhile.
     void wait();
-    // Keeps the firmware's lock until the command has finished.
+    // Keeps the firmware's lock until the command has finished. Its archivers hold it too, so
+    // it lasts while one still runs after this process has gone (killed, or a second signal).
     void holdLock(FirmwareLock lock) { m_lock = std::move(lock); }
 
   signals:
@@ -30,6 +31,7 @@ class CommandRun : public QObject {
   protected:
     void step(int done, int total) { emit progress(done, total); }
     void finish();
+    int lockDescriptor() const { return m_lock.descriptor(); }
 
   private:
     bool m_finished = false;
@@ -53,7 +55,7 @@ class ArchiverCommandRun : public CommandRun {
     virtual void beforeFinish() {}
 
     // A program that cannot be started ends at once, through archiverEnded().
-    void startArchiver(int id, const QStringList& arguments) { m_archivers.start(id, arguments); }
+    void startArchiver(int id, const QStringList& arguments) { m_archivers.start(id, arguments, lockDescriptor()); }
     // While a hold is kept the command may still start archivers, so it does not finish.
     void hold() { ++m_holds; }
     void release();

@@ -39,6 +39,9 @@ class FirmwareLock {
     // What to tell the user when the lock is not held:
     // "<firmware> is busy: Backup (romsweep-cli, pid 4242) is running on it".
     QString message(const QString& firmware) const;
+    // Held: the lock file's descriptor, which a child process may keep open to hold the lock
+    // with this one (-1 otherwise).
+    int descriptor() const { return m_fd; }
 
     void release();
 

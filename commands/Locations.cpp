@@ -151,4 +151,8 @@ std::optional<QString> locationsProblem() {
     return choice.problem;
 }
 
+QString shownPlace(const QString& path) {
+    return path.isEmpty() ? QStringLiteral("none: no home folder is known") : path;
+}
+
 } // namespace commands

@@ -74,4 +74,8 @@ Locations programLocations();
 // it before anything is written.
 std::optional<QString> locationsProblem();
 
+// A place as the help texts show it: the path, or why there is none (a per-user folder with
+// no home folder known).
+QString shownPlace(const QString& path);
+
 } // namespace commands

@@ -101,8 +101,9 @@ StagedBatch stageBatch(const QStringList& batch, const QString& firmwareFolder, 
         const QString folderPart = lastSlash <= 0 ? QStringLiteral("/") : relative.left(lastSlash);
         const QString folderError = mode == StageMode::Copy ? makeFolders(staging + folderPart) : QString();
         const auto status = source.isEmpty() ? std::nullopt : resolver.status(source);
-        if (!status || !status->isFile)
-            continue; // the firmware lacks it: nothing to keep
+        // A link of any kind is named below (Delete removes it); a folder or nothing: nothing to keep.
+        if (!status || !(status->isFile || status->isLink))
+            continue;
         if (seen.contains(source))
             continue; // named twice (a list line and a fixed folder): one copy
         seen.insert(source);
@@ -193,17 +194,29 @@ QStringList filesBelowFolder(const QString& firmwareFolder, const QString& relat
     const QString folder = resolver.resolve(platform::firmwarePath(firmwareFolder, relativeFolder));
     if (firmwareOnDisk.isEmpty() || folder.isEmpty() || !folder.startsWith(firmwareOnDisk + QLatin1Char('/')))
         return {};
+    const auto relativeOf = [&](const QString& path) {
+        QString relative = path.mid(firmwareOnDisk.size());
+        relative.replace(QLatin1Char('/'), QLatin1Char('\\'));
+        return relative;
+    };
+    // Links are listed, never followed: staging names each as not backed up, as Delete's
+    // removal of the folder takes them.
     const auto status = resolver.status(folder);
-    if (!status || status->isLink || !status->isDirectory)
-        return {}; // a link is never followed out of the firmware
+    if (!status)
+        return {};
+    if (status->isLink)
+        return {relativeOf(folder)};
+    if (!status->isDirectory)
+        return {};
 
     QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
-        QString relative = it.next().mid(firmwareOnDisk.size());
-        relative.replace(QLatin1Char('/'), QLatin1Char('\\'));
-        files.append(relative);
+        const QString path = it.next();
+        if (it.fileInfo().isDir() && !it.fileInfo().isSymLink())
+            continue; // walked into
+        files.append(relativeOf(path));
     }
     files.sort();
     return files;

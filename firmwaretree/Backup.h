@@ -50,8 +50,8 @@ StagedBatch stageBatch(const QStringList& batch, const QString& firmwareFolder, 
                        platform::PathResolver& resolver, StageMode mode = StageMode::Copy);
 
 // Every file below the firmware folder `relativeFolder` (firmware-relative, any letter case),
-// firmware-relative with '\' in its real spelling, sorted; links are not followed. Empty when
-// the folder is missing.
+// firmware-relative with '\' in its real spelling, sorted; links are listed as files, never
+// followed (the folder itself when it is one). Empty when the folder is missing.
 QStringList filesBelowFolder(const QString& firmwareFolder, const QString& relativeFolder,
                              platform::PathResolver& resolver);
 

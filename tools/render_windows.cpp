@@ -75,6 +75,10 @@ int main(int argc, char* argv[]) {
         run = args.at(at + 1);
         args.remove(at, 2);
     }
+    if (args.value(1).startsWith(QLatin1Char('-'))) { // --help, or an option it does not know
+        QTextStream(stdout) << "Usage: render-windows <output folder> [firmware folder] [--run <ready-to-run folder>]\n";
+        return args.value(1) == QLatin1String("--help") ? 0 : 2;
+    }
     const QString out = args.value(1, QStringLiteral("."));
     const QString firmware = args.value(2);
     QDir().mkpath(out);
@@ -109,8 +113,10 @@ int main(int argc, char* argv[]) {
         form1.Edit1->setText(firmware);
         form1.show();
         form1.Lang();
-        if (!firmware.isEmpty())
+        if (!firmware.isEmpty()) {
             form1.CheckApps();
+            form1.waitForItemSizes(); // the tooltip shows the sizes as a user's hover does
+        }
         reportClipped(form1, code);
         if (!form1.PanelExpanded)
             form1.SpeedButton6Click();

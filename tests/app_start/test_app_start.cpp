@@ -47,6 +47,7 @@ class TestAppStart : public QObject {
   private slots:
     void helpWithoutDisplay_data();
     void helpWithoutDisplay();
+    void helpSaysWhenNoHomeIsKnown();
     void versionWithoutDisplay();
     void windowWithoutDisplaySaysSo_data();
     void windowWithoutDisplaySaysSo();
@@ -76,6 +77,25 @@ void TestAppStart::helpWithoutDisplay() {
          {where.lists, where.backups, where.languages, where.config, where.log, where.staging})
         QVERIFY2(run.out.contains(place + ' ') || run.out.contains(place + '\n'), qPrintable(place));
     QVERIFY(where.backups.startsWith(scratch.path()));
+}
+
+void TestAppStart::helpSaysWhenNoHomeIsKnown() {
+    // The per-user places stay empty when no home folder is known; the help says why.
+    commands::Locations where;
+    where.lists = QStringLiteral("/usr/share/romsweep/SISDel");
+    where.languages = QStringLiteral("/usr/share/romsweep/lang");
+    const QStringList lines = usageText(where).split(QLatin1Char('\n'));
+    const auto lineOf = [&](const QString& label) {
+        for (const QString& line : lines)
+            if (line.startsWith(QStringLiteral("  ") + label))
+                return line.simplified();
+        return QString();
+    };
+    for (const QString& label : {QStringLiteral("backups"), QStringLiteral("settings"), QStringLiteral("log"),
+                                 QStringLiteral("staging for backups")})
+        QVERIFY2(lineOf(label).startsWith(label + QStringLiteral(" none: no home folder is known")),
+                 qPrintable(lineOf(label)));
+    QCOMPARE(lineOf(QStringLiteral("list files")), QStringLiteral("list files (SISDel) /usr/share/romsweep/SISDel"));
 }
 
 void TestAppStart::versionWithoutDisplay() {

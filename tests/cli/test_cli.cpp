@@ -110,6 +110,7 @@ class TestCli : public QObject {
     void signalStopsTheCommandWithARecord();
     void busyFirmwareIsRefusedOrWaitedFor_data();
     void busyFirmwareIsRefusedOrWaitedFor();
+    void archiverOutlivingItsCommandKeepsTheFirmwareLocked();
     void backslashIsPartOfTheFirmwareName();
     void firmwareNameThatIsNotUtf8IsRefused();
 
@@ -906,6 +907,41 @@ void TestCli::busyFirmwareIsRefusedOrWaitedFor_data() {
     QTest::newRow("restore refused") << "restore" << false << "" << false << 1;
     QTest::newRow("delete waits in vain") << "delete" << false << "0.5" << false << 1;
     QTest::newRow("delete waits for the holder") << "delete" << false << "60" << true << 0;
+}
+
+void TestCli::archiverOutlivingItsCommandKeepsTheFirmwareLocked() {
+    const QString fw = m_firmware;
+    const QStringList items = {QStringLiteral("zip_manager")};
+    QCOMPARE(cli(QStringList{QStringLiteral("backup"), fw} + items).exitCode, 0);
+    // An archiver that lists with the real one and takes its time over the extraction, saying
+    // who it is first.
+    const QString pidFile = m_cwd->file(QStringLiteral("archiver.pid"));
+    const QString standIn = m_exe->filePath(QStringLiteral("romsweep-archiver"));
+    QVERIFY(QFile::remove(standIn));
+    testkit::writeFile(m_exe->path(), QStringLiteral("romsweep-archiver"),
+                       QByteArray("#!/bin/sh\n[ \"$1\" = l ] && exec '" ARCHIVER "' \"$@\"\necho $$ > '") +
+                           QFile::encodeName(pidFile) + "'\nexec sleep 60\n");
+    QVERIFY(QFile::setPermissions(standIn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcess process;
+    process.setProcessEnvironment(cliEnvironment());
+    process.setWorkingDirectory(m_cwd->path());
+    process.start(m_exe->filePath(QStringLiteral("romsweep-cli")), QStringList{QStringLiteral("restore"), fw} + items);
+    QVERIFY(process.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(testkit::readFile(pidFile).trimmed().toInt() > 0, 30000);
+    const pid_t archiver = pid_t(testkit::readFile(pidFile).trimmed().toInt());
+    // The command is killed; its archiver goes on writing into the firmware.
+    const qint64 command = process.processId();
+    QCOMPARE(::kill(pid_t(command), SIGKILL), 0);
+    QVERIFY(process.waitForFinished(30000));
+    const Result refused = cli(QStringList{QStringLiteral("delete"), fw} + items);
+    ::kill(archiver, SIGKILL);
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains(QStringLiteral("busy: Return (romsweep-cli, pid %1) is running on it")
+                                      .arg(command)),
+             qPrintable(refused.err));
+    // Once the archiver has gone, so has the lock.
+    const Result deleted = cli(QStringList{QStringLiteral("--wait"), QStringLiteral("10"), QStringLiteral("delete"), fw} + items);
+    QVERIFY2(deleted.exitCode == 0, qPrintable(deleted.err));
 }
 
 void TestCli::busyFirmwareIsRefusedOrWaitedFor() {

@@ -74,6 +74,7 @@ class TestCommands : public QObject {
     void backupReportsFilesItCouldNotStage_data();
     void backupReportsFilesItCouldNotStage();
     void backupAndMeasureNeverFollowLinks();
+    void backupNamesTheLinksOfFixedFolders();
     void firmwareLockIsOneWriterWhateverTheSpelling();
     void startedBackupIsWatchedThroughItsHandle();
     void backupArchivesTheFirmwareNotALeftover();
@@ -575,6 +576,37 @@ void TestCommands::backupAndMeasureNeverFollowLinks() {
     const commands::MeasureReport measured = commands::measureSelected(m_where, itemsOf({2}));
     QCOMPARE(measured.items.value(0).files, item.staged);
     QCOMPARE(measured.items.value(0).bytes, 100.0);
+}
+
+void TestCommands::backupNamesTheLinksOfFixedFolders() {
+    const QString outside = m_scratch->file(QStringLiteral("outside"));
+    testkit::writeFile(outside, QStringLiteral("docs/index.xml"), "outside the firmware");
+    // Help's lists name nothing here: only its fixed folders are backed up.
+    testkit::writeFile(m_where.lists, QStringLiteral("help.app"), "");
+    testkit::writeFile(m_where.lists, QStringLiteral("lang/help.txt"), "");
+    testkit::writeFile(m_where.firmware, QStringLiteral("resource/avkon.r01"));
+    testkit::writeFile(m_where.firmware, QStringLiteral("resource/applicationhelps/01/helps.xml"), "help");
+    // \Resource\xhtml is itself a link out; in \Resource\applicationhelps a link to a folder and
+    // one to a file. Delete removes the links, so Backup names each one it does not pack.
+    const QString help = m_where.firmware + QStringLiteral("/resource/applicationhelps/01/");
+    QVERIFY(QFile::link(outside + QStringLiteral("/docs"), m_where.firmware + QStringLiteral("/resource/xhtml")));
+    QVERIFY(QFile::link(outside + QStringLiteral("/docs"), help + QStringLiteral("linked")));
+    QVERIFY(QFile::link(outside + QStringLiteral("/docs/index.xml"), help + QStringLiteral("index.xml")));
+
+    const commands::BackupReport report = commands::runBackup(m_where, itemsOf({catalogue::kHelpBox}));
+    QVERIFY(!report.ok());
+    const commands::BackupItemReport& item = report.items.value(0);
+    QStringList missed;
+    for (const ops::MissedFile& file : item.missed) {
+        QVERIFY2(file.reason.contains(QStringLiteral("symbolic link")), qPrintable(file.reason));
+        missed.append(file.path);
+    }
+    missed.sort();
+    QCOMPARE(missed, (QStringList{"\\resource\\applicationhelps\\01\\index.xml",
+                                  "\\resource\\applicationhelps\\01\\linked", "\\resource\\xhtml"}));
+    QCOMPARE(item.staged, 1);
+    QCOMPARE(testkit::archiveNames(item.archive), QStringList{QStringLiteral("resource/applicationhelps/01/helps.xml")});
+    QCOMPARE(testkit::filesBelow(outside), QStringList{QStringLiteral("docs/index.xml")});
 }
 
 void TestCommands::firmwareLockIsOneWriterWhateverTheSpelling() {
