@@ -597,7 +597,7 @@ void TestCommands::backupNamesTheLinksOfFixedFolders() {
     QVERIFY(!report.ok());
     const commands::BackupItemReport& item = report.items.value(0);
     QStringList missed;
-    for (const ops::MissedFile& file : item.missed) {
+    for (const firmwaretree::MissedFile& file : item.missed) {
         QVERIFY2(file.reason.contains(QStringLiteral("symbolic link")), qPrintable(file.reason));
         missed.append(file.path);
     }
