@@ -21,38 +21,34 @@ int lockWaiting(int fd, int operation) {
 }
 
 // Whether `fd` is still the file that `path` names; false once a releasing archiver removed it.
-bool stillUnderName(int fd, const QByteArray& path) {
+bool stillUnderName(int fd, const std::string& path) {
     struct stat held, named;
-    return ::fstat(fd, &held) == 0 && ::lstat(path.constData(), &named) == 0 && held.st_dev == named.st_dev &&
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
            held.st_ino == named.st_ino;
 }
 
 } // namespace
 
-QString ArchiveLock::lockPathFor(const QString& nativeArchivePath) {
-    return joinPath(folderOf(nativeArchivePath),
-                    QLatin1Char('.') + nameOf(nativeArchivePath) + QStringLiteral(".lock"));
+std::string ArchiveLock::lockPathFor(const std::string& nativeArchivePath) {
+    return joinPath(folderOf(nativeArchivePath), "." + nameOf(nativeArchivePath) + ".lock");
 }
 
-ArchiveLock::ArchiveLock(const QString& nativeArchivePath, Mode mode)
-    : m_lockPath(encoded(lockPathFor(nativeArchivePath))) {
+ArchiveLock::ArchiveLock(const std::string& nativeArchivePath, Mode mode)
+    : m_lockPath(lockPathFor(nativeArchivePath)) {
     const int flags = (mode == Mode::Exclusive ? O_RDWR : O_RDONLY) | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
     for (;;) {
-        m_fd = ::open(m_lockPath.constData(), flags, 0666);
+        m_fd = ::open(m_lockPath.c_str(), flags, 0666);
         if (m_fd < 0) {
             if (mode == Mode::Shared)
                 return;
-            throw Failure(ExitFatal, QStringLiteral("cannot create the lock file \"%1\": %2")
-                                         .arg(decoded(m_lockPath.constData()), systemReason()));
+            throw Failure(ExitFatal, "cannot create the lock file \"" + m_lockPath + "\": " + systemReason());
         }
         if (lockWaiting(m_fd, mode == Mode::Exclusive ? LOCK_EX : LOCK_SH) != 0) {
-            const QString reason = systemReason();
+            const std::string reason = systemReason();
             ::close(m_fd);
             m_fd = -1;
             if (mode == Mode::Exclusive)
-                throw Failure(
-                    ExitFatal,
-                    QStringLiteral("cannot lock \"%1\": %2").arg(decoded(m_lockPath.constData()), reason));
+                throw Failure(ExitFatal, "cannot lock \"" + m_lockPath + "\": " + reason);
             return;
         }
         if (stillUnderName(m_fd, m_lockPath))
@@ -69,7 +65,7 @@ ArchiveLock::~ArchiveLock() {
     // The name is checked again because turning a shared lock into an exclusive one is not
     // atomic: a writer may have had its turn, and removed the file, in between.
     if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0 && stillUnderName(m_fd, m_lockPath))
-        ::unlink(m_lockPath.constData());
+        ::unlink(m_lockPath.c_str());
     ::close(m_fd); // closing releases the lock
 }
 

@@ -5,7 +5,7 @@
 
 namespace archiver {
 
-ArchiveReader::ArchiveReader(const QString& nativePath) : m_reader(openForReading(nativePath)) {}
+ArchiveReader::ArchiveReader(const std::string& nativePath) : m_reader(openForReading(nativePath)) {}
 
 int ArchiveReader::checked(int status) {
     if (status == ARCHIVE_FATAL)
@@ -15,7 +15,7 @@ int ArchiveReader::checked(int status) {
 
 void ArchiveReader::requireUsable() const {
     if (m_fatal)
-        throw Failure(ExitFatal, QStringLiteral("cannot read the archive: ") + error());
+        throw Failure(ExitFatal, "cannot read the archive: " + error());
 }
 
 archive_entry* ArchiveReader::next() {
@@ -61,13 +61,13 @@ bool ArchiveReader::skip() {
     return checked(archive_read_data_skip(m_reader.get())) != ARCHIVE_FATAL;
 }
 
-QString ArchiveReader::error() const {
+std::string ArchiveReader::error() const {
     return archiveError(m_reader.get());
 }
 
-QString ArchiveReader::formatName() const {
+std::string ArchiveReader::formatName() const {
     const char* name = archive_format_name(m_reader.get());
-    return name ? QString::fromUtf8(name) : QString();
+    return name ? name : "";
 }
 
 } // namespace archiver

@@ -5,14 +5,15 @@
 // this class, which stops at the first fatal status and refuses any further read.
 #include "archiver/Common.h"
 
-#include <QString>
+#include <cstdint>
+#include <string>
 
 namespace archiver {
 
 class ArchiveReader {
   public:
     // Opens the archive; throws Failure naming what is wrong.
-    explicit ArchiveReader(const QString& nativePath);
+    explicit ArchiveReader(const std::string& nativePath);
 
     // The next entry, or nullptr at the end of the archive. A header that cannot be read ends
     // the archive: throws Failure with the reason.
@@ -23,7 +24,7 @@ class ArchiveReader {
     struct Block {
         const void* data = nullptr;
         size_t size = 0;
-        qint64 offset = 0;
+        std::int64_t offset = 0;
     };
     enum class Status { Data, End, EntryFailed, ArchiveFailed };
     Status read(Block* block);
@@ -34,9 +35,9 @@ class ArchiveReader {
     // Whether reading may go on; false after a fatal status.
     bool usable() const { return !m_fatal; }
     // libarchive's reason for the last failure, or what is known when it gives none.
-    QString error() const;
+    std::string error() const;
     // The format of the archive as libarchive names it ("ZIP 2.0 (deflation)").
-    QString formatName() const;
+    std::string formatName() const;
 
   private:
     // Every status passes here: the place that remembers a fatal one.

@@ -2,94 +2,98 @@
 
 namespace archiver {
 
-QString usageText() {
-    return QStringLiteral("usage: romsweep-archiver a -o+ -ep1 -r -dw <archive> <folder>\\* | "
-                          "romsweep-archiver x -o+ <archive> <folder> | "
-                          "romsweep-archiver l <archive> | romsweep-archiver t <archive>");
+namespace {
+// Commands and switches are ASCII; no other character lowers to one of their letters.
+std::string lowered(std::string text) {
+    for (char& byte : text)
+        if (byte >= 'A' && byte <= 'Z')
+            byte = char(byte - 'A' + 'a');
+    return text;
+}
+} // namespace
+
+std::string usageText() {
+    return "usage: romsweep-archiver a -o+ -ep1 -r -dw <archive> <folder>\\* | "
+           "romsweep-archiver x -o+ <archive> <folder> | "
+           "romsweep-archiver l <archive> | romsweep-archiver t <archive>";
 }
 
-CommandLine parseCommandLine(const QStringList& arguments) {
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine line;
-    if (arguments.isEmpty()) {
-        line.error = QStringLiteral("no command given; ") + usageText();
+    if (arguments.empty()) {
+        line.error = "no command given; " + usageText();
         return line;
     }
-    const QString command = arguments.first().toLower();
-    if (command == QLatin1String("a"))
+    const std::string command = lowered(arguments.front());
+    if (command == "a")
         line.command = CommandLine::Command::Add;
-    else if (command == QLatin1String("x"))
+    else if (command == "x")
         line.command = CommandLine::Command::Extract;
-    else if (command == QLatin1String("l"))
+    else if (command == "l")
         line.command = CommandLine::Command::List;
-    else if (command == QLatin1String("t"))
+    else if (command == "t")
         line.command = CommandLine::Command::Test;
 
-    QStringList switches;
-    QStringList paths;
+    std::vector<std::string> switches;
+    std::vector<std::string> paths;
     bool switchesEnded = false;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        if (!switchesEnded && paths.isEmpty() && argument == QLatin1String("--"))
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (!switchesEnded && paths.empty() && argument == "--")
             switchesEnded = true;
-        else if (!switchesEnded && paths.isEmpty() && argument.startsWith(QLatin1Char('-')) &&
-                 argument.size() > 1)
-            switches.append(argument);
+        else if (!switchesEnded && paths.empty() && argument.size() > 1 && argument[0] == '-')
+            switches.push_back(argument);
         else
-            paths.append(argument);
+            paths.push_back(argument);
     }
     // Messages name the archive whenever the line gives one.
-    if (!paths.isEmpty())
-        line.archive = paths.first();
+    if (!paths.empty())
+        line.archive = paths.front();
 
     if (line.command == CommandLine::Command::None) {
-        line.error = QStringLiteral("unknown command \"%1\"; ").arg(arguments.first()) + usageText();
+        line.error = "unknown command \"" + arguments.front() + "\"; " + usageText();
         return line;
     }
     const bool adding = line.command == CommandLine::Command::Add;
     const bool reading = line.command == CommandLine::Command::List || line.command == CommandLine::Command::Test;
-    for (const QString& option : switches) {
-        const QString lower = option.toLower();
-        if (!reading && lower == QLatin1String("-o+"))
+    for (const std::string& option : switches) {
+        const std::string lower = lowered(option);
+        if (!reading && lower == "-o+")
             line.overwrite = true;
-        else if (adding && lower == QLatin1String("-ep1"))
+        else if (adding && lower == "-ep1")
             line.storeRelative = true;
-        else if (adding && lower == QLatin1String("-r"))
+        else if (adding && lower == "-r")
             line.recurse = true;
-        else if (adding && lower == QLatin1String("-dw"))
+        else if (adding && lower == "-dw")
             line.wipeAfter = true;
         else {
-            line.error =
-                QStringLiteral("unknown switch \"%1\" for command %2; ").arg(option, arguments.first()) +
-                usageText();
+            line.error = "unknown switch \"" + option + "\" for command " + arguments.front() + "; " + usageText();
             return line;
         }
     }
+    const std::string count = std::to_string(paths.size());
     if (reading) {
         if (paths.size() != 1)
-            line.error = QStringLiteral("expected an archive, got %1 path argument(s); ").arg(paths.size()) +
-                         usageText();
-        else if (paths.at(0).isEmpty())
-            line.error = QStringLiteral("the archive name is empty");
+            line.error = "expected an archive, got " + count + " path argument(s); " + usageText();
+        else if (paths[0].empty())
+            line.error = "the archive name is empty";
         return line;
     }
     if (paths.size() != 2) {
-        line.error =
-            QStringLiteral("expected an archive and a %1, got %2 path argument(s); ")
-                .arg(adding ? QStringLiteral("source pattern") : QStringLiteral("destination folder"))
-                .arg(paths.size()) +
-            usageText();
+        line.error = std::string("expected an archive and a ") +
+                     (adding ? "source pattern" : "destination folder") + ", got " + count +
+                     " path argument(s); " + usageText();
         return line;
     }
-    if (paths.at(0).isEmpty()) {
-        line.error = QStringLiteral("the archive name is empty");
+    if (paths[0].empty()) {
+        line.error = "the archive name is empty";
         return line;
     }
-    if (paths.at(1).isEmpty()) {
-        line.error = adding ? QStringLiteral("the source pattern is empty")
-                            : QStringLiteral("the destination folder is empty");
+    if (paths[1].empty()) {
+        line.error = adding ? "the source pattern is empty" : "the destination folder is empty";
         return line;
     }
-    line.target = paths.at(1);
+    line.target = paths[1];
     return line;
 }
 

@@ -3,9 +3,10 @@
 //   a -o+ -ep1 -r -dw <archive> <source folder>\*
 //   x -o+ <archive> <destination folder>
 // and the two that read an archive only: l <archive> (list) and t <archive> (test).
-// Switches come before the paths; "--" ends the switches.
-#include <QString>
-#include <QStringList>
+// Switches come before the paths; "--" ends the switches. Arguments are taken as the bytes
+// they are.
+#include <string>
+#include <vector>
 
 namespace archiver {
 
@@ -16,13 +17,13 @@ struct CommandLine {
     bool storeRelative = false; // -ep1: names relative to the source folder
     bool recurse = false;       // -r
     bool wipeAfter = false;     // -dw: delete the staged files once archived
-    QString archive;            // as given, for messages
-    QString target;             // source pattern (a) or destination folder (x), as given; empty for l and t
-    QString error;              // set when the line is not accepted
+    std::string archive;        // as given, for messages
+    std::string target;         // source pattern (a) or destination folder (x), as given; empty for l and t
+    std::string error;          // set when the line is not accepted
 };
 
-CommandLine parseCommandLine(const QStringList& arguments);
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
-QString usageText();
+std::string usageText();
 
 } // namespace archiver

@@ -1,16 +1,12 @@
 #include "archiver/Common.h"
 
-#include "platform/FileError.h"
-
-#include <QFile>
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,54 +14,47 @@
 
 namespace archiver {
 
-void Reporter::line(const QString& text) const {
-    QString message = QStringLiteral("romsweep-archiver: ");
-    if (!m_archive.isEmpty())
-        message += m_archive + QStringLiteral(": ");
+void Reporter::line(std::string_view text) const {
+    std::string message = "romsweep-archiver: ";
+    if (!m_archive.empty()) {
+        message += m_archive;
+        message += ": ";
+    }
     message += text;
-    message.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QByteArray bytes = message.toLocal8Bit() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::replace(message.begin(), message.end(), '\n', ' ');
+    message += '\n';
+    std::fwrite(message.data(), 1, message.size(), stderr);
     std::fflush(stderr);
 }
 
-QByteArray encoded(const QString& path) {
-    return QFile::encodeName(path);
+std::string systemReason() {
+    return platform::bytes::systemReason(errno);
 }
 
-QString decoded(const char* path) {
-    return QFile::decodeName(path);
+std::string folderOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return ".";
+    return slash == 0 ? "/" : std::string(path.substr(0, slash));
 }
 
-QString systemReason() {
-    return platform::systemReason(errno);
+std::string nameOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-QString folderOf(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return QStringLiteral(".");
-    return slash == 0 ? QStringLiteral("/") : path.left(slash);
-}
-
-QString nameOf(const QString& path) {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-void makeFolders(const QString& path) {
-    if (path.isEmpty() || path == QLatin1String(".") || path == QLatin1String("/"))
+void makeFolders(const std::string& path) {
+    if (path.empty() || path == "." || path == "/")
         return;
     struct stat info;
-    if (::stat(encoded(path).constData(), &info) == 0) {
+    if (::stat(path.c_str(), &info) == 0) {
         if (!S_ISDIR(info.st_mode))
-            throw Failure(
-                ExitFatal,
-                QStringLiteral("cannot create folder \"%1\": a file of that name exists").arg(path));
+            throw Failure(ExitFatal, "cannot create folder \"" + path + "\": a file of that name exists");
         return;
     }
     makeFolders(folderOf(path));
-    if (::mkdir(encoded(path).constData(), 0777) != 0 && errno != EEXIST)
-        throw Failure(ExitFatal, QStringLiteral("cannot create folder \"%1\": %2").arg(path, systemReason()));
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
+        throw Failure(ExitFatal, "cannot create folder \"" + path + "\": " + systemReason());
 }
 
 mode_t currentUmask() {
@@ -77,28 +66,22 @@ mode_t currentUmask() {
     return mask;
 }
 
-QString entryPathname(archive_entry* entry) {
-    if (const char* utf8 = archive_entry_pathname_utf8(entry))
-        return QString::fromUtf8(utf8);
-    if (const char* raw = archive_entry_pathname(entry))
-        return decoded(raw);
-    return {};
+namespace {
+std::string utf8OrRaw(const char* utf8, const char* raw) {
+    return utf8 ? utf8 : raw ? raw : "";
+}
+} // namespace
+
+std::string entryPathname(archive_entry* entry) {
+    return utf8OrRaw(archive_entry_pathname_utf8(entry), archive_entry_pathname(entry));
 }
 
-QString entrySymlink(archive_entry* entry) {
-    if (const char* utf8 = archive_entry_symlink_utf8(entry))
-        return QString::fromUtf8(utf8);
-    if (const char* raw = archive_entry_symlink(entry))
-        return decoded(raw);
-    return {};
+std::string entrySymlink(archive_entry* entry) {
+    return utf8OrRaw(archive_entry_symlink_utf8(entry), archive_entry_symlink(entry));
 }
 
-QString entryHardlink(archive_entry* entry) {
-    if (const char* utf8 = archive_entry_hardlink_utf8(entry))
-        return QString::fromUtf8(utf8);
-    if (const char* raw = archive_entry_hardlink(entry))
-        return decoded(raw);
-    return {};
+std::string entryHardlink(archive_entry* entry) {
+    return utf8OrRaw(archive_entry_hardlink_utf8(entry), archive_entry_hardlink(entry));
 }
 
 namespace {
@@ -122,15 +105,15 @@ void installSignalCleanup() {
         ::sigaction(signalNumber, &action, nullptr);
 }
 
-void setTemporaryForSignals(const QByteArray& path) {
+void setTemporaryForSignals(const std::string& path) {
     setTemporaryForSignals(AT_FDCWD, path);
 }
 
-void setTemporaryForSignals(int folder, const QByteArray& name) {
+void setTemporaryForSignals(int folder, const std::string& name) {
     g_temporaryActive = 0;
-    if (size_t(name.size()) >= g_temporaryPath.size())
+    if (name.size() >= g_temporaryPath.size())
         return;
-    std::memcpy(g_temporaryPath.data(), name.constData(), size_t(name.size()) + 1);
+    std::memcpy(g_temporaryPath.data(), name.c_str(), name.size() + 1);
     g_temporaryFolder = folder;
     g_temporaryActive = 1;
 }
@@ -161,45 +144,45 @@ void EntryDeleter::operator()(archive_entry* e) const {
     archive_entry_free(e);
 }
 
-QString archiveError(archive* a) {
-    QString text;
+std::string archiveError(archive* a) {
+    std::string text;
     if (const char* own = archive_error_string(a))
-        text = QString::fromLocal8Bit(own);
+        text = own;
     else if (const char* format = archive_format_name(a))
         // Some readers stop without a reason (a 7-Zip signature followed by junk): say what is known.
-        text = QStringLiteral("the %1 data is damaged or cut short").arg(QString::fromUtf8(format));
+        text = std::string("the ") + format + " data is damaged or cut short";
     else
-        text = QStringLiteral("the data is damaged or not an archive");
+        text = "the data is damaged or not an archive";
     // libarchive's own texts for failed system calls ("Write error") leave out why; add the
     // system's reason ("No space left on device"), but not for the codes it uses for its own
     // findings: EILSEQ for a bad archive, EINVAL for misuse (its ARCHIVE_ERRNO_* values).
     const int code = archive_errno(a);
     if (code > 0 && code != EILSEQ && code != EINVAL) {
-        const QString reason = platform::systemReason(code);
-        if (!text.contains(reason))
-            text += QStringLiteral(": ") + reason;
+        const std::string reason = platform::bytes::systemReason(code);
+        if (text.find(reason) == std::string::npos)
+            text += ": " + reason;
     }
     return text;
 }
 
-void requireArchiveFile(const QString& nativePath, int code) {
+void requireArchiveFile(const std::string& nativePath, int code) {
     struct stat info;
-    if (::stat(encoded(nativePath).constData(), &info) != 0)
-        throw Failure(code, QStringLiteral("cannot open the archive: ") + systemReason());
+    if (::stat(nativePath.c_str(), &info) != 0)
+        throw Failure(code, "cannot open the archive: " + systemReason());
     if (!S_ISREG(info.st_mode))
-        throw Failure(code, QStringLiteral("the archive is not a regular file"));
+        throw Failure(code, "the archive is not a regular file");
     if (info.st_size == 0)
-        throw Failure(code, QStringLiteral("not an archive: the file is empty"));
+        throw Failure(code, "not an archive: the file is empty");
 }
 
-ReadArchive openForReading(const QString& nativePath) {
+ReadArchive openForReading(const std::string& nativePath) {
     ReadArchive reader(archive_read_new());
     if (!reader)
-        throw Failure(ExitFatal, QStringLiteral("out of memory"));
+        throw Failure(ExitFatal, "out of memory");
     archive_read_support_filter_all(reader.get());
     archive_read_support_format_all(reader.get());
-    if (archive_read_open_filename(reader.get(), encoded(nativePath).constData(), 64 * 1024) != ARCHIVE_OK)
-        throw Failure(ExitFatal, QStringLiteral("cannot read the archive: ") + archiveError(reader.get()));
+    if (archive_read_open_filename(reader.get(), nativePath.c_str(), 64 * 1024) != ARCHIVE_OK)
+        throw Failure(ExitFatal, "cannot read the archive: " + archiveError(reader.get()));
     return reader;
 }
 

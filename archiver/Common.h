@@ -1,12 +1,13 @@
 #pragma once
-// Exit codes, the failure that ends a command, and small helpers shared by the commands.
-#include "platform/Paths.h"
+// Exit codes, the failure that ends a command, and small helpers shared by the commands. Paths
+// and names are bytes, as Linux keeps them: UTF-8 where they are, any other byte as it is.
+#include "platform/bytes/Paths.h"
 
-#include <QByteArray>
-#include <QString>
 #include <csignal>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <sys/types.h>
 
 struct archive;
@@ -26,49 +27,42 @@ enum ExitCode : int {
 
 class Failure : public std::runtime_error {
   public:
-    Failure(int code, QString reason)
+    Failure(int code, std::string reason)
         : std::runtime_error("archiver failure"), m_code(code), m_reason(std::move(reason)) {}
     int code() const { return m_code; }
-    const QString& reason() const { return m_reason; }
+    const std::string& reason() const { return m_reason; }
 
   private:
     int m_code;
-    QString m_reason;
+    std::string m_reason;
 };
 
 // Writes "romsweep-archiver: <archive>: <text>" lines to stderr.
 class Reporter {
   public:
-    explicit Reporter(QString archive) : m_archive(std::move(archive)) {}
-    void line(const QString& text) const;
+    explicit Reporter(std::string archive) : m_archive(std::move(archive)) {}
+    void line(std::string_view text) const;
 
   private:
-    QString m_archive;
+    std::string m_archive;
 };
 
-QByteArray encoded(const QString& path);
-QString decoded(const char* path);
 // The system's reason for the current errno.
-QString systemReason();
-// The path rules every part of the program shares.
-using platform::isWithin;
-using platform::joinPath;
+std::string systemReason();
+// The path rules the whole program shares.
+using platform::bytes::joinPath;
 // The folder part of a native path ("." for a bare name) and the last component.
-QString folderOf(const QString& path);
-QString nameOf(const QString& path);
+std::string folderOf(std::string_view path);
+std::string nameOf(std::string_view path);
 // Creates a folder and every missing folder above it; throws Failure naming the folder.
-void makeFolders(const QString& path);
-// The canonical form of an existing path; empty when it cannot be resolved.
-inline QString canonical(const QString& path) {
-    return platform::realPath(path);
-}
+void makeFolders(const std::string& path);
 // The process's file-creation mask, read once.
 mode_t currentUmask();
 
-// The stored name of an entry in UTF-8 where libarchive can convert it, raw otherwise.
-QString entryPathname(archive_entry* entry);
-QString entrySymlink(archive_entry* entry);
-QString entryHardlink(archive_entry* entry);
+// The stored name of an entry in UTF-8 where libarchive can convert it, its raw bytes otherwise.
+std::string entryPathname(archive_entry* entry);
+std::string entrySymlink(archive_entry* entry);
+std::string entryHardlink(archive_entry* entry);
 
 struct ReadDeleter {
     void operator()(archive* a) const;
@@ -84,11 +78,11 @@ using WriteArchive = std::unique_ptr<archive, WriteDeleter>;
 using Entry = std::unique_ptr<archive_entry, EntryDeleter>;
 
 // A temporary file that a kill by signal must not leave behind (SIGKILL cannot be caught;
-// the next run cleans up after it). One at a time; the path must be NUL-terminated.
+// the next run cleans up after it). One at a time.
 void installSignalCleanup();
-void setTemporaryForSignals(const QByteArray& path);
+void setTemporaryForSignals(const std::string& path);
 // The same for a name in an open folder.
-void setTemporaryForSignals(int folder, const QByteArray& name);
+void setTemporaryForSignals(int folder, const std::string& name);
 void clearTemporaryForSignals();
 
 // Holds back SIGINT, SIGTERM, SIGHUP and SIGQUIT while it lives: a short write that must not
@@ -105,9 +99,9 @@ class SignalsHeld {
 };
 
 // Throws Failure with `code` unless the archive is a regular file with something in it.
-void requireArchiveFile(const QString& nativePath, int code);
+void requireArchiveFile(const std::string& nativePath, int code);
 // Opens any archive format libarchive reads, behind any compression filter.
-ReadArchive openForReading(const QString& nativePath);
-QString archiveError(archive* a);
+ReadArchive openForReading(const std::string& nativePath);
+std::string archiveError(archive* a);
 
 } // namespace archiver

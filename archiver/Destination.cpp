@@ -4,25 +4,24 @@
 #include "archiver/EntryNames.h"
 
 #include <algorithm>
-#include <ctime>
-#include <functional>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <string_view>
 #include <unistd.h>
 
 namespace archiver {
 
 // One name of a folder's listing, found by its folded form.
 struct Destination::Name {
-    QByteArray actual;
+    std::string actual;
     unsigned char type = DT_UNKNOWN;
-    QByteArray writtenBy; // the entry of this run that wrote it
+    std::string writtenBy; // the entry of this run that wrote it
 };
 
 // A folder's listing as read, kept flat: a firmware folder holds thousands of names, of which
@@ -30,50 +29,47 @@ struct Destination::Name {
 // asked for, so the listing costs no copy and no hash table entry per name.
 struct Listing {
     struct Listed {
-        quint32 offset = 0; // in `bytes`, NUL-terminated
-        quint32 fold = 0;   // hash of the folded form
+        std::uint32_t offset = 0; // in `bytes`, NUL-terminated
+        std::uint32_t fold = 0;   // hash of the folded form
         unsigned char type = DT_UNKNOWN;
         bool taken = false; // moved into the folder's names
     };
-    QByteArray bytes;
-    std::vector<Listed> listed;                      // in listing order
-    std::vector<std::pair<quint32, quint32>> byFold; // (fold, index in `listed`), sorted
+    std::string bytes;
+    std::vector<Listed> listed;                                  // in listing order
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> byFold; // (fold, index in `listed`), sorted
 };
 
 struct Destination::Folder {
     Folder* parent = nullptr;
-    QByteArray name; // as it lies on disk
+    std::string name; // as it lies on disk
     int depth = 0;
     int fd = -1;
     bool listed = false;
-    quint64 lastUse = 0;
+    std::uint64_t lastUse = 0;
     Listing listing;
-    QHash<QByteArray, Name> names;  // folded name -> the spelling that leads (first in byte order)
-    QHash<QByteArray, Name> others; // further names that fold alike, by their own spelling
-    QHash<QByteArray, std::shared_ptr<Folder>> children; // by their name on disk
+    std::unordered_map<std::string, Name> names;  // folded name -> the spelling that leads (first in byte order)
+    std::unordered_map<std::string, Name> others; // further names that fold alike, by their own spelling
+    std::unordered_map<std::string, std::unique_ptr<Folder>> children; // by their name on disk
 };
 
 namespace {
 
 // FNV-1a over the folded form, with ASCII letters lowered on the way: the folded form of an
 // ASCII name needs no copy to be hashed.
-quint32 foldHash(const char* bytes, qsizetype size) {
-    quint32 hash = 2166136261u;
-    for (qsizetype i = 0; i < size; ++i) {
-        char byte = bytes[i];
+std::uint32_t foldHash(std::string_view bytes) {
+    std::uint32_t hash = 2166136261u;
+    for (char byte : bytes) {
         if (byte >= 'A' && byte <= 'Z')
             byte = char(byte - 'A' + 'a');
-        hash = (hash ^ uchar(byte)) * 16777619u;
+        hash = (hash ^ static_cast<unsigned char>(byte)) * 16777619u;
     }
     return hash;
 }
 
-quint32 foldHashOf(const char* name, qsizetype size) {
-    const QByteArray raw = QByteArray::fromRawData(name, size);
-    if (isAscii(raw))
-        return foldHash(name, size);
-    const QByteArray folded = foldedBytes(raw);
-    return foldHash(folded.constData(), folded.size());
+std::uint32_t foldHashOf(std::string_view name) {
+    if (isAscii(name))
+        return foldHash(name);
+    return foldHash(foldedBytes(name));
 }
 
 constexpr int kMostOpenFolders = 1024;
@@ -95,19 +91,16 @@ int openFolderLimit() {
     return std::clamp(int(limit.rlim_cur) - 64, 16, kMostOpenFolders);
 }
 
-QString reasonFor(int error) {
-    errno = error;
-    return systemReason();
+std::string reasonFor(int error) {
+    return platform::bytes::systemReason(error);
 }
 
 } // namespace
 
-Destination::Destination(const QString& path) : m_path(path), m_root(std::make_unique<Folder>()) {
-    m_root->fd = ::open(encoded(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+Destination::Destination(const std::string& path) : m_path(path), m_root(std::make_unique<Folder>()) {
+    m_root->fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_root->fd < 0)
-        throw Failure(
-            ExitFatal,
-            QStringLiteral("cannot open the destination folder \"%1\": %2").arg(path, systemReason()));
+        throw Failure(ExitFatal, "cannot open the destination folder \"" + path + "\": " + systemReason());
     m_openLimit = openFolderLimit();
     installSignalCleanup();
 }
@@ -127,11 +120,11 @@ void Destination::ensureOpen(Folder* folder) {
     if (folder->fd >= 0)
         return;
     ensureOpen(folder->parent);
-    folder->fd = ::openat(folder->parent->fd, folder->name.constData(),
-                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder->fd < 0)
-        throw Skip{false,
-                   QStringLiteral("cannot open folder \"%1\": %2").arg(pathOf(folder), systemReason())};
+    folder->fd = ::openat(folder->parent->fd, folder->name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder->fd < 0) {
+        const std::string reason = systemReason();
+        throw Skip{false, "cannot open folder \"" + pathOf(folder) + "\": " + reason};
+    }
     track(folder);
 }
 
@@ -142,27 +135,26 @@ void Destination::track(Folder* folder) {
     // The folder used longest ago gives up its descriptor; it is opened again from its parent
     // when needed.
     auto oldest = std::min_element(m_open.begin(), m_open.end(), [&](Folder* a, Folder* b) {
-        return (a == folder ? ~quint64(0) : a->lastUse) < (b == folder ? ~quint64(0) : b->lastUse);
+        return (a == folder ? ~std::uint64_t(0) : a->lastUse) < (b == folder ? ~std::uint64_t(0) : b->lastUse);
     });
     ::close((*oldest)->fd);
     (*oldest)->fd = -1;
     m_open.erase(oldest);
 }
 
-void Destination::takeListed(Folder* folder, const QByteArray& folded) {
+void Destination::takeListed(Folder* folder, const std::string& folded) {
     Listing& listing = folder->listing;
     if (listing.byFold.empty())
         return;
-    const quint32 fold = foldHash(folded.constData(), folded.size());
-    auto range = std::equal_range(listing.byFold.begin(), listing.byFold.end(), std::pair(fold, quint32(0)),
+    const std::uint32_t fold = foldHash(folded);
+    auto range = std::equal_range(listing.byFold.begin(), listing.byFold.end(), std::pair(fold, std::uint32_t(0)),
                                   [](const auto& a, const auto& b) { return a.first < b.first; });
     // Every listed name that folds alike joins the folder's names (add() picks the one to lead).
     for (auto at = range.first; at != range.second; ++at) {
         Listing::Listed& listed = listing.listed[at->second];
         if (listed.taken)
             continue;
-        const char* bytes = listing.bytes.constData() + listed.offset;
-        const QByteArray name(bytes, qsizetype(std::strlen(bytes)));
+        const std::string name(listing.bytes.c_str() + listed.offset);
         if (foldedBytes(name) != folded)
             continue;
         listed.taken = true;
@@ -170,28 +162,29 @@ void Destination::takeListed(Folder* folder, const QByteArray& folded) {
     }
 }
 
-Destination::Name& Destination::remember(Folder* folder, const QByteArray& name, unsigned char type) {
-    const QByteArray folded = foldedBytes(name);
+Destination::Name& Destination::remember(Folder* folder, const std::string& name, unsigned char type) {
+    const std::string folded = foldedBytes(name);
     takeListed(folder, folded);
     return add(folder, folded, name, type);
 }
 
-Destination::Name& Destination::add(Folder* folder, const QByteArray& folded, const QByteArray& name,
+Destination::Name& Destination::add(Folder* folder, const std::string& folded, const std::string& name,
                                     unsigned char type) {
     auto found = folder->names.find(folded);
     if (found == folder->names.end())
-        return *folder->names.insert(folded, Name{name, type, {}});
-    if (found->actual == name) {
-        found->type = type;
-        return *found;
+        return folder->names.emplace(folded, Name{name, type, {}}).first->second;
+    Name& leader = found->second;
+    if (leader.actual == name) {
+        leader.type = type;
+        return leader;
     }
     // Of several spellings the first in byte order leads, whatever order the folder lists them
     // in: an entry that matches none of them exactly always goes to the same one.
-    if (name < found->actual) {
-        folder->others.insert(found->actual, *found);
-        folder->others.remove(name);
-        *found = Name{name, type, {}};
-        return *found;
+    if (name < leader.actual) {
+        folder->others.insert_or_assign(leader.actual, leader);
+        folder->others.erase(name);
+        leader = Name{name, type, {}};
+        return leader;
     }
     Name& other = folder->others[name];
     other.actual = name;
@@ -208,8 +201,8 @@ void Destination::list(Folder* folder) {
     if (!dir) {
         if (copy >= 0)
             ::close(copy);
-        throw Skip{false,
-                   QStringLiteral("cannot list folder \"%1\": %2").arg(pathOf(folder), systemReason())};
+        const std::string reason = systemReason();
+        throw Skip{false, "cannot list folder \"" + pathOf(folder) + "\": " + reason};
     }
     ::rewinddir(dir);
     Listing& listing = folder->listing;
@@ -217,106 +210,103 @@ void Destination::list(Folder* folder) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
         const unsigned char type = entry->d_type;
-        const qsizetype size = qsizetype(std::strlen(entry->d_name));
+        const std::string_view name(entry->d_name);
         Listing::Listed listed;
-        listed.offset = quint32(listing.bytes.size());
-        listed.fold = foldHashOf(entry->d_name, size);
+        listed.offset = std::uint32_t(listing.bytes.size());
+        listed.fold = foldHashOf(name);
         listed.type = type;
         listing.listed.push_back(listed);
-        listing.bytes.append(entry->d_name, size + 1);
+        listing.bytes.append(name.data(), name.size() + 1);
     }
     ::closedir(dir);
     listing.byFold.reserve(listing.listed.size());
     for (std::size_t i = 0; i < listing.listed.size(); ++i)
-        listing.byFold.emplace_back(listing.listed[i].fold, quint32(i));
+        listing.byFold.emplace_back(listing.listed[i].fold, std::uint32_t(i));
     std::sort(listing.byFold.begin(), listing.byFold.end());
     folder->listed = true;
 }
 
-Destination::Name* Destination::lookup(Folder* folder, const QByteArray& name) {
+Destination::Name* Destination::lookup(Folder* folder, const std::string& name) {
     list(folder);
-    const QByteArray folded = foldedBytes(name);
+    const std::string folded = foldedBytes(name);
     takeListed(folder, folded);
     auto found = folder->names.find(folded);
     if (found == folder->names.end())
         return nullptr;
-    if (found->actual != name && !folder->others.isEmpty()) {
+    if (found->second.actual != name && !folder->others.empty()) {
         // The exact spelling wins where the folder holds several that fold alike.
         auto exact = folder->others.find(name);
         if (exact != folder->others.end())
-            return &*exact;
+            return &exact->second;
     }
-    return &*found;
+    return &found->second;
 }
 
-Destination::Folder* Destination::child(Folder* folder, const QByteArray& part, bool create) {
+Destination::Folder* Destination::child(Folder* folder, const std::string& part, bool create) {
     // The folder the name resolves to on disk: its own spelling where it exists, else one
     // that differs in letter case; only then a new one, spelled as the entry spells it.
     const Name* existing = lookup(folder, part);
     if (existing)
-        if (auto known = folder->children.constFind(existing->actual); known != folder->children.constEnd())
-            return known->get();
+        if (auto known = folder->children.find(existing->actual); known != folder->children.end())
+            return known->second.get();
     bool made = false;
     if (!existing) {
         if (!create)
             return nullptr;
         ensureOpen(folder);
-        if (::mkdirat(folder->fd, part.constData(), 0777) == 0)
+        if (::mkdirat(folder->fd, part.c_str(), 0777) == 0) {
             made = true;
-        else if (errno != EEXIST)
-            throw Skip{
-                false,
-                QStringLiteral("cannot create folder \"%1\": %2").arg(pathOf(folder, part), systemReason())};
+        } else if (errno != EEXIST) {
+            const std::string reason = systemReason();
+            throw Skip{false, "cannot create folder \"" + pathOf(folder, part) + "\": " + reason};
+        }
         existing = &remember(folder, part, DT_DIR);
     }
-    const QByteArray actual = existing->actual;
+    const std::string actual = existing->actual;
     ensureOpen(folder);
-    const int fd = ::openat(folder->fd, actual.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::openat(folder->fd, actual.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         struct stat info;
-        const bool known = ::fstatat(folder->fd, actual.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+        const bool known = ::fstatat(folder->fd, actual.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
         if (known && S_ISLNK(info.st_mode))
-            throw Skip{true, QStringLiteral("\"%1\" is a link, and extraction does not follow links")
-                                 .arg(pathOf(folder, actual))};
+            throw Skip{true, "\"" + pathOf(folder, actual) + "\" is a link, and extraction does not follow links"};
         if (known && !S_ISDIR(info.st_mode))
-            throw Skip{false, QStringLiteral("\"%1\" is a file, not a folder").arg(pathOf(folder, actual))};
-        throw Skip{
-            false,
-            QStringLiteral("cannot open folder \"%1\": %2").arg(pathOf(folder, actual), reasonFor(error))};
+            throw Skip{false, "\"" + pathOf(folder, actual) + "\" is a file, not a folder"};
+        throw Skip{false, "cannot open folder \"" + pathOf(folder, actual) + "\": " + reasonFor(error)};
     }
-    auto made_ = std::make_shared<Folder>();
-    made_->parent = folder;
-    made_->name = actual;
-    made_->depth = folder->depth + 1;
-    made_->fd = fd;
-    made_->listed = made; // a folder this run created holds nothing yet
-    Folder* result = made_.get();
-    folder->children.insert(actual, std::move(made_));
+    auto opened = std::make_unique<Folder>();
+    opened->parent = folder;
+    opened->name = actual;
+    opened->depth = folder->depth + 1;
+    opened->fd = fd;
+    opened->listed = made; // a folder this run created holds nothing yet
+    Folder* result = opened.get();
+    folder->children.insert_or_assign(actual, std::move(opened));
     result->lastUse = ++m_clock;
     track(result);
     return result;
 }
 
-Destination::Folder* Destination::folder(const QByteArrayList& parts, qsizetype count, bool create) {
-    if (count <= 0)
+Destination::Folder* Destination::folder(const std::vector<std::string>& parts, std::size_t count, bool create) {
+    if (count == 0)
         return m_root.get();
-    QByteArray key;
-    for (qsizetype i = 0; i < count; ++i) {
-        key += parts.at(i);
+    std::string key;
+    for (std::size_t i = 0; i < count; ++i) {
+        key += parts[i];
         key += '/';
     }
-    if (Folder* known = m_byStoredPath.value(key))
-        return known;
+    if (auto known = m_byStoredPath.find(key); known != m_byStoredPath.end())
+        return known->second;
     Folder* current = m_root.get();
-    for (qsizetype i = 0; i < count && current; ++i)
-        current = child(current, parts.at(i), create);
+    for (std::size_t i = 0; i < count && current; ++i)
+        current = child(current, parts[i], create);
     if (current)
-        m_byStoredPath.insert(key, current);
+        m_byStoredPath.emplace(std::move(key), current);
     return current;
 }
 
-Destination::Place Destination::place(Folder* folder, const QByteArray& name) {
+Destination::Place Destination::place(Folder* folder, const std::string& name) {
     Place place;
     place.folder = folder;
     place.name = name;
@@ -329,51 +319,46 @@ Destination::Place Destination::place(Folder* folder, const QByteArray& name) {
     return place;
 }
 
-void Destination::wrote(const Place& place, const QByteArray& entry) {
+void Destination::wrote(const Place& place, const std::string& entry) {
     if (Name* name = lookup(place.folder, place.name); name && name->actual == place.name)
         name->writtenBy = entry;
 }
 
 void Destination::removeName(const Place& place) {
-    if (::unlinkat(place.folder->fd, place.name.constData(), 0) == 0 || errno == ENOENT)
+    if (::unlinkat(place.folder->fd, place.name.c_str(), 0) == 0 || errno == ENOENT)
         return;
     if (errno == EISDIR)
-        throw Skip{false,
-                   QStringLiteral("a folder \"%1\" is in the way").arg(pathOf(place.folder, place.name))};
-    throw Skip{
-        false,
-        QStringLiteral("cannot replace \"%1\": %2").arg(pathOf(place.folder, place.name), systemReason())};
+        throw Skip{false, "a folder \"" + pathOf(place.folder, place.name) + "\" is in the way"};
+    const std::string reason = systemReason();
+    throw Skip{false, "cannot replace \"" + pathOf(place.folder, place.name) + "\": " + reason};
 }
 
 Destination::OpenFile Destination::openFile(const Place& place, mode_t mode, bool overwrite) {
     Folder* folder = place.folder;
     ensureOpen(folder);
-    const QByteArray& name = place.name;
+    const std::string& name = place.name;
     bool exists = place.exists;
     unsigned char type = place.type;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (exists) {
             if (type == DT_DIR)
-                throw Skip{false, QStringLiteral("a folder \"%1\" is in the way").arg(pathOf(folder, name))};
+                throw Skip{false, "a folder \"" + pathOf(folder, name) + "\" is in the way"};
             if (!overwrite)
                 return {};
             if (type == DT_REG || type == DT_UNKNOWN) {
-                const int fd = ::openat(folder->fd, name.constData(),
-                                        O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+                const int fd =
+                    ::openat(folder->fd, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
                 if (fd < 0 && errno == EISDIR)
-                    throw Skip{false,
-                               QStringLiteral("a folder \"%1\" is in the way").arg(pathOf(folder, name))};
+                    throw Skip{false, "a folder \"" + pathOf(folder, name) + "\" is in the way"};
                 struct stat info;
                 // Written over only when nothing else shares its content: a second hard link
                 // would be written through, perhaps outside the destination.
                 if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1) {
                     if ((info.st_mode & 07777) != (mode & ~currentUmask()) &&
                         ::fchmod(fd, mode & ~currentUmask()) != 0) {
-                        const QString reason = systemReason();
+                        const std::string reason = systemReason();
                         ::close(fd);
-                        throw Skip{
-                            false,
-                            QStringLiteral("cannot write \"%1\": %2").arg(pathOf(folder, name), reason)};
+                        throw Skip{false, "cannot write \"" + pathOf(folder, name) + "\": " + reason};
                     }
                     remember(folder, name, DT_REG);
                     return {fd, info.st_size, false};
@@ -385,8 +370,7 @@ Destination::OpenFile Destination::openFile(const Place& place, mode_t mode, boo
             // one: a link, a special file or a file with further hard links.
             return {-1, 0, false, true};
         }
-        const int fd = ::openat(folder->fd, name.constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        const int fd = ::openat(folder->fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd >= 0) {
             remember(folder, name, DT_REG);
             return {fd, 0, true};
@@ -397,25 +381,24 @@ Destination::OpenFile Destination::openFile(const Place& place, mode_t mode, boo
         exists = true;
         type = DT_UNKNOWN;
     }
-    throw Skip{false, QStringLiteral("cannot create \"%1\": %2").arg(pathOf(folder, name), systemReason())};
+    const std::string reason = systemReason();
+    throw Skip{false, "cannot create \"" + pathOf(folder, name) + "\": " + reason};
 }
 
 void Destination::remove(const Place& place) {
     ensureOpen(place.folder);
-    ::unlinkat(place.folder->fd, place.name.constData(), 0);
-    const QByteArray folded = foldedBytes(place.name);
-    auto found = place.folder->names.find(folded);
-    if (found != place.folder->names.end() && found->actual == place.name)
+    ::unlinkat(place.folder->fd, place.name.c_str(), 0);
+    auto found = place.folder->names.find(foldedBytes(place.name));
+    if (found != place.folder->names.end() && found->second.actual == place.name)
         place.folder->names.erase(found);
-    place.folder->others.remove(place.name);
+    place.folder->others.erase(place.name);
 }
 
 bool Destination::mayWrite(const Place& place, bool overwrite) {
     if (!place.exists)
         return true;
     if (place.type == DT_DIR)
-        throw Skip{false,
-                   QStringLiteral("a folder \"%1\" is in the way").arg(pathOf(place.folder, place.name))};
+        throw Skip{false, "a folder \"" + pathOf(place.folder, place.name) + "\" is in the way"};
     return overwrite;
 }
 
@@ -427,19 +410,19 @@ bool procFdAvailable() {
     return available;
 }
 
-QByteArray procPathOf(int fd) {
-    return "/proc/self/fd/" + QByteArray::number(fd);
+std::string procPathOf(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
 }
 } // namespace
 
 // Hidden names ".romsweep-XXXXXX" for files of this run; a name is taken only by creating it
 // (O_EXCL or link), so it is this run's own. A kill by SIGINT, SIGTERM, SIGHUP or SIGQUIT removes
 // it until the caller clears it.
-QByteArray Destination::makeHidden(Folder* folder, const std::function<int(const QByteArray&)>& create) {
+std::string Destination::makeHidden(Folder* folder, const std::function<int(const std::string&)>& create) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     static unsigned seed = unsigned(::getpid()) * 2654435761u ^ unsigned(::time(nullptr));
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray candidate = ".romsweep-";
+        std::string candidate = ".romsweep-";
         for (int i = 0; i < 6; ++i) {
             seed = seed * 1103515245u + 12345u;
             candidate += letters[(seed >> 16) % (sizeof letters - 1)];
@@ -451,8 +434,8 @@ QByteArray Destination::makeHidden(Folder* folder, const std::function<int(const
         if (errno != EEXIST)
             break;
     }
-    throw Skip{false, QStringLiteral("cannot create a temporary file in \"%1\": %2")
-                          .arg(pathOf(folder), systemReason())};
+    const std::string reason = systemReason();
+    throw Skip{false, "cannot create a temporary file in \"" + pathOf(folder) + "\": " + reason};
 }
 
 Destination::Temporary Destination::openTemporary(Folder* folder, mode_t mode) {
@@ -464,13 +447,13 @@ Destination::Temporary Destination::openTemporary(Folder* folder, mode_t mode) {
         if (temporary.fd >= 0)
             return temporary;
         // File systems without unnamed files refuse the flag; anything else is a real failure.
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-            throw Skip{false, QStringLiteral("cannot create a temporary file in \"%1\": %2")
-                                  .arg(pathOf(folder), systemReason())};
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            const std::string reason = systemReason();
+            throw Skip{false, "cannot create a temporary file in \"" + pathOf(folder) + "\": " + reason};
+        }
     }
-    temporary.name = makeHidden(folder, [&](const QByteArray& name) {
-        temporary.fd =
-            ::openat(folder->fd, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    temporary.name = makeHidden(folder, [&](const std::string& name) {
+        temporary.fd = ::openat(folder->fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         return temporary.fd >= 0 ? 0 : -1;
     });
     return temporary;
@@ -480,8 +463,8 @@ void Destination::discard(Temporary& temporary) {
     if (temporary.fd >= 0)
         ::close(temporary.fd);
     temporary.fd = -1;
-    if (!temporary.name.isEmpty()) {
-        ::unlinkat(temporary.folder->fd, temporary.name.constData(), 0);
+    if (!temporary.name.empty()) {
+        ::unlinkat(temporary.folder->fd, temporary.name.c_str(), 0);
         clearTemporaryForSignals();
         temporary.name.clear();
     }
@@ -490,21 +473,21 @@ void Destination::discard(Temporary& temporary) {
 void Destination::putInPlace(Temporary& temporary, const Place& place) {
     Folder* folder = place.folder;
     ensureOpen(folder);
-    const QString shown = pathOf(folder, place.name);
-    auto fail = [&](const QString& reason) {
+    const std::string shown = pathOf(folder, place.name);
+    auto fail = [&](const std::string& reason) {
         discard(temporary);
-        throw Skip{false, QStringLiteral("cannot write \"%1\": %2").arg(shown, reason)};
+        throw Skip{false, "cannot write \"" + shown + "\": " + reason};
     };
-    if (temporary.name.isEmpty()) {
-        const QByteArray unnamed = procPathOf(temporary.fd);
+    if (temporary.name.empty()) {
+        const std::string unnamed = procPathOf(temporary.fd);
         // A name that does not exist yet is given to it at once.
-        if (!place.exists && ::linkat(AT_FDCWD, unnamed.constData(), folder->fd, place.name.constData(),
-                                      AT_SYMLINK_FOLLOW) == 0) {
+        if (!place.exists &&
+            ::linkat(AT_FDCWD, unnamed.c_str(), folder->fd, place.name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             const int closed = ::close(temporary.fd);
             temporary.fd = -1;
             if (closed != 0) {
-                const QString reason = systemReason();
-                ::unlinkat(folder->fd, place.name.constData(), 0);
+                const std::string reason = systemReason();
+                ::unlinkat(folder->fd, place.name.c_str(), 0);
                 fail(reason);
             }
             remember(folder, place.name, DT_REG);
@@ -513,16 +496,16 @@ void Destination::putInPlace(Temporary& temporary, const Place& place) {
         if (!place.exists && errno != EEXIST)
             fail(systemReason());
         // An existing name is replaced by renaming a hidden name of this run over it.
-        temporary.name = makeHidden(folder, [&](const QByteArray& name) {
-            return ::linkat(AT_FDCWD, unnamed.constData(), folder->fd, name.constData(), AT_SYMLINK_FOLLOW);
+        temporary.name = makeHidden(folder, [&](const std::string& name) {
+            return ::linkat(AT_FDCWD, unnamed.c_str(), folder->fd, name.c_str(), AT_SYMLINK_FOLLOW);
         });
     }
     const int closed = ::close(temporary.fd);
     temporary.fd = -1;
     if (closed != 0)
         fail(systemReason());
-    if (::renameat(folder->fd, temporary.name.constData(), folder->fd, place.name.constData()) != 0)
-        fail(errno == EISDIR || errno == ENOTEMPTY ? QStringLiteral("a folder is in the way") : systemReason());
+    if (::renameat(folder->fd, temporary.name.c_str(), folder->fd, place.name.c_str()) != 0)
+        fail(errno == EISDIR || errno == ENOTEMPTY ? std::string("a folder is in the way") : systemReason());
     clearTemporaryForSignals();
     temporary.name.clear();
     remember(folder, place.name, DT_REG);
@@ -534,8 +517,7 @@ bool Destination::clearForLink(const Place& place, bool overwrite) {
     if (!place.exists)
         return true;
     if (place.type == DT_DIR)
-        throw Skip{false,
-                   QStringLiteral("a folder \"%1\" is in the way").arg(pathOf(place.folder, place.name))};
+        throw Skip{false, "a folder \"" + pathOf(place.folder, place.name) + "\" is in the way"};
     if (!overwrite)
         return false;
     removeName(place);
@@ -543,17 +525,17 @@ bool Destination::clearForLink(const Place& place, bool overwrite) {
 }
 
 void Destination::linkFailed(const Place& place) const {
-    throw Skip{false, QStringLiteral("cannot create link \"%1\": %2")
-                          .arg(pathOf(place.folder, place.name), systemReason())};
+    const std::string reason = systemReason();
+    throw Skip{false, "cannot create link \"" + pathOf(place.folder, place.name) + "\": " + reason};
 }
 
-void Destination::makeSymlink(const Place& place, const QByteArray& target, bool overwrite) {
+void Destination::makeSymlink(const Place& place, const std::string& target, bool overwrite) {
     if (!clearForLink(place, overwrite))
         return;
-    int made = ::symlinkat(target.constData(), place.folder->fd, place.name.constData());
+    int made = ::symlinkat(target.c_str(), place.folder->fd, place.name.c_str());
     if (made != 0 && errno == EEXIST) { // made by someone else since the listing
         removeName(place);
-        made = ::symlinkat(target.constData(), place.folder->fd, place.name.constData());
+        made = ::symlinkat(target.c_str(), place.folder->fd, place.name.c_str());
     }
     if (made != 0)
         linkFailed(place);
@@ -565,43 +547,42 @@ bool Destination::isRegularFile(const Place& place) {
         return false;
     ensureOpen(place.folder);
     struct stat info;
-    return ::fstatat(place.folder->fd, place.name.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-           S_ISREG(info.st_mode);
+    return ::fstatat(place.folder->fd, place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
 }
 
 void Destination::makeHardlink(const Place& place, const Place& existing, bool overwrite) {
     ensureOpen(existing.folder);
     ensureOpen(place.folder);
     struct stat from, to;
-    if (place.exists &&
-        ::fstatat(existing.folder->fd, existing.name.constData(), &from, AT_SYMLINK_NOFOLLOW) == 0 &&
-        ::fstatat(place.folder->fd, place.name.constData(), &to, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (place.exists && ::fstatat(existing.folder->fd, existing.name.c_str(), &from, AT_SYMLINK_NOFOLLOW) == 0 &&
+        ::fstatat(place.folder->fd, place.name.c_str(), &to, AT_SYMLINK_NOFOLLOW) == 0 &&
         from.st_dev == to.st_dev && from.st_ino == to.st_ino)
         return; // linked already
     if (!clearForLink(place, overwrite))
         return;
     // Flags 0: a link is never followed to find what to link to.
-    if (::linkat(existing.folder->fd, existing.name.constData(), place.folder->fd, place.name.constData(),
-                 0) != 0)
+    if (::linkat(existing.folder->fd, existing.name.c_str(), place.folder->fd, place.name.c_str(), 0) != 0)
         linkFailed(place);
     remember(place.folder, place.name, DT_REG);
 }
 
-QString Destination::pathOf(const Folder* folder, const QByteArray& name) const {
-    QStringList parts;
-    if (!name.isEmpty())
-        parts.prepend(printableBytes(name));
+std::string Destination::pathOf(const Folder* folder, const std::string& name) const {
+    std::vector<const std::string*> names;
     for (const Folder* at = folder; at && at->parent; at = at->parent)
-        parts.prepend(printableBytes(at->name));
-    parts.prepend(m_path);
-    return parts.join(QLatin1Char('/'));
+        names.push_back(&at->name);
+    std::string path = m_path;
+    for (auto at = names.rbegin(); at != names.rend(); ++at)
+        path += "/" + printableBytes(**at);
+    if (!name.empty())
+        path += "/" + printableBytes(name);
+    return path;
 }
 
-qint64 Destination::freeBytes() const {
+std::int64_t Destination::freeBytes() const {
     struct statvfs info;
     if (::fstatvfs(m_root->fd, &info) != 0)
         return -1;
-    return qint64(info.f_bavail) * qint64(info.f_frsize);
+    return std::int64_t(info.f_bavail) * std::int64_t(info.f_frsize);
 }
 
 } // namespace archiver

@@ -5,13 +5,12 @@
 // not grow with its depth. Letter case is ignored as the phone ignores it: each folder is
 // listed once; a name goes where its own spelling exists, else into one that differs only in
 // letter case (the first of several in byte order), else it is made as spelled.
-#include <QByteArray>
-#include <QByteArrayList>
-#include <QHash>
-#include <QString>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <sys/types.h>
+#include <unordered_map>
 #include <vector>
 
 namespace archiver {
@@ -20,7 +19,7 @@ namespace archiver {
 // a failure is the destination's (a write error, a file where a folder is needed).
 struct Skip {
     bool refused;
-    QString reason;
+    std::string reason;
 };
 
 class Destination {
@@ -28,28 +27,28 @@ class Destination {
     struct Folder;
 
     // Opens the existing folder `path`; throws Failure naming it.
-    explicit Destination(const QString& path);
+    explicit Destination(const std::string& path);
     ~Destination();
     Destination(const Destination&) = delete;
     Destination& operator=(const Destination&) = delete;
 
     // The folder the first `count` components name. Missing folders are created when `create`
     // is set; otherwise nullptr is the answer. Throws Skip for a link or a file on the way.
-    Folder* folder(const QByteArrayList& parts, qsizetype count, bool create);
+    Folder* folder(const std::vector<std::string>& parts, std::size_t count, bool create);
     // How many folders `folder` lies below the destination.
     static int depthOf(const Folder* folder);
 
     // A name in a folder as it lies on disk when it exists in any letter case.
     struct Place {
         Folder* folder = nullptr;
-        QByteArray name;         // on disk; the asked spelling for a new name
-        bool exists = false;     // as the folder's listing says
-        unsigned char type = 0;  // d_type from the listing (DT_UNKNOWN when not told)
-        QByteArray earlierEntry; // the entry of this run that wrote the name, if any
+        std::string name;         // on disk; the asked spelling for a new name
+        bool exists = false;      // as the folder's listing says
+        unsigned char type = 0;   // d_type from the listing (DT_UNKNOWN when not told)
+        std::string earlierEntry; // the entry of this run that wrote the name, if any
     };
-    Place place(Folder* folder, const QByteArray& name);
+    Place place(Folder* folder, const std::string& name);
     // Notes that `entry` wrote the name, so a later entry in another letter case is told apart.
-    void wrote(const Place& place, const QByteArray& entry);
+    void wrote(const Place& place, const std::string& entry);
 
     // A file opened for an entry whose checked content is at hand. An existing regular file
     // with no other name is written over in place: freeing its blocks and allocating them again
@@ -57,7 +56,7 @@ class Destination {
     // still holds, which the writer cuts off where the entry ends (0 for a new file).
     struct OpenFile {
         int fd = -1; // -1: an existing file is kept (no overwrite), or see replaceBeside
-        qint64 staleBytes = 0;
+        std::int64_t staleBytes = 0;
         bool created = false;       // a new file, which a failed write removes again
         bool replaceBeside = false; // not to be written in place: see openTemporary
     };
@@ -77,7 +76,7 @@ class Destination {
     struct Temporary {
         Folder* folder = nullptr;
         int fd = -1;
-        QByteArray name; // empty: unnamed until it is put in place
+        std::string name; // empty: unnamed until it is put in place
     };
     Temporary openTemporary(Folder* folder, mode_t mode);
     // Removes the temporary; nothing else is touched.
@@ -86,39 +85,39 @@ class Destination {
     // there. Throws Skip (the temporary discarded, the name as it was).
     void putInPlace(Temporary& temporary, const Place& place);
 
-    void makeSymlink(const Place& place, const QByteArray& target, bool overwrite);
+    void makeSymlink(const Place& place, const std::string& target, bool overwrite);
     // Whether the name is a regular file (no link): what a hard link may point at.
     bool isRegularFile(const Place& place);
     void makeHardlink(const Place& place, const Place& existing, bool overwrite);
 
     // For messages: the destination path with the folder's components and `name`.
-    QString pathOf(const Folder* folder, const QByteArray& name = {}) const;
+    std::string pathOf(const Folder* folder, const std::string& name = {}) const;
     // Bytes free for an unprivileged user on the destination's file system; -1 when unknown.
-    qint64 freeBytes() const;
+    std::int64_t freeBytes() const;
 
   private:
     struct Name;
     void ensureOpen(Folder* folder);
     // Counts an open folder, closing the one used longest ago when too many are open.
     void track(Folder* folder);
-    QByteArray makeHidden(Folder* folder, const std::function<int(const QByteArray&)>& create);
+    std::string makeHidden(Folder* folder, const std::function<int(const std::string&)>& create);
     void list(Folder* folder);
-    Name* lookup(Folder* folder, const QByteArray& name);
-    Name& remember(Folder* folder, const QByteArray& name, unsigned char type);
+    Name* lookup(Folder* folder, const std::string& name);
+    Name& remember(Folder* folder, const std::string& name, unsigned char type);
     // Moves the names of the listing that fold to `folded` into the folder's names.
-    void takeListed(Folder* folder, const QByteArray& folded);
-    Name& add(Folder* folder, const QByteArray& folded, const QByteArray& name, unsigned char type);
-    Folder* child(Folder* folder, const QByteArray& part, bool create);
+    void takeListed(Folder* folder, const std::string& folded);
+    Name& add(Folder* folder, const std::string& folded, const std::string& name, unsigned char type);
+    Folder* child(Folder* folder, const std::string& part, bool create);
     void removeName(const Place& place);
     bool clearForLink(const Place& place, bool overwrite);
     [[noreturn]] void linkFailed(const Place& place) const;
 
-    QString m_path;
+    std::string m_path;
     std::unique_ptr<Folder> m_root;
-    QHash<QByteArray, Folder*> m_byStoredPath; // folders reached so far, by stored spelling
-    std::vector<Folder*> m_open;               // folders holding a descriptor
+    std::unordered_map<std::string, Folder*> m_byStoredPath; // folders reached so far, by stored spelling
+    std::vector<Folder*> m_open;                             // folders holding a descriptor
     int m_openLimit = 0;
-    quint64 m_clock = 0;
+    std::uint64_t m_clock = 0;
 };
 
 } // namespace archiver

@@ -2,45 +2,48 @@
 
 #include "archiver/ArchiveLock.h"
 #include "archiver/ArchiveReader.h"
+#include "archiver/ByteBuffer.h"
 #include "archiver/Destination.h"
 #include "archiver/EntryNames.h"
-#include "platform/Paths.h"
 
+#include <algorithm>
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace archiver {
 
 namespace {
 
-QByteArray storedName(archive_entry* entry) {
+std::string storedName(archive_entry* entry) {
     if (const char* raw = archive_entry_pathname(entry))
-        return QByteArray(raw);
+        return raw;
     if (const char* utf8 = archive_entry_pathname_utf8(entry))
-        return QByteArray(utf8);
+        return utf8;
     return {};
 }
 
-QByteArray storedLink(const char* raw, const char* utf8) {
-    return raw ? QByteArray(raw) : QByteArray(utf8);
+std::string storedLink(const char* raw, const char* utf8) {
+    return raw ? raw : utf8 ? utf8 : "";
 }
 
 // The bytes the entry fills in its file: its size, less the holes of a sparse entry.
-qint64 bytesToWrite(archive_entry* entry) {
+std::int64_t bytesToWrite(archive_entry* entry) {
     if (archive_entry_filetype(entry) != AE_IFREG || archive_entry_hardlink(entry) ||
         archive_entry_hardlink_utf8(entry) || !archive_entry_size_is_set(entry))
         return 0;
     if (archive_entry_sparse_reset(entry) == 0)
         return archive_entry_size(entry);
-    qint64 bytes = 0;
+    std::int64_t bytes = 0;
     la_int64_t offset = 0;
     la_int64_t length = 0;
     while (archive_entry_sparse_next(entry, &offset, &length) == ARCHIVE_OK)
@@ -51,11 +54,11 @@ qint64 bytesToWrite(archive_entry* entry) {
 // Reads every header once before anything is written: a file that is not an archive, or one
 // whose headers are damaged, is refused with nothing extracted. Returns the bytes the entries
 // fill, for the check of the space at the destination.
-qint64 survey(const QString& archivePath) {
+std::int64_t survey(const std::string& archivePath) {
     ArchiveReader reader(archivePath);
-    qint64 entries = 0;
-    qint64 bytes = 0;
-    QByteArray last;
+    std::int64_t entries = 0;
+    std::int64_t bytes = 0;
+    std::string last;
     try {
         while (archive_entry* entry = reader.next()) {
             ++entries;
@@ -63,20 +66,16 @@ qint64 survey(const QString& archivePath) {
             last = storedName(entry);
         }
     } catch (const Failure& failure) {
-        if (last.isEmpty())
+        if (last.empty())
             throw;
-        throw Failure(failure.code(),
-                      QStringLiteral("nothing extracted: the archive cannot be read after the "
-                                     "entry \"%1\": %2")
-                          .arg(printableBytes(last), reader.error()));
+        throw Failure(failure.code(), "nothing extracted: the archive cannot be read after the entry \"" +
+                                          printableBytes(last) + "\": " + reader.error());
     }
     if (entries == 0) {
-        const QString format = reader.formatName();
-        throw Failure(ExitFatal, format.isEmpty()
-                                     ? QStringLiteral("not an archive: no entry can be read from it")
-                                     : QStringLiteral("not an archive: no entry can be read from it "
-                                                      "(its start looks like %1)")
-                                           .arg(format));
+        const std::string format = reader.formatName();
+        throw Failure(ExitFatal, format.empty() ? std::string("not an archive: no entry can be read from it")
+                                                : "not an archive: no entry can be read from it (its start looks like " +
+                                                      format + ")");
     }
     return bytes;
 }
@@ -88,39 +87,37 @@ class Extractor {
 
     // Extracts the current entry; throws Skip when it is passed over.
     void extract(archive_entry* entry) {
-        const QByteArray name = storedName(entry);
-        const QByteArray hardlink =
-            storedLink(archive_entry_hardlink(entry), archive_entry_hardlink_utf8(entry));
+        const std::string name = storedName(entry);
+        const std::string hardlink = storedLink(archive_entry_hardlink(entry), archive_entry_hardlink_utf8(entry));
         const mode_t type = archive_entry_filetype(entry);
         const CheckedName checked = checkStoredName(name);
-        if (!checked.refusal.isEmpty()) {
+        if (!checked.refusal.empty()) {
             // A bare "./" folder entry names the destination itself.
-            if (type == AE_IFDIR && checked.refusal == QLatin1String("empty name"))
+            if (type == AE_IFDIR && checked.refusal == "empty name")
                 return;
             throw Skip{true, checked.refusal};
         }
-        const QByteArrayList& parts = checked.parts;
-        if (type == AE_IFDIR && hardlink.isEmpty()) {
+        const std::vector<std::string>& parts = checked.parts;
+        if (type == AE_IFDIR && hardlink.empty()) {
             m_destination.folder(parts, parts.size(), true);
             return;
         }
         Destination::Folder* parent = m_destination.folder(parts, parts.size() - 1, true);
-        const Destination::Place place = m_destination.place(parent, parts.last());
-        if (!hardlink.isEmpty())
+        const Destination::Place place = m_destination.place(parent, parts.back());
+        if (!hardlink.empty())
             writeHardlink(hardlink, place);
         else if (type == AE_IFREG)
             writeFile(entry, place);
         else if (type == AE_IFLNK)
             writeSymlink(storedLink(archive_entry_symlink(entry), archive_entry_symlink_utf8(entry)), place);
         else
-            throw Skip{true, QStringLiteral("special file")};
-        if (!place.earlierEntry.isEmpty() && place.earlierEntry != name)
+            throw Skip{true, "special file"};
+        if (!place.earlierEntry.empty() && place.earlierEntry != name)
             // Merging is right for a folder the phone reads without regard to letter case; it
             // is said, since the later entry's content is the one kept.
-            m_reporter.line(QStringLiteral("entries \"%1\" and \"%2\" differ only in letter case: both are "
-                                           "written to \"%3\", the later one is kept")
-                                .arg(printableBytes(place.earlierEntry), printableBytes(name),
-                                     m_destination.pathOf(parent, place.name)));
+            m_reporter.line("entries \"" + printableBytes(place.earlierEntry) + "\" and \"" + printableBytes(name) +
+                            "\" differ only in letter case: both are written to \"" +
+                            m_destination.pathOf(parent, place.name) + "\", the later one is kept");
         m_destination.wrote(place, name);
     }
 
@@ -131,7 +128,7 @@ class Extractor {
     // Entries up to this size are read whole into memory and checked before the file they
     // replace is touched; larger ones, and sparse ones whose holes memory would fill, are
     // written beside it and put in its place once checked.
-    static constexpr qint64 InMemoryLimit = 4 * 1024 * 1024;
+    static constexpr std::int64_t InMemoryLimit = 4 * 1024 * 1024;
 
     void writeFile(archive_entry* entry, const Destination::Place& place) {
         if (!m_destination.mayWrite(place, m_overwrite))
@@ -139,12 +136,11 @@ class Extractor {
         mode_t perm = archive_entry_perm(entry) & 0777;
         if (perm == 0)
             perm = 0644;
-        const QString shown = m_destination.pathOf(place.folder, place.name);
+        const std::string shown = m_destination.pathOf(place.folder, place.name);
         // What a failure leaves, said with its reason.
-        const QString left = place.exists ? QStringLiteral("; \"%1\" was left as it was").arg(shown)
-                                          : QStringLiteral("; nothing was written");
+        const std::string left = place.exists ? "; \"" + shown + "\" was left as it was" : "; nothing was written";
         const bool sized = archive_entry_size_is_set(entry);
-        const qint64 declared = sized ? archive_entry_size(entry) : -1;
+        const std::int64_t declared = sized ? archive_entry_size(entry) : -1;
         const bool sparse = archive_entry_sparse_count(entry) > 0;
         if (sized && !sparse && declared <= InMemoryLimit) {
             readWhole(declared, left);
@@ -156,40 +152,37 @@ class Extractor {
 
     // The entry's data into m_data, complete and checked (libarchive checks the CRC where the
     // format stores one, at the entry's end); throws Skip otherwise.
-    void readWhole(qint64 declared, const QString& left) {
-        m_data.resize(declared);
-        qint64 end = 0;
-        const std::optional<QString> unread = readBlocks(&end, [&](const ArchiveReader::Block& block) {
-            if (block.offset < 0 || block.offset + qint64(block.size) > declared)
+    void readWhole(std::int64_t declared, const std::string& left) {
+        m_data.resize(std::size_t(declared));
+        std::int64_t end = 0;
+        const std::optional<std::string> unread = readBlocks(&end, [&](const ArchiveReader::Block& block) {
+            if (block.offset < 0 || block.offset + std::int64_t(block.size) > declared)
                 throw Skip{false,
-                           QStringLiteral("the entry holds more than the %1 bytes the archive declares")
-                                   .arg(declared) +
+                           "the entry holds more than the " + std::to_string(declared) + " bytes the archive declares" +
                                left};
             std::memcpy(m_data.data() + block.offset, block.data, block.size);
         });
         if (unread)
             throw Skip{false, *unread + left};
         if (end != declared)
-            throw Skip{false, QStringLiteral("the entry holds %1 bytes, but the archive declares %2")
-                                      .arg(end)
-                                      .arg(declared) +
-                                  left};
+            throw Skip{false, "the entry holds " + std::to_string(end) + " bytes, but the archive declares " +
+                                  std::to_string(declared) + left};
     }
 
     // Hands every block of the current entry's data to `take`, noting in `end` where the data
     // ends; the reason when the data cannot be read (a CRC that does not match is found at the
     // entry's end).
     template <typename Take>
-    std::optional<QString> readBlocks(qint64* end, Take take) {
+    std::optional<std::string> readBlocks(std::int64_t* end, Take take) {
         for (;;) {
             ArchiveReader::Block block;
             const ArchiveReader::Status status = m_reader->read(&block);
             if (status == ArchiveReader::Status::End)
                 return std::nullopt;
             if (status != ArchiveReader::Status::Data)
-                return QStringLiteral("cannot read the entry: ") + m_reader->error();
+                return "cannot read the entry: " + m_reader->error();
             take(block);
-            *end = std::max(*end, block.offset + qint64(block.size));
+            *end = std::max(*end, block.offset + std::int64_t(block.size));
         }
     }
 
@@ -201,7 +194,7 @@ class Extractor {
         ::futimens(fd, times);
     }
 
-    static bool writeAll(int fd, const char* data, size_t left, qint64 at) {
+    static bool writeAll(int fd, const char* data, size_t left, std::int64_t at) {
         while (left > 0) {
             const ssize_t written = ::pwrite(fd, data, left, at);
             if (written < 0 && errno == EINTR)
@@ -216,8 +209,8 @@ class Extractor {
     }
 
     // The checked data in m_data, written over the existing file in place or into a new one.
-    void writeChecked(archive_entry* entry, const Destination::Place& place, mode_t perm, const QString& shown,
-                      const QString& left) {
+    void writeChecked(archive_entry* entry, const Destination::Place& place, mode_t perm, const std::string& shown,
+                      const std::string& left) {
         const Destination::OpenFile opened = m_destination.openFile(place, perm, m_overwrite);
         if (opened.replaceBeside) {
             writeBeside(entry, place, perm, &m_data, shown, left);
@@ -226,7 +219,7 @@ class Extractor {
         const int fd = opened.fd;
         if (fd < 0)
             return;
-        const qint64 size = m_data.size();
+        const std::int64_t size = std::int64_t(m_data.size());
         // A file that grows could run out of space half way: its blocks are had first, or the
         // data goes beside it.
         if (!opened.created && size > opened.staleBytes && ::fallocate(fd, 0, 0, size) != 0) {
@@ -238,43 +231,43 @@ class Extractor {
         {
             // The write is short and its data whole: it ends even when a stop is asked for.
             const SignalsHeld held;
-            written = writeAll(fd, m_data.constData(), size_t(size), 0) &&
+            written = writeAll(fd, m_data.data(), size_t(size), 0) &&
                       (opened.staleBytes <= size || ::ftruncate(fd, size) == 0);
             if (written)
                 setTimes(fd, entry);
         }
-        const QString reason = systemReason();
+        const std::string reason = systemReason();
         if (::close(fd) != 0 && written)
             written = false;
         if (written)
             return;
         if (opened.created) {
             m_destination.remove(place);
-            throw Skip{false,
-                       QStringLiteral("cannot write \"%1\": %2; the partial file was removed").arg(shown, reason)};
+            throw Skip{false, "cannot write \"" + shown + "\": " + reason + "; the partial file was removed"};
         }
-        throw Skip{false, QStringLiteral("cannot write \"%1\": %2").arg(shown, reason)};
+        throw Skip{false, "cannot write \"" + shown + "\": " + reason};
     }
 
     // Writes the entry (`checked`, or its data read now) into a temporary file beside the
     // place and puts it there once complete and checked.
     void writeBeside(archive_entry* entry, const Destination::Place& place, mode_t perm,
-                     const QByteArray* checked, const QString& shown, const QString& left) {
+                     const ByteBuffer* checked, const std::string& shown, const std::string& left) {
         Destination::Temporary temporary = m_destination.openTemporary(place.folder, perm);
-        auto abandon = [&](const QString& reason) {
+        auto abandon = [&](const std::string& reason) {
             m_destination.discard(temporary);
             throw Skip{false, reason + left};
         };
         auto writeFailed = [&] {
-            abandon(QStringLiteral("cannot write \"%1\": %2").arg(shown, systemReason()));
+            const std::string reason = systemReason();
+            abandon("cannot write \"" + shown + "\": " + reason);
         };
-        qint64 end = 0;
+        std::int64_t end = 0;
         if (checked) {
-            if (!writeAll(temporary.fd, checked->constData(), size_t(checked->size()), 0))
+            if (!writeAll(temporary.fd, checked->data(), checked->size(), 0))
                 writeFailed();
-            end = checked->size();
+            end = std::int64_t(checked->size());
         } else {
-            const std::optional<QString> unread = readBlocks(&end, [&](const ArchiveReader::Block& block) {
+            const std::optional<std::string> unread = readBlocks(&end, [&](const ArchiveReader::Block& block) {
                 // At its offset: the gap a sparse entry leaves before it stays a hole.
                 if (!writeAll(temporary.fd, static_cast<const char*>(block.data), block.size, block.offset))
                     writeFailed();
@@ -282,7 +275,7 @@ class Extractor {
             if (unread)
                 abandon(*unread);
             if (archive_entry_size_is_set(entry)) {
-                const qint64 declared = archive_entry_size(entry);
+                const std::int64_t declared = archive_entry_size(entry);
                 // A sparse entry may end in a hole: the file is extended to its size without data.
                 if (end < declared && archive_entry_sparse_count(entry) > 0) {
                     if (::ftruncate(temporary.fd, declared) != 0)
@@ -290,9 +283,8 @@ class Extractor {
                     end = declared;
                 }
                 if (end != declared)
-                    abandon(QStringLiteral("the entry holds %1 bytes, but the archive declares %2")
-                                .arg(end)
-                                .arg(declared));
+                    abandon("the entry holds " + std::to_string(end) + " bytes, but the archive declares " +
+                            std::to_string(declared));
             }
         }
         setTimes(temporary.fd, entry);
@@ -306,39 +298,43 @@ class Extractor {
     // A link is made only when it points inside the destination: a relative target made of
     // leading ".." steps and then plain names, which can be checked against the folder it is
     // made in without knowing what those names will turn out to be.
-    void writeSymlink(const QByteArray& linkTarget, const Destination::Place& place) {
-        const QString shownTarget = printableBytes(linkTarget);
-        if (linkTarget.isEmpty())
-            throw Skip{true, QStringLiteral("link without a target")};
-        if (linkTarget.startsWith('/') || linkTarget.startsWith('\\') ||
-            (linkTarget.size() >= 2 && linkTarget.at(1) == ':'))
-            throw Skip{true, QStringLiteral("link to \"%1\" outside the destination").arg(shownTarget)};
+    void writeSymlink(const std::string& linkTarget, const Destination::Place& place) {
+        const std::string shownTarget = printableBytes(linkTarget);
+        if (linkTarget.empty())
+            throw Skip{true, "link without a target"};
+        if (linkTarget[0] == '/' || linkTarget[0] == '\\' || (linkTarget.size() >= 2 && linkTarget[1] == ':'))
+            throw Skip{true, "link to \"" + shownTarget + "\" outside the destination"};
         int up = 0;
         bool descending = false;
-        const QByteArrayList parts = storedComponents(linkTarget);
-        for (const QByteArray& part : parts) {
+        const std::vector<std::string> parts = storedComponents(linkTarget);
+        for (const std::string& part : parts) {
             if (part == "..") {
                 if (descending)
-                    throw Skip{true, QStringLiteral("link to \"%1\": \"..\" after a name").arg(shownTarget)};
+                    throw Skip{true, "link to \"" + shownTarget + "\": \"..\" after a name"};
                 ++up;
             } else {
                 descending = true;
             }
         }
         if (up > Destination::depthOf(place.folder))
-            throw Skip{true, QStringLiteral("link to \"%1\" outside the destination").arg(shownTarget)};
-        m_destination.makeSymlink(place, parts.join('/'), m_overwrite);
+            throw Skip{true, "link to \"" + shownTarget + "\" outside the destination"};
+        std::string target;
+        for (const std::string& part : parts) {
+            if (!target.empty())
+                target += '/';
+            target += part;
+        }
+        m_destination.makeSymlink(place, target, m_overwrite);
     }
 
     // A hard link names another entry of the archive; it is made only to a regular file
     // inside the destination, one an earlier entry wrote or one that was there before.
-    void writeHardlink(const QByteArray& linkName, const Destination::Place& place) {
+    void writeHardlink(const std::string& linkName, const Destination::Place& place) {
         const CheckedName checked = checkStoredName(linkName);
-        const QString shown = printableBytes(linkName);
-        if (!checked.refusal.isEmpty())
-            throw Skip{true, QStringLiteral("hard link to \"%1\" outside the destination").arg(shown)};
-        const Skip notAFile{
-            true, QStringLiteral("hard link to \"%1\", which is not a file in the destination").arg(shown)};
+        const std::string shown = printableBytes(linkName);
+        if (!checked.refusal.empty())
+            throw Skip{true, "hard link to \"" + shown + "\" outside the destination"};
+        const Skip notAFile{true, "hard link to \"" + shown + "\", which is not a file in the destination"};
         Destination::Folder* folder = nullptr;
         try {
             folder = m_destination.folder(checked.parts, checked.parts.size() - 1, false);
@@ -347,7 +343,7 @@ class Extractor {
         }
         if (!folder)
             throw notAFile;
-        const Destination::Place existing = m_destination.place(folder, checked.parts.last());
+        const Destination::Place existing = m_destination.place(folder, checked.parts.back());
         if (!m_destination.isRegularFile(existing))
             throw notAFile;
         m_destination.makeHardlink(place, existing, m_overwrite);
@@ -357,7 +353,7 @@ class Extractor {
     Destination& m_destination;
     const Reporter& m_reporter;
     bool m_overwrite;
-    QByteArray m_data; // a checked entry's data, kept between entries
+    ByteBuffer m_data; // a checked entry's data, kept between entries
 };
 
 // libarchive turns the local times a ZIP stores into time stamps with mktime, which looks at
@@ -369,31 +365,30 @@ void readTimeZoneOnce() {
 
 // The destination is a folder the user named: used as given, '\\' being part of a name, but for
 // one trailing '\\', which in the archiver's command line marks the name as a folder.
-QString destinationFolderOf(const QString& given) {
-    return platform::trimTrailingSeparators(given.endsWith(QLatin1Char('\\')) ? given.chopped(1) : given);
+std::string destinationFolderOf(std::string given) {
+    if (!given.empty() && given.back() == '\\')
+        given.pop_back();
+    return platform::bytes::trimTrailingSeparators(std::move(given));
 }
 
-int extract(const QString& archivePath, const QString& destinationFolder, const Reporter& reporter,
+int extract(const std::string& archivePath, const std::string& destinationFolder, const Reporter& reporter,
             bool overwrite) {
     requireArchiveFile(archivePath, ExitFatal);
 
     readTimeZoneOnce();
     // Waits for an add on the same archive to finish, so the newest archive is extracted.
     ArchiveLock lock(archivePath, ArchiveLock::Mode::Shared);
-    const qint64 bytes = survey(archivePath);
+    const std::int64_t bytes = survey(archivePath);
 
     // Created only once the archive is known to be one.
-    const QString given = destinationFolderOf(destinationFolder);
+    const std::string given = destinationFolderOf(destinationFolder);
     makeFolders(given);
     Destination destination(given);
-    const qint64 free = destination.freeBytes();
+    const std::int64_t free = destination.freeBytes();
     if (free >= 0 && bytes > free)
-        throw Failure(ExitFatal,
-                      QStringLiteral("not enough space in \"%1\": the archive unpacks to %2 bytes, "
-                                     "and %3 bytes are free")
-                          .arg(given)
-                          .arg(bytes)
-                          .arg(free));
+        throw Failure(ExitFatal, "not enough space in \"" + given + "\": the archive unpacks to " +
+                                     std::to_string(bytes) + " bytes, and " + std::to_string(free) +
+                                     " bytes are free");
 
     auto reader = std::make_unique<ArchiveReader>(archivePath);
     Extractor extractor(*reader, destination, reporter, overwrite);
@@ -401,9 +396,9 @@ int extract(const QString& archivePath, const QString& destinationFolder, const 
     int failed = 0;
     const auto summary = [&] {
         if (refused + failed > 0)
-            reporter.line(QStringLiteral("%1 entries not extracted").arg(refused + failed));
+            reporter.line(std::to_string(refused + failed) + " entries not extracted");
     };
-    for (qint64 index = 0;; ++index) {
+    for (std::int64_t index = 0;; ++index) {
         archive_entry* entry = nullptr;
         try {
             entry = reader->next();
@@ -413,31 +408,28 @@ int extract(const QString& archivePath, const QString& destinationFolder, const 
         }
         if (!entry)
             break;
-        const QByteArray name = storedName(entry);
+        const std::string name = storedName(entry);
         try {
             extractor.extract(entry);
         } catch (const Skip& skip) {
-            reporter.line(
-                QStringLiteral("%1 \"%2\": %3")
-                    .arg(skip.refused ? QStringLiteral("refused entry") : QStringLiteral("cannot extract"),
-                         printableBytes(name), skip.reason));
+            reporter.line(std::string(skip.refused ? "refused entry" : "cannot extract") + " \"" +
+                          printableBytes(name) + "\": " + skip.reason);
             ++(skip.refused ? refused : failed);
         }
         if (reader->usable())
             continue;
         // Data that cannot be decoded leaves the reader unusable: the archive is read again
         // from its start to the entry after the damaged one, which the headers allow.
-        const QString reason = reader->error();
+        const std::string reason = reader->error();
         try {
             reader = std::make_unique<ArchiveReader>(archivePath);
-            for (qint64 passed = 0; passed <= index; ++passed)
+            for (std::int64_t passed = 0; passed <= index; ++passed)
                 if (!reader->next() || !reader->skip())
                     throw Failure(ExitFatal, reader->error());
         } catch (const Failure&) {
             summary();
-            throw Failure(ExitFatal, QStringLiteral("the archive is damaged, extraction stopped after the entry "
-                                                    "\"%1\": %2")
-                                         .arg(printableBytes(name), reason));
+            throw Failure(ExitFatal, "the archive is damaged, extraction stopped after the entry \"" +
+                                         printableBytes(name) + "\": " + reason);
         }
         extractor.use(*reader);
     }
@@ -450,17 +442,7 @@ int extract(const QString& archivePath, const QString& destinationFolder, const 
 } // namespace
 
 int runExtract(const CommandLine& line, const Reporter& reporter) {
-    return extract(platform::toNative(line.archive), line.target, reporter, line.overwrite);
-}
-
-int extractArchive(const QString& archivePath, const QString& destinationFolder, const Reporter& reporter,
-                   bool overwrite) {
-    try {
-        return extract(platform::toNative(archivePath), destinationFolder, reporter, overwrite);
-    } catch (const Failure& failure) {
-        reporter.line(failure.reason());
-        return failure.code();
-    }
+    return extract(platform::bytes::toNative(line.archive), line.target, reporter, line.overwrite);
 }
 
 } // namespace archiver

@@ -10,10 +10,4 @@ namespace archiver {
 // non-zero; the rest is extracted.
 int runExtract(const CommandLine& line, const Reporter& reporter);
 
-// The same for an archive path and a destination folder (native or with '\'), reporting on
-// stderr through `reporter`: the exit code, never an exception for anything the archive or
-// the destination holds.
-int extractArchive(const QString& archivePath, const QString& destinationFolder, const Reporter& reporter,
-                   bool overwrite = true);
-
 } // namespace archiver

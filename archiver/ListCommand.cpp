@@ -2,8 +2,8 @@
 
 #include "archiver/ArchiveLock.h"
 #include "archiver/ArchiveReader.h"
+#include "archiver/EntryNames.h"
 #include "archiver/ZipDirectory.h"
-#include "platform/Paths.h"
 
 #include <algorithm>
 #include <archive.h>
@@ -23,36 +23,6 @@ namespace {
 
 // Both commands end with 1 for any archive they cannot read.
 constexpr int ExitUnreadable = 1;
-
-// The length of the valid UTF-8 sequence at `at`, or 0 when the byte there starts none.
-std::size_t utf8Length(const std::string& s, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = byte(at);
-    std::size_t length;
-    unsigned char low = 0x80, high = 0xbf; // the second byte's range
-    if (lead >= 0xc2 && lead <= 0xdf)
-        length = 2;
-    else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        if (lead == 0xe0)
-            low = 0xa0; // overlong
-        else if (lead == 0xed)
-            high = 0x9f; // surrogates
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        if (lead == 0xf0)
-            low = 0x90;
-        else if (lead == 0xf4)
-            high = 0x8f; // beyond U+10FFFF
-    } else
-        return 0;
-    if (at + length > s.size() || byte(at + 1) < low || byte(at + 1) > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (byte(at + i) < 0x80 || byte(at + i) > 0xbf)
-            return 0;
-    return length;
-}
 
 std::string trimmedName(std::string name) {
     while (!name.empty() && name.back() == '/')
@@ -103,14 +73,14 @@ std::string storedHardlink(archive_entry* entry) {
     return stored(archive_entry_hardlink(entry), archive_entry_hardlink_utf8(entry));
 }
 
-QString shown(const std::string& name) {
-    return QString::fromUtf8(escapedName(name).c_str());
+std::string shown(const std::string& name) {
+    return escapedName(name);
 }
 
 // Archives without a central directory are read header by header; 7-Zip stores a CRC for each
 // file that libarchive does not hand out, so its files' data is read to compute it (and a
 // damaged one fails the listing).
-std::vector<DirectoryEntry> listByHeaders(const QString& archivePath) {
+std::vector<DirectoryEntry> listByHeaders(const std::string& archivePath) {
     ArchiveReader reader(archivePath);
     std::vector<DirectoryEntry> entries;
     std::map<std::string, std::size_t> byName; // for hard links, which name an earlier entry
@@ -135,7 +105,7 @@ std::vector<DirectoryEntry> listByHeaders(const QString& archivePath) {
             }
         } else {
             entry.size = archive_entry_size_is_set(header) ? std::uint64_t(archive_entry_size(header)) : 0;
-            if (reader.formatName().startsWith(QLatin1String("7-Zip"))) {
+            if (reader.formatName().rfind("7-Zip", 0) == 0) {
                 uLong crc = ::crc32(0, nullptr, 0);
                 for (;;) {
                     ArchiveReader::Block block;
@@ -143,8 +113,8 @@ std::vector<DirectoryEntry> listByHeaders(const QString& archivePath) {
                     if (status == ArchiveReader::Status::End)
                         break;
                     if (status != ArchiveReader::Status::Data)
-                        throw Failure(ExitUnreadable, QStringLiteral("cannot read the entry \"%1\": %2")
-                                                          .arg(shown(entry.name), reader.error()));
+                        throw Failure(ExitUnreadable,
+                                      "cannot read the entry \"" + shown(entry.name) + "\": " + reader.error());
                     crc = ::crc32_z(crc, static_cast<const Bytef*>(block.data), block.size);
                 }
                 entry.crc = std::uint32_t(crc);
@@ -156,16 +126,16 @@ std::vector<DirectoryEntry> listByHeaders(const QString& archivePath) {
     return entries;
 }
 
-std::vector<DirectoryEntry> listEntries(const QString& archivePath) {
-    const int fd = ::open(encoded(archivePath).constData(), O_RDONLY | O_CLOEXEC);
+std::vector<DirectoryEntry> listEntries(const std::string& archivePath) {
+    const int fd = ::open(archivePath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        throw Failure(ExitUnreadable, QStringLiteral("cannot open the archive: ") + systemReason());
+        throw Failure(ExitUnreadable, "cannot open the archive: " + systemReason());
     std::optional<std::vector<DirectoryEntry>> zip;
     try {
         zip = readZipDirectory(fd);
     } catch (const DirectoryDamaged& damage) {
         ::close(fd);
-        throw Failure(ExitUnreadable, QString::fromUtf8(damage.what()));
+        throw Failure(ExitUnreadable, damage.what());
     }
     ::close(fd);
     if (zip)
@@ -179,18 +149,18 @@ std::vector<DirectoryEntry> listEntries(const QString& archivePath) {
 
 // One pass over the archive from entry `first` on, testing every file's data. Returns the
 // index of the entry at which the archive became unreadable, or -1 at its end.
-qint64 testFrom(const QString& archivePath, qint64 first, const Reporter& reporter, int* bad) {
+std::int64_t testFrom(const std::string& archivePath, std::int64_t first, const Reporter& reporter, int* bad) {
     ArchiveReader reader(archivePath);
     std::string last;
-    for (qint64 index = 0;; ++index) {
+    for (std::int64_t index = 0;; ++index) {
         archive_entry* header = nullptr;
         try {
             header = reader.next();
         } catch (const Failure& failure) {
             if (last.empty())
                 throw Failure(ExitUnreadable, failure.reason());
-            throw Failure(ExitUnreadable, QStringLiteral("cannot read the archive after the entry \"%1\": %2")
-                                              .arg(shown(last), reader.error()));
+            throw Failure(ExitUnreadable,
+                          "cannot read the archive after the entry \"" + shown(last) + "\": " + reader.error());
         }
         if (!header)
             return -1;
@@ -198,14 +168,14 @@ qint64 testFrom(const QString& archivePath, qint64 first, const Reporter& report
         last = name;
         if (index < first) {
             if (!reader.skip())
-                throw Failure(ExitUnreadable, QStringLiteral("cannot read the archive after the entry \"%1\": %2")
-                                                  .arg(shown(name), reader.error()));
+                throw Failure(ExitUnreadable,
+                              "cannot read the archive after the entry \"" + shown(name) + "\": " + reader.error());
             continue;
         }
         if (archive_entry_filetype(header) != AE_IFREG || !storedHardlink(header).empty())
             continue;
-        qint64 end = 0;
-        QString reason;
+        std::int64_t end = 0;
+        std::string reason;
         for (;;) {
             ArchiveReader::Block block;
             const ArchiveReader::Status status = reader.read(&block);
@@ -215,18 +185,17 @@ qint64 testFrom(const QString& archivePath, qint64 first, const Reporter& report
                 reason = reader.error();
                 break;
             }
-            end = std::max(end, block.offset + qint64(block.size));
+            end = std::max(end, block.offset + std::int64_t(block.size));
         }
-        if (reason.isEmpty() && archive_entry_size_is_set(header)) {
-            const qint64 declared = archive_entry_size(header);
+        if (reason.empty() && archive_entry_size_is_set(header)) {
+            const std::int64_t declared = archive_entry_size(header);
             // A sparse entry may end in a hole.
             if (end != declared && !(end < declared && archive_entry_sparse_count(header) > 0))
-                reason = QStringLiteral("the entry holds %1 bytes, but the archive declares %2")
-                             .arg(end)
-                             .arg(declared);
+                reason = "the entry holds " + std::to_string(end) + " bytes, but the archive declares " +
+                         std::to_string(declared);
         }
-        if (!reason.isEmpty()) {
-            reporter.line(QStringLiteral("bad entry \"%1\": %2").arg(shown(name), reason));
+        if (!reason.empty()) {
+            reporter.line("bad entry \"" + shown(name) + "\": " + reason);
             ++*bad;
         }
         if (!reader.usable())
@@ -271,7 +240,7 @@ std::string escapedName(const std::string& stored) {
 }
 
 int runList(const CommandLine& line, const Reporter&) {
-    const QString archivePath = platform::toNative(line.archive);
+    const std::string archivePath = platform::bytes::toNative(line.archive);
     requireArchiveFile(archivePath, ExitUnreadable);
     // Waits for an add on the same archive, so the newest archive is listed.
     ArchiveLock lock(archivePath, ArchiveLock::Mode::Shared);
@@ -280,21 +249,21 @@ int runList(const CommandLine& line, const Reporter&) {
     for (const DirectoryEntry& entry : entries)
         out += lineOf(entry);
     if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
-        throw Failure(ExitUnreadable, QStringLiteral("cannot write the listing: ") + systemReason());
+        throw Failure(ExitUnreadable, "cannot write the listing: " + systemReason());
     return ExitSuccess;
 }
 
 int runTest(const CommandLine& line, const Reporter& reporter) {
-    const QString archivePath = platform::toNative(line.archive);
+    const std::string archivePath = platform::bytes::toNative(line.archive);
     requireArchiveFile(archivePath, ExitUnreadable);
     ArchiveLock lock(archivePath, ArchiveLock::Mode::Shared);
     int bad = 0;
     // An entry that leaves the reader unusable (broken compressed data) is named; the archive
     // is opened again to test the entries after it.
-    qint64 from = 0;
+    std::int64_t from = 0;
     try {
         for (;;) {
-            const qint64 stoppedAt = testFrom(archivePath, from, reporter, &bad);
+            const std::int64_t stoppedAt = testFrom(archivePath, from, reporter, &bad);
             if (stoppedAt < 0)
                 break;
             from = stoppedAt + 1;

@@ -1,7 +1,7 @@
 #include "archiver/ZipWriter.h"
 
 #include "archiver/Common.h"
-#include "platform/FileError.h"
+#include "archiver/EntryNames.h"
 
 #include <cerrno>
 #include <climits>
@@ -29,17 +29,17 @@ constexpr std::uint16_t VersionBasic = 20;
 constexpr std::uint16_t VersionZip64 = 45;
 constexpr std::uint16_t MadeOnUnix = 3u << 8;
 
-void put16(QByteArray& out, std::uint16_t value) {
+void put16(std::string& out, std::uint16_t value) {
     const char bytes[2] = {char(value), char(value >> 8)};
     out.append(bytes, 2);
 }
 
-void put32(QByteArray& out, std::uint32_t value) {
+void put32(std::string& out, std::uint32_t value) {
     const char bytes[4] = {char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
     out.append(bytes, 4);
 }
 
-void put64(QByteArray& out, std::uint64_t value) {
+void put64(std::string& out, std::uint64_t value) {
     put32(out, std::uint32_t(value));
     put32(out, std::uint32_t(value >> 32));
 }
@@ -53,12 +53,12 @@ bool hasUnixTime(std::time_t mtime) {
     return mtime >= std::time_t(INT32_MIN) && mtime <= std::time_t(INT32_MAX);
 }
 
-void putUnixTime(QByteArray& out, std::time_t mtime) {
+void putUnixTime(std::string& out, std::time_t mtime) {
     if (!hasUnixTime(mtime))
         return;
     put16(out, 0x5455);
     put16(out, 5);
-    out.append(char(1)); // the modification time only
+    out += char(1); // the modification time only
     put32(out, std::uint32_t(std::int32_t(mtime)));
 }
 
@@ -79,20 +79,13 @@ void dosTimeOf(std::time_t mtime, std::uint16_t& time, std::uint16_t& date) {
     date = std::uint16_t(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
 }
 
-bool isAscii(const QByteArray& bytes) {
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
 } // namespace
 
 ZipWriter::ZipWriter(int fd) : m_fd(fd) {
     // Offsets count from the start of the file, whatever comes before the archive.
     const off_t start = ::lseek(fd, 0, SEEK_CUR);
     m_offset = start > 0 ? std::uint64_t(start) : 0;
-    m_buffer.reserve(qsizetype(OutputBlock));
+    m_buffer.reserve(OutputBlock);
 }
 
 ZipWriter::~ZipWriter() {
@@ -104,34 +97,34 @@ ZipWriter::~ZipWriter() {
 
 void ZipWriter::addFolder(const Entry& entry) {
     Entry folder = entry;
-    if (!folder.name.endsWith('/'))
-        folder.name.append('/');
+    if (folder.name.empty() || folder.name.back() != '/')
+        folder.name += '/';
     writeComplete(folder, nullptr, 0, false);
 }
 
-void ZipWriter::addLink(const Entry& entry, const QByteArray& target) {
-    writeComplete(entry, target.constData(), std::size_t(target.size()), false);
+void ZipWriter::addLink(const Entry& entry, const std::string& target) {
+    writeComplete(entry, target.data(), target.size(), false);
 }
 
 void ZipWriter::beginFile(const Entry& entry, std::int64_t expectedSize) {
     m_file = entry;
     m_expectedSize = expectedSize;
     m_streaming = false;
-    m_pending.resize(0);
+    m_pending.clear(); // keeps its memory
     if (expectedSize > std::int64_t(WholeEntryLimit))
         startStream();
 }
 
 void ZipWriter::write(const char* data, std::size_t size) {
-    if (!m_streaming && std::size_t(m_pending.size()) + size > WholeEntryLimit) {
+    if (!m_streaming && m_pending.size() + size > WholeEntryLimit) {
         startStream();
-        deflateStream(m_pending.constData(), std::size_t(m_pending.size()), false);
-        m_pending.resize(0);
+        deflateStream(m_pending.data(), m_pending.size(), false);
+        m_pending.clear();
     }
     if (m_streaming)
         deflateStream(data, size, false);
     else
-        m_pending.append(data, qsizetype(size));
+        m_pending.append(data, size);
 }
 
 void ZipWriter::endFile() {
@@ -139,19 +132,18 @@ void ZipWriter::endFile() {
         endStream();
         return;
     }
-    writeComplete(m_file, m_pending.constData(), std::size_t(m_pending.size()), true);
-    m_pending.resize(0);
+    writeComplete(m_file, m_pending.data(), m_pending.size(), true);
+    m_pending.clear();
 }
 
 ZipWriter::Written ZipWriter::describe(const Entry& entry) const {
     if (entry.name.size() > Max16)
-        throw Failure(ExitFatal, QStringLiteral("cannot archive \"%1\": the name is longer than a ZIP "
-                                                "archive holds")
-                                     .arg(QString::fromUtf8(entry.name)));
+        throw Failure(ExitFatal, "cannot archive \"" + entry.name + "\": the name is longer than a ZIP archive holds");
     Written written{};
     written.name = entry.name;
     written.mode = entry.mode;
-    written.flags = isAscii(entry.name) ? 0 : FlagUtf8Name;
+    // Flagged as UTF-8 only when it is: a name of another code page is kept as its bytes.
+    written.flags = !isAscii(entry.name) && isUtf8(entry.name) ? FlagUtf8Name : 0;
     written.mtime = entry.mtime;
     dosTimeOf(entry.mtime, written.dosTime, written.dosDate);
     written.offset = m_offset;
@@ -170,16 +162,16 @@ void ZipWriter::writeComplete(const Entry& entry, const char* data, std::size_t 
         if (!m_compressor) {
             m_compressor = libdeflate_alloc_compressor(DeflateLevel);
             if (!m_compressor)
-                throw Failure(ExitFatal, QStringLiteral("out of memory"));
+                throw Failure(ExitFatal, "out of memory");
         }
-        if (std::size_t(m_compressed.size()) < size - 1)
-            m_compressed.resize(qsizetype(size - 1));
+        if (m_compressed.size() < size - 1)
+            m_compressed.resize(size - 1);
         const std::size_t packed =
             libdeflate_deflate_compress(m_compressor, data, size, m_compressed.data(), size - 1);
         if (packed > 0) { // 0: it does not fit in fewer bytes than the data itself
             written.method = MethodDeflated;
             written.compressedSize = packed;
-            body = m_compressed.constData();
+            body = m_compressed.data();
         }
     }
     writeLocalHeader(written);
@@ -194,11 +186,10 @@ void ZipWriter::startStream() {
     if (!m_streamReady) {
         *m_stream = z_stream_s{};
         if (deflateInit2(m_stream.get(), DeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-            throw Failure(ExitFatal, QStringLiteral("out of memory"));
+            throw Failure(ExitFatal, "out of memory");
         m_streamReady = true;
     } else if (deflateReset(m_stream.get()) != Z_OK) {
-        throw Failure(ExitFatal,
-                      QStringLiteral("cannot start deflating \"%1\"").arg(QString::fromUtf8(m_file.name)));
+        throw Failure(ExitFatal, "cannot start deflating \"" + m_file.name + "\"");
     }
     m_streaming = true;
     m_streamed = describe(m_file);
@@ -222,8 +213,7 @@ void ZipWriter::deflateStream(const char* data, std::size_t size, bool last) {
         stream.avail_out = sizeof out;
         result = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
         if (result == Z_STREAM_ERROR)
-            throw Failure(ExitFatal,
-                          QStringLiteral("cannot deflate \"%1\"").arg(QString::fromUtf8(m_file.name)));
+            throw Failure(ExitFatal, "cannot deflate \"" + m_file.name + "\"");
         append(out, sizeof out - stream.avail_out);
     } while (stream.avail_out == 0 || (last && result != Z_STREAM_END));
 }
@@ -233,11 +223,10 @@ void ZipWriter::endStream() {
     m_streaming = false;
     m_streamed.compressedSize = m_offset - m_streamedDataStart;
     if (!m_streamed.zip64Sizes && (m_streamed.size >= Max32 || m_streamed.compressedSize >= Max32))
-        throw Failure(ExitFatal, QStringLiteral("\"%1\" grew past 4 GiB while it was being archived")
-                                     .arg(QString::fromUtf8(m_file.name)));
+        throw Failure(ExitFatal, "\"" + m_file.name + "\" grew past 4 GiB while it was being archived");
     flush();
     // Fill in what the local header could not say before the data was written.
-    QByteArray fields;
+    std::string fields;
     put32(fields, m_streamed.crc);
     if (m_streamed.zip64Sizes) {
         put32(fields, Max32);
@@ -246,12 +235,12 @@ void ZipWriter::endStream() {
         put32(fields, std::uint32_t(m_streamed.compressedSize));
         put32(fields, std::uint32_t(m_streamed.size));
     }
-    QByteArray zip64;
+    std::string zip64;
     put64(zip64, m_streamed.size);
     put64(zip64, m_streamed.compressedSize);
-    auto patch = [&](const QByteArray& bytes, std::uint64_t at) {
-        const ssize_t done = ::pwrite(m_fd, bytes.constData(), std::size_t(bytes.size()), off_t(at));
-        if (done != bytes.size())
+    auto patch = [&](const std::string& bytes, std::uint64_t at) {
+        const ssize_t done = ::pwrite(m_fd, bytes.data(), bytes.size(), off_t(at));
+        if (done != ssize_t(bytes.size()))
             failWriting(done < 0 ? errno : EIO);
     };
     patch(fields, m_streamed.offset + 14);
@@ -262,7 +251,7 @@ void ZipWriter::endStream() {
 }
 
 void ZipWriter::writeLocalHeader(const Written& written) {
-    QByteArray extra;
+    std::string extra;
     if (written.zip64Sizes) {
         put16(extra, 0x0001);
         put16(extra, 16);
@@ -270,7 +259,7 @@ void ZipWriter::writeLocalHeader(const Written& written) {
         put64(extra, written.compressedSize);
     }
     putUnixTime(extra, written.mtime);
-    QByteArray header;
+    std::string header;
     header.reserve(30 + written.name.size() + extra.size());
     put32(header, 0x04034b50);
     put16(header, written.zip64Sizes ? VersionZip64 : VersionBasic);
@@ -283,19 +272,19 @@ void ZipWriter::writeLocalHeader(const Written& written) {
     put32(header, written.zip64Sizes ? Max32 : std::uint32_t(written.size));
     put16(header, std::uint16_t(written.name.size()));
     put16(header, std::uint16_t(extra.size()));
-    header.append(written.name);
-    header.append(extra);
-    append(header.constData(), std::size_t(header.size()));
+    header += written.name;
+    header += extra;
+    append(header.data(), header.size());
 }
 
 void ZipWriter::writeCentralDirectory() {
     const std::uint64_t start = m_offset;
-    QByteArray record;
+    std::string record;
     for (const Written& written : m_entries) {
         const bool bigSize = written.zip64Sizes || written.size >= Max32;
         const bool bigPacked = written.zip64Sizes || written.compressedSize >= Max32;
         const bool bigOffset = written.offset >= Max32;
-        QByteArray extra;
+        std::string extra;
         if (bigSize || bigPacked || bigOffset) {
             put16(extra, 0x0001);
             put16(extra, std::uint16_t(8 * (int(bigSize) + int(bigPacked) + int(bigOffset))));
@@ -306,13 +295,13 @@ void ZipWriter::writeCentralDirectory() {
             if (bigOffset)
                 put64(extra, written.offset);
         }
-        const bool zip64 = !extra.isEmpty();
+        const bool zip64 = !extra.empty();
         putUnixTime(extra, written.mtime);
         const std::uint16_t version = zip64 ? VersionZip64 : VersionBasic;
         std::uint32_t attributes = std::uint32_t(written.mode) << 16;
         if (S_ISDIR(written.mode))
             attributes |= 0x10; // the DOS folder bit
-        record.resize(0);
+        record.clear();
         put32(record, 0x02014b50);
         put16(record, MadeOnUnix | version);
         put16(record, version);
@@ -330,13 +319,13 @@ void ZipWriter::writeCentralDirectory() {
         put16(record, 0); // internal attributes
         put32(record, attributes);
         put32(record, bigOffset ? Max32 : std::uint32_t(written.offset));
-        record.append(written.name);
-        record.append(extra);
-        append(record.constData(), std::size_t(record.size()));
+        record += written.name;
+        record += extra;
+        append(record.data(), record.size());
     }
     const std::uint64_t size = m_offset - start;
     const std::uint64_t count = m_entries.size();
-    QByteArray end;
+    std::string end;
     if (count >= Max16 || size >= Max32 || start >= Max32) {
         const std::uint64_t zip64End = m_offset;
         put32(end, 0x06064b50);
@@ -362,7 +351,7 @@ void ZipWriter::writeCentralDirectory() {
     put32(end, clamp32(size));
     put32(end, clamp32(start));
     put16(end, 0); // comment
-    append(end.constData(), std::size_t(end.size()));
+    append(end.data(), end.size());
 }
 
 void ZipWriter::finish() {
@@ -372,17 +361,17 @@ void ZipWriter::finish() {
 
 void ZipWriter::append(const void* data, std::size_t size) {
     m_offset += size;
-    if (std::size_t(m_buffer.size()) + size > OutputBlock)
+    if (m_buffer.size() + size > OutputBlock)
         flush();
     if (size < OutputBlock)
-        m_buffer.append(static_cast<const char*>(data), qsizetype(size));
+        m_buffer.append(static_cast<const char*>(data), size);
     else
         writeAll(static_cast<const char*>(data), size);
 }
 
 void ZipWriter::flush() {
-    writeAll(m_buffer.constData(), std::size_t(m_buffer.size()));
-    m_buffer.resize(0); // keeps its capacity
+    writeAll(m_buffer.data(), m_buffer.size());
+    m_buffer.clear(); // keeps its capacity
 }
 
 void ZipWriter::writeAll(const char* bytes, std::size_t size) {
@@ -398,7 +387,7 @@ void ZipWriter::writeAll(const char* bytes, std::size_t size) {
 }
 
 void ZipWriter::failWriting(int error) const {
-    throw Failure(ExitFatal, QStringLiteral("cannot write the archive: ") + platform::systemReason(error));
+    throw Failure(ExitFatal, "cannot write the archive: " + platform::bytes::systemReason(error));
 }
 
 } // namespace archiver

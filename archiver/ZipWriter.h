@@ -5,12 +5,14 @@
 // entry count need them. Entries up to a few MiB are deflated in one piece with libdeflate;
 // larger ones are deflated as a stream with zlib and their header is completed afterwards,
 // so the file must be seekable. Throws archiver::Failure naming the reason on any failure.
-#include <QByteArray>
-#include <QString>
+#include "archiver/ByteBuffer.h"
+
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <string>
 #include <sys/types.h>
+#include <type_traits>
 #include <vector>
 
 struct libdeflate_compressor;
@@ -21,9 +23,18 @@ namespace archiver {
 class ZipWriter {
   public:
     struct Entry {
-        QByteArray name; // '/' separated, UTF-8; a folder's name ends with '/'
-        mode_t mode = 0; // file type and permission bits
+        std::string name; // '/' separated, UTF-8 where it is; a folder's name ends with '/'
+        mode_t mode = 0;  // file type and permission bits
         std::time_t mtime = 0;
+
+        Entry() = default;
+        Entry(std::string name, mode_t mode, std::time_t mtime) : name(std::move(name)), mode(mode), mtime(mtime) {}
+        // A name held in another container of bytes (the tests hand a QByteArray).
+        template <typename Bytes>
+            requires(!std::is_convertible_v<const Bytes&, std::string> &&
+                     requires(const Bytes& bytes) { std::string(bytes.data(), std::size_t(bytes.size())); })
+        Entry(const Bytes& name, mode_t mode, std::time_t mtime)
+            : Entry(std::string(name.data(), std::size_t(name.size())), mode, mtime) {}
     };
 
     // Entries whose data is held and deflated in one piece up to this size: most firmware
@@ -37,7 +48,7 @@ class ZipWriter {
     ZipWriter& operator=(const ZipWriter&) = delete;
 
     void addFolder(const Entry& entry);
-    void addLink(const Entry& entry, const QByteArray& target);
+    void addLink(const Entry& entry, const std::string& target);
     // A regular file, its data given in pieces between beginFile and endFile. `expectedSize`
     // is -1 when it is not known in advance.
     void beginFile(const Entry& entry, std::int64_t expectedSize);
@@ -48,7 +59,7 @@ class ZipWriter {
 
   private:
     struct Written {
-        QByteArray name;
+        std::string name;
         mode_t mode;
         std::uint16_t method;
         std::uint16_t flags;
@@ -76,7 +87,7 @@ class ZipWriter {
 
     int m_fd;
     std::uint64_t m_offset = 0; // bytes of the archive so far, buffered ones included
-    QByteArray m_buffer;
+    std::string m_buffer;
     std::vector<Written> m_entries;
     libdeflate_compressor* m_compressor = nullptr;
     std::unique_ptr<z_stream_s> m_stream;
@@ -86,10 +97,10 @@ class ZipWriter {
     Entry m_file;
     std::int64_t m_expectedSize = -1;
     bool m_streaming = false;
-    QByteArray m_pending; // its data while it may still be deflated in one piece
+    std::string m_pending; // its data while it may still be deflated in one piece
     Written m_streamed{};
     std::uint64_t m_streamedDataStart = 0;
-    QByteArray m_compressed;
+    ByteBuffer m_compressed;
 };
 
 } // namespace archiver

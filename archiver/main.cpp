@@ -6,11 +6,13 @@
 #include "archiver/ExtractCommand.h"
 #include "archiver/ListCommand.h"
 
-#include <QStringList>
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <langinfo.h>
 #include <malloc.h>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     // libarchive sets up and frees a deflate or inflate state of a few hundred KiB for every
@@ -25,13 +27,11 @@ int main(int argc, char** argv) {
     // locale without UTF-8 would lose every character beyond ASCII.
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
         std::setlocale(LC_CTYPE, "C.UTF-8");
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(archiver::decoded(argv[i]));
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
 
     const archiver::CommandLine line = archiver::parseCommandLine(arguments);
     const archiver::Reporter reporter(line.archive);
-    if (!line.error.isEmpty()) {
+    if (!line.error.empty()) {
         reporter.line(line.error);
         return archiver::ExitCommandLine;
     }
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
         reporter.line(failure.reason());
         return failure.code();
     } catch (const std::exception& error) {
-        reporter.line(QString::fromLocal8Bit(error.what()));
+        reporter.line(error.what());
         return archiver::ExitFatal;
     }
 }

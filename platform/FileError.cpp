@@ -1,6 +1,6 @@
 #include "platform/FileError.h"
 
-#include <cstring>
+#include "platform/bytes/Paths.h"
 
 namespace platform {
 
@@ -12,7 +12,7 @@ QString FileError::message() const {
 }
 
 QString systemReason(int errnoValue) {
-    return QString::fromLocal8Bit(std::strerror(errnoValue));
+    return QString::fromLocal8Bit(bytes::systemReason(errnoValue));
 }
 
 } // namespace platform

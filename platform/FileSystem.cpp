@@ -2,6 +2,7 @@
 
 #include "platform/NativeName.h"
 #include "platform/Paths.h"
+#include "platform/bytes/Paths.h"
 
 #include <QFile>
 #include <algorithm>
@@ -212,8 +213,7 @@ bool existsAsFile(const QString& nativePath) {
 }
 
 bool existsAsDirectory(const QString& nativePath) {
-    struct stat info;
-    return statPath(nativePath, &info) && S_ISDIR(info.st_mode);
+    return bytes::existsAsDirectory(NativeName(nativePath).get());
 }
 
 QString PathResolver::resolve(const QString& path) {

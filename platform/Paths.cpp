@@ -1,5 +1,7 @@
 #include "platform/Paths.h"
 
+#include "platform/bytes/PathRules.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -15,9 +17,19 @@ QString& executableFolderOverride() {
 }
 } // namespace
 
+namespace {
+// QString's UTF-16 for the shared rules, without a copy.
+rules::View<char16_t> view(QStringView text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
+}
+} // namespace
+
 QString toNative(const QString& path) {
     QString native = path;
-    native.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (native.contains(QLatin1Char('\\'))) {
+        char16_t* begin = reinterpret_cast<char16_t*>(native.data());
+        rules::toNativeSeparators(begin, begin + native.size());
+    }
     return native;
 }
 
@@ -45,35 +57,11 @@ void setExecutableFolderForTesting(const QString& folder) {
     executableFolderOverride() = folder;
 }
 
-namespace {
-
-// Whether QDir::cleanPath would change the absolute native path `path`: a doubled separator, a
-// "." or ".." component, or a trailing separator.
-bool needsCleaning(QStringView path) {
-    const qsizetype size = path.size();
-    if (size > 1 && path[size - 1] == u'/')
-        return true;
-    for (qsizetype i = 0; i + 1 < size; ++i) {
-        if (path[i] != u'/')
-            continue;
-        // The component after this separator: empty, "." or "..".
-        qsizetype end = i + 1;
-        while (end < size && end - i <= 3 && path[end] != u'/')
-            ++end;
-        const qsizetype length = end - i - 1;
-        if (length == 0 || (length <= 2 && path[i + 1] == u'.' && (length == 1 || path[i + 2] == u'.')))
-            if (end == size || path[end] == u'/')
-                return true;
-    }
-    return false;
-}
-
-} // namespace
-
 QString cleanNative(const QString& path) {
-    if (path.startsWith(u'/') && !needsCleaning(path))
+    if (!rules::needsCleaning(view(path)))
         return path; // shared, not copied: Delete folds every listed line
-    return QDir::cleanPath(path);
+    const std::u16string clean = rules::cleanPath(view(path));
+    return QString(reinterpret_cast<const QChar*>(clean.data()), qsizetype(clean.size()));
 }
 
 QString absoluteNative(const QString& path) {
@@ -95,10 +83,14 @@ QString nativeRow(const QString& firmwareFolder, const QString& row) {
 }
 
 QString joinPath(const QString& folder, const QString& name) {
-    if (folder.isEmpty() || folder == QLatin1String("."))
+    switch (rules::joiningOf(view(folder))) {
+    case rules::Joining::NameAlone:
         return name;
-    if (folder.endsWith(QLatin1Char('/')))
+    case rules::Joining::Adjoined:
         return folder + name;
+    case rules::Joining::WithSeparator:
+        break;
+    }
     return folder + QLatin1Char('/') + name;
 }
 
@@ -143,8 +135,7 @@ QString realPath(const QString& path) {
 }
 
 QString trimTrailingSeparators(QString path) {
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
+    path.truncate(qsizetype(rules::lengthWithoutTrailingSeparators(view(path))));
     return path;
 }
 

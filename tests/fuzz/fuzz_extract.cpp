@@ -63,8 +63,8 @@ int extractQuietly(const Fixture& f) {
     archiver::CommandLine line;
     line.command = archiver::CommandLine::Command::Extract;
     line.overwrite = true;
-    line.archive = f.archive;
-    line.target = f.destination;
+    line.archive = QFile::encodeName(f.archive).toStdString();
+    line.target = QFile::encodeName(f.destination).toStdString();
     const archiver::Reporter reporter(line.archive);
     std::fflush(stderr);
     const int saved = ::dup(2);

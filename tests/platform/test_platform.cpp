@@ -5,6 +5,7 @@
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
+#include "platform/bytes/Paths.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestKit.h"
 
@@ -50,6 +51,10 @@ class TestPlatform : public QObject {
     void insideFolderFoldsDots();
     void insideFolderIgnoringCase();
     void cleanNativeAgreesWithCleanPath();
+    void cleanNativeAgreesWithCleanPathOnEveryShortPath();
+    void bytePathsFollowTheSameRules_data();
+    void bytePathsFollowTheSameRules();
+    void bytePathsKeepBytesThatAreNoUtf8();
     void handlerExceptionShowsOneBoxAndReturns();
     void copiesWithoutReplacing();
     void opensBelowAFolderWithoutFollowingLinks();
@@ -563,6 +568,69 @@ void TestPlatform::cleanNativeAgreesWithCleanPath() {
     };
     for (const QString& path : paths)
         QCOMPARE(platform::cleanNative(path), QDir::cleanPath(path));
+}
+
+// Every path of up to four components drawn from names, ".", "..", "..." and empty ones, with
+// and without a leading and a trailing '/': what the shared rule gives is QDir's answer, for
+// QString and for byte strings alike.
+void TestPlatform::cleanNativeAgreesWithCleanPathOnEveryShortPath() {
+    const QStringList parts = {QString(), ".", "..", "...", "a", "bc"};
+    QStringList paths = {QString()};
+    QStringList last = {QString()};
+    for (int length = 1; length <= 4; ++length) {
+        QStringList longer;
+        for (const QString& head : std::as_const(last))
+            for (const QString& part : parts)
+                longer.append(length == 1 ? part : head + QLatin1Char('/') + part);
+        paths += longer;
+        last = longer;
+    }
+    int compared = 0;
+    for (const QString& middle : std::as_const(paths)) {
+        for (const QString& path : QStringList{middle, "/" + middle, middle + "/", "/" + middle + "/"}) {
+            const QString expected = QDir::cleanPath(path);
+            QCOMPARE(platform::cleanNative(path), expected);
+            QCOMPARE(QString::fromStdString(platform::bytes::cleanNative(path.toStdString())), expected);
+            ++compared;
+        }
+    }
+    QVERIFY(compared > 5000);
+}
+
+void TestPlatform::bytePathsFollowTheSameRules_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("name");
+    for (const char* path : {"", ".", "/", "//", "fw", "fw/", "/fw//", "\\fw\\sys\\", "a\\b/../c", "./x/./y/",
+                             "/ÄPFEL/Справка/"})
+        for (const char* name : {"a.dll", "", "sys\\bin"})
+            QTest::addRow("%s + %s", path, name) << QString::fromUtf8(path) << QString::fromUtf8(name);
+}
+
+// The archiver's byte-string functions and the Qt ones give the same path.
+void TestPlatform::bytePathsFollowTheSameRules() {
+    QFETCH(QString, path);
+    QFETCH(QString, name);
+    const std::string bytes = path.toStdString();
+    const auto same = [](const std::string& ours, const QString& qt) { return QString::fromStdString(ours) == qt; };
+    QVERIFY(same(platform::bytes::toNative(bytes), platform::toNative(path)));
+    QVERIFY(same(platform::bytes::joinPath(bytes, name.toStdString()), platform::joinPath(path, name)));
+    QVERIFY(same(platform::bytes::trimTrailingSeparators(bytes), platform::trimTrailingSeparators(path)));
+    QVERIFY(same(platform::bytes::cleanNative(bytes), platform::cleanNative(path)));
+    QVERIFY(same(platform::bytes::absoluteNative(bytes), platform::absoluteNative(path)));
+}
+
+// Names are bytes: a name in another code page comes back as it went in, and the folder
+// tests see it.
+void TestPlatform::bytePathsKeepBytesThatAreNoUtf8() {
+    QTemporaryDir dir;
+    const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/koi8 \xf0\xd2\xc9";
+    QCOMPARE(::mkdir(folder.c_str(), 0755), 0);
+    QCOMPARE(platform::bytes::absoluteNative(folder + "/./"), folder);
+    QCOMPARE(platform::bytes::joinPath(folder, "\x83\x5c"), folder + "/\x83\x5c");
+    QVERIFY(platform::bytes::existsAsDirectory(folder.c_str()));
+    QVERIFY(!platform::bytes::existsAsDirectory((folder + "/missing").c_str()));
+    QCOMPARE(platform::bytes::systemReason(ENOENT), std::string(std::strerror(ENOENT)));
+    QCOMPARE(::rmdir(folder.c_str()), 0); // QTemporaryDir would not find it by its name
 }
 
 void TestPlatform::handlerExceptionShowsOneBoxAndReturns() {
