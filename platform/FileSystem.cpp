@@ -82,9 +82,17 @@ struct FolderNames {
         quint32 hash = 0; // of the lower-case form
         bool ascii = true;
     };
+    // A place in the table, with what a look-up compares, so that it reads the table and the
+    // name it finds and nothing else: a look-up in a large folder waits on memory, not on work.
+    struct Slot {
+        qsizetype start = 0;
+        quint32 hash = 0;
+        quint32 entry = 0; // entry index + 1, 0 when free
+        quint32 size = 0;
+    };
     QString text;                    // the names, one after another
     std::vector<Entry> entries;      // in listing order
-    std::vector<quint32> table;      // entry index + 1, 0 when free; a power of two long
+    std::vector<Slot> table;         // a power of two long
     QHash<quint32, QString> lowered; // entry index -> lower-case form, for names beyond ASCII
 
     void add(const char* bytes);
@@ -95,12 +103,12 @@ struct FolderNames {
     // The entries whose names equal `name` ignoring letter case: the exact spelling first, then
     // the others in listing order.
     std::vector<quint32> matches(QStringView name) const;
-    // The first of matches(name), or -1.
-    qint64 firstMatch(QStringView name) const;
+    // The name of the first of matches(name), or nothing.
+    std::optional<QStringView> firstMatch(QStringView name) const;
 
   private:
-    // Calls `visit(entry, exact)` for every entry equal to `name` ignoring letter case until it
-    // returns true.
+    // Calls `visit(entry, its name, exact)` for every entry equal to `name` ignoring letter
+    // case until it returns true.
     template <typename Visit>
     void visitMatches(QStringView name, Visit visit) const;
 };
@@ -392,10 +400,10 @@ QString PathResolver::foundIn(const Listing& listing, const QString& actualParen
                               const QString& native, QStringView name, FileStatus* status) {
     QStringView real = name; // a folder that cannot be listed may still be searched by name
     if (listing.names) {
-        const qint64 found = listing.names->firstMatch(name);
-        if (found < 0)
+        const std::optional<QStringView> found = listing.names->firstMatch(name);
+        if (!found)
             return {};
-        real = listing.names->name(quint32(found));
+        real = *found;
     }
     const QString path =
         real == name && parent == actualParent ? native : joinPath(actualParent, real.toString());
@@ -458,20 +466,20 @@ void FolderNames::visitMatches(QStringView name, Visit visit) const {
     const QString nameLowered = nameAscii ? QString() : name.toString().toLower();
     const quint32 hash = nameAscii ? hashUnits(name, true) : hashUnits(nameLowered, false);
     const std::size_t mask = table.size() - 1;
-    for (std::size_t i = hash & mask; table[i] != 0; i = (i + 1) & mask) {
-        const quint32 index = table[i] - 1;
-        const Entry& entry = entries[index];
-        if (entry.hash != hash)
+    for (std::size_t i = hash & mask; table[i].entry != 0; i = (i + 1) & mask) {
+        const Slot& slot = table[i];
+        if (slot.hash != hash)
             continue;
-        const QStringView candidate = this->name(index);
+        const quint32 index = slot.entry - 1;
+        const QStringView candidate = QStringView(text).sliced(slot.start, slot.size);
         bool same = candidate == name;
         const bool exact = same;
-        if (!same && entry.ascii && nameAscii)
+        if (!same && nameAscii && isAscii(candidate))
             same = equalIgnoringCase(candidate, name);
         else if (!same)
-            same = (entry.ascii ? candidate.toString().toLower() : lowered.value(index)) ==
+            same = (entries[index].ascii ? candidate.toString().toLower() : lowered.value(index)) ==
                    (nameAscii ? name.toString().toLower() : nameLowered);
-        if (same && visit(index, exact))
+        if (same && visit(index, candidate, exact))
             return;
     }
 }
@@ -479,7 +487,7 @@ void FolderNames::visitMatches(QStringView name, Visit visit) const {
 std::vector<quint32> FolderNames::matches(QStringView name) const {
     std::vector<quint32> found;
     bool exact = false;
-    visitMatches(name, [&](quint32 index, bool isExact) {
+    visitMatches(name, [&](quint32 index, QStringView, bool isExact) {
         found.push_back(index);
         exact = exact || isExact;
         return false;
@@ -496,18 +504,21 @@ std::vector<quint32> FolderNames::matches(QStringView name) const {
     return found;
 }
 
-qint64 FolderNames::firstMatch(QStringView name) const {
+std::optional<QStringView> FolderNames::firstMatch(QStringView name) const {
     qint64 first = -1;
-    visitMatches(name, [&](quint32 index, bool exact) {
+    std::optional<QStringView> found;
+    visitMatches(name, [&](quint32 index, QStringView candidate, bool exact) {
         if (exact) {
-            first = index;
+            found = candidate;
             return true;
         }
-        if (first < 0 || index < first)
+        if (first < 0 || index < first) {
             first = index;
+            found = candidate;
+        }
         return false;
     });
-    return first;
+    return found;
 }
 
 // Adds a name as the system lists it (bytes in the file-name encoding).
@@ -537,13 +548,14 @@ void FolderNames::index() {
     std::size_t size = 8;
     while (size < 2 * entries.size())
         size *= 2;
-    table.assign(size, 0);
+    table.assign(size, Slot());
     const std::size_t mask = size - 1;
     for (std::size_t n = 0; n < entries.size(); ++n) {
-        std::size_t i = entries[n].hash & mask;
-        while (table[i] != 0)
+        const Entry& entry = entries[n];
+        std::size_t i = entry.hash & mask;
+        while (table[i].entry != 0)
             i = (i + 1) & mask;
-        table[i] = quint32(n + 1);
+        table[i] = Slot{entry.start, entry.hash, quint32(n + 1), quint32(entry.size)};
     }
 }
 

@@ -88,8 +88,8 @@ QString absolutePath(const QString& nativePath) {
 QString nativeRow(const QString& firmwareFolder, const QString& row) {
     const qsizetype size = firmwareFolder.size();
     if (size == 0 || row.size() <= size || row.indexOf(QLatin1Char('\\'), size) < 0 ||
-        !row.startsWith(firmwareFolder, Qt::CaseInsensitive) ||
-        (row.at(size) != QLatin1Char('\\') && row.at(size) != QLatin1Char('/')))
+        (row.at(size) != QLatin1Char('\\') && row.at(size) != QLatin1Char('/')) ||
+        !equalIgnoringCase(QStringView(row).first(size), firmwareFolder))
         return row;
     return firmwarePath(row.left(size), QStringView(row).sliced(size));
 }
