@@ -50,18 +50,20 @@ QString escaped(const QString& text) {
 // Appends `text` escaped, in UTF-8; a line of printable ASCII, as nearly every path is, goes
 // byte by byte.
 void appendEscaped(QByteArray& out, const QString& text) {
-    const qsizetype start = out.size();
-    out.resize(start + text.size());
-    char* to = out.data() + start;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t unit = text[i].unicode();
-        if (unit < 0x20 || unit >= 0x7f) {
-            out.truncate(start);
-            out += escaped(text).toUtf8();
-            return;
-        }
-        to[i] = char(unit);
+    const char16_t* from = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    bool plain = true; // one test for the whole line, which the compiler does many units at a time
+    for (qsizetype i = 0; i < size; ++i)
+        plain &= from[i] >= 0x20 && from[i] < 0x7f;
+    if (!plain) {
+        out += escaped(text).toUtf8();
+        return;
     }
+    const qsizetype start = out.size();
+    out.resize(start + size);
+    char* to = out.data() + start;
+    for (qsizetype i = 0; i < size; ++i)
+        to[i] = char(from[i]);
 }
 
 QString stamp(const QDateTime& when) {
