@@ -10,16 +10,25 @@ constexpr int kFilesShown = 5;
 } // namespace
 
 void TForm1::showProtectedLines() {
-    m_protectedPending = false;
     const QStringList& lines = ListBox1Lines->lines();
+    // A table that cannot be read marks nothing here; Delete names it before it deletes.
+    markProtected(lines.isEmpty() ? commands::GuardReport()
+                                  : commands::findProtected(locations(), lines, commands::ItemSet::copyOf(*this)));
+}
+
+void TForm1::showProtectedLinesAfterDelete(const commands::GuardReport& before) {
+    QStringList marked;
+    for (const commands::ProtectedFile& file : before.files)
+        marked.append(file.path);
+    markProtected(marked.isEmpty() ? commands::GuardReport()
+                                   : commands::findProtected(locations(), marked, commands::ItemSet::copyOf(*this)));
+}
+
+void TForm1::markProtected(const commands::GuardReport& guard) {
+    m_protectedPending = false;
     QHash<QString, QString> tooltips;
-    if (!lines.isEmpty()) {
-        // A table that cannot be read marks nothing here; Delete names it before it deletes.
-        const commands::GuardReport guard =
-            commands::findProtected(locations(), lines, commands::ItemSet::copyOf(*this));
-        for (const commands::ProtectedFile& file : guard.files)
-            tooltips.insert(file.path, HintProtected.arg(commands::describeUsers(file.neededBy, 6, MsgAndMore)));
-    }
+    for (const commands::ProtectedFile& file : guard.files)
+        tooltips.insert(file.path, HintProtected.arg(commands::describeUsers(file.neededBy, 6, MsgAndMore)));
     ListBox1Lines->setMarks(std::move(tooltips));
 }
 

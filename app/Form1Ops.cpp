@@ -92,9 +92,9 @@ void TForm1::SpeedButton4Click() {
         }
     }
     commands::CommandRecord record(where, QStringLiteral("Delete"), ticked);
-    const commands::DeleteReport report = commands::deleteListed(where, lines, ticked, choice);
+    const commands::DeleteReport report = commands::deleteListed(where, lines, ticked, guard, choice);
     const auto logFailure = record.finish(report);
-    showProtectedLines(); // deleted files are no longer the firmware's
+    showProtectedLinesAfterDelete(guard); // deleted files are no longer the firmware's
     if (report.failure) {
         closingBox(report.failure->message(), true, logFailure);
         return;

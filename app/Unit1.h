@@ -115,6 +115,9 @@ class TForm1 : public QWidget, public catalogue::Selection {
     // Marks the removal list's lines that name files other programs need, with who needs each,
     // for the ticks and the path field as they are now.
     void showProtectedLines();
+    // The marks again after Delete, which makes no other line name a file other programs
+    // need: only the lines `before` (the guard's look before Delete) named are looked at.
+    void showProtectedLinesAfterDelete(const commands::GuardReport& before);
     // The same once the events of the moment are done: a select-all changes 46 ticks at once.
     void showProtectedLinesSoon();
     // The text of Delete's warning about `files`: the first few with who needs them.
@@ -163,6 +166,8 @@ class TForm1 : public QWidget, public catalogue::Selection {
     // The backup line of an item in the interface language, once its tooltip has been asked for.
     QString backupLineOf(std::size_t index) const;
     void installItemHooks();
+    // The removal list's marks: the lines `guard` names, with who needs each.
+    void markProtected(const commands::GuardReport& guard);
 
     std::array<QCheckBox*, 51> m_checkBoxes{};
     TForm2* m_form2 = nullptr;

@@ -47,6 +47,25 @@ QString escaped(const QString& text) {
     return out;
 }
 
+// Appends `text` escaped, in UTF-8; a line of printable ASCII, as nearly every path is, goes
+// byte by byte.
+void appendEscaped(QByteArray& out, const QString& text) {
+    const char16_t* from = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    bool plain = true; // one test for the whole line, which the compiler does many units at a time
+    for (qsizetype i = 0; i < size; ++i)
+        plain &= from[i] >= 0x20 && from[i] < 0x7f;
+    if (!plain) {
+        out += escaped(text).toUtf8();
+        return;
+    }
+    const qsizetype start = out.size();
+    out.resize(start + size);
+    char* to = out.data() + start;
+    for (qsizetype i = 0; i < size; ++i)
+        to[i] = char(from[i]);
+}
+
 QString stamp(const QDateTime& when) {
     const int offset = when.offsetFromUtc() / 60;
     const int hours = qAbs(offset) / 60, minutes = qAbs(offset) % 60;
@@ -255,26 +274,42 @@ LogRecord logRecord(const Locations& where, const ItemSet& items, const RestoreR
 }
 
 QByteArray formatRecord(const LogRecord& record, const QDateTime& when) {
-    const QString head = stamp(when) + QLatin1Char(' ') + record.command + QLatin1Char(' ');
-    QString text = head + QStringLiteral("firmware: ") + escaped(record.firmware) + QLatin1Char('\n');
+    const QByteArray head = (stamp(when) + QLatin1Char(' ') + record.command + QLatin1Char(' ')).toUtf8();
+    QByteArray text;
+    // A Delete writes thousands of lines: the record is made in one buffer, UTF-8 from the start.
+    qsizetype size = 4 * head.size() + record.firmware.size() + record.run.size() + record.counts.size() + 64;
     for (const QString& item : record.items)
-        text += head + QStringLiteral("item: ") + escaped(item) + QLatin1Char('\n');
-    if (record.started) {
-        text += head + QStringLiteral("started: ") + record.run + QStringLiteral("\n\n");
-        return text.toUtf8();
-    }
-    if (!record.run.isEmpty())
-        text += head + QStringLiteral("run: ") + record.run + QLatin1Char('\n');
-    text += head + QStringLiteral("counts: ") + record.counts + QLatin1Char('\n');
-    for (const auto& [kind, line] : record.lines) { // a Delete writes thousands: no temporaries
+        size += head.size() + item.size() + 8;
+    for (const auto& [kind, line] : record.lines)
+        size += head.size() + kind.size() + line.size() + 3;
+    text.reserve(size);
+    const auto add = [&](QLatin1StringView kind, const QString& line) {
         text += head;
         text += kind;
-        text += QLatin1String(": ");
-        text += escaped(line);
-        text += QLatin1Char('\n');
+        text += ": ";
+        appendEscaped(text, line);
+        text += '\n';
+    };
+    add(QLatin1StringView("firmware"), record.firmware);
+    for (const QString& item : record.items)
+        add(QLatin1StringView("item"), item);
+    if (record.started) {
+        add(QLatin1StringView("started"), record.run);
+        text += '\n';
+        return text;
     }
-    text += QLatin1Char('\n');
-    return text.toUtf8();
+    if (!record.run.isEmpty())
+        add(QLatin1StringView("run"), record.run);
+    add(QLatin1StringView("counts"), record.counts);
+    for (const auto& [kind, line] : record.lines) {
+        text += head;
+        appendEscaped(text, kind);
+        text += ": ";
+        appendEscaped(text, line);
+        text += '\n';
+    }
+    text += '\n';
+    return text;
 }
 
 std::optional<platform::FileError> appendToLog(const QString& logPath, const QByteArray& text, qint64 limit) {

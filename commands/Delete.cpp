@@ -7,11 +7,13 @@
 
 namespace commands {
 
-DeleteReport deleteGuarded(const Locations& where, const QStringList& lines, const catalogue::Selection& selection,
-                           const catalogue::Selection& folders, firmwaretree::DeleteMode mode,
-                           const firmwaretree::DeleteProgress& progress, ProtectedChoice choice) {
+namespace {
+
+// The lines `guard` has looked at deleted, those it protects kept unless `choice` says Delete.
+DeleteReport deleteAfterGuard(const Locations& where, const QStringList& lines, const GuardReport& guard,
+                              const catalogue::Selection& folders, firmwaretree::DeleteMode mode,
+                              const firmwaretree::DeleteProgress& progress, ProtectedChoice choice) {
     DeleteReport report;
-    const GuardReport guard = findProtected(where, lines, ItemSet::copyOf(selection));
     if (guard.failure) {
         report.failure = guard.failure;
         return report;
@@ -38,13 +40,27 @@ DeleteReport deleteGuarded(const Locations& where, const QStringList& lines, con
     return report;
 }
 
+} // namespace
+
+DeleteReport deleteGuarded(const Locations& where, const QStringList& lines, const catalogue::Selection& selection,
+                           const catalogue::Selection& folders, firmwaretree::DeleteMode mode,
+                           const firmwaretree::DeleteProgress& progress, ProtectedChoice choice) {
+    return deleteAfterGuard(where, lines, findProtected(where, lines, ItemSet::copyOf(selection)), folders, mode,
+                            progress, choice);
+}
+
 DeleteReport deleteListed(const Locations& where, const QStringList& lines, const catalogue::Selection& selection,
                           ProtectedChoice choice) {
+    return deleteListed(where, lines, selection, findProtected(where, lines, ItemSet::copyOf(selection)), choice);
+}
+
+DeleteReport deleteListed(const Locations& where, const QStringList& lines, const catalogue::Selection& selection,
+                          const GuardReport& guard, ProtectedChoice choice) {
     DeleteReport report;
     report.firmware = checkFirmwareFolder(where.firmware);
     if (report.firmware != FirmwareCheck::Usable)
         return report;
-    report = deleteGuarded(where, lines, selection, selection, firmwaretree::DeleteMode::Delete, {}, choice);
+    report = deleteAfterGuard(where, lines, guard, selection, firmwaretree::DeleteMode::Delete, {}, choice);
     return report;
 }
 

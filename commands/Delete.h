@@ -32,6 +32,11 @@ struct DeleteReport : firmwaretree::DeleteReport {
 // firmware folder is not an existing folder or the guard's tables cannot be read.
 DeleteReport deleteListed(const Locations& where, const QStringList& lines, const catalogue::Selection& selection,
                           ProtectedChoice choice = ProtectedChoice::Keep);
+// The same after the front end has asked about the files other programs need: `guard` is
+// findProtected(where, lines, selection) as the question showed it, so the lines are not
+// looked at twice. The caller holds the firmware's lock from that look until this returns.
+DeleteReport deleteListed(const Locations& where, const QStringList& lines, const catalogue::Selection& selection,
+                          const GuardReport& guard, ProtectedChoice choice);
 
 // The lines through the guard (`selection` the ticked items whose own packages do not count),
 // then deleted, and the fixed folders of the items ticked in `folders` removed; the firmware

@@ -69,17 +69,14 @@ std::shared_ptr<const LibraryUsers> tablesIn(const QString& folder) {
     return cache.tables;
 }
 
-// The file name of `line` when it names a file in <firmware>/sys/bin, letter case ignored;
-// empty otherwise. `firmware` is absolute and folded, without a trailing separator.
-QString libraryName(const QString& absolute, const QString& firmware) {
-    if (!platform::isWithin(absolute, firmware, Qt::CaseInsensitive) || absolute.size() <= firmware.size())
-        return {};
-    const QStringView relative = QStringView(absolute).sliced(firmware.size() + (firmware.endsWith(u'/') ? 0 : 1));
-    static const QString sysBin = QStringLiteral("sys/bin/");
-    if (relative.size() <= sysBin.size() || !platform::equalIgnoringCase(relative.first(sysBin.size()), sysBin))
-        return {};
-    const QStringView name = relative.sliced(sysBin.size());
-    return name.contains(u'/') ? QString() : name.toString();
+// Whether the absolute, folded `folder` is <firmware>/sys/bin, letter case ignored. `firmware`
+// is absolute and folded, without a trailing separator.
+bool isLibraryFolder(QStringView folder, const QString& firmware) {
+    static const QString sysBin = QStringLiteral("sys/bin");
+    const qsizetype start = firmware.size() + (firmware.endsWith(u'/') ? 0 : 1);
+    return folder.size() == start + sysBin.size() &&
+           platform::isWithin(folder.toString(), firmware, Qt::CaseInsensitive) &&
+           platform::equalIgnoringCase(folder.sliced(start), sysBin);
 }
 
 } // namespace
@@ -132,11 +129,16 @@ GuardReport findProtected(const Locations& where, const QStringList& lines, cons
     LibraryUsers::Own own;
     QSet<QString> seen;
     platform::PathResolver resolver;
+    platform::RowFolders rows(where.firmware);
+    bool libraryFolder = false;
     for (const QString& line : lines) {
-        const QString absolute = platform::absolutePath(platform::nativeRow(where.firmware, line));
-        const QString name = libraryName(absolute, firmware);
-        if (name.isEmpty() || seen.contains(line))
+        const platform::RowFolders::Split split = rows.split(line);
+        if (!split.sameFolder)
+            libraryFolder = isLibraryFolder(split.folder, firmware);
+        if (!libraryFolder || split.name.isEmpty() || seen.contains(line))
             continue;
+        const QString name = split.name.toString();
+        const QString absolute = split.absolute();
         if (!tables) {
             try {
                 tables = tablesIn(where.guard);

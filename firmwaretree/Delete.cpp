@@ -26,11 +26,15 @@ namespace {
 
 constexpr int kPathsShown = 5;
 
-// Whether the folded absolute path `path` lies below `folder` (also folded, absolute). The
-// comparison ignores letter case like every other path test; the real-path check that follows
-// tells apart folders that differ only in case.
-bool liesBelow(const QString& path, const QString& folder) {
-    return path.size() > folder.size() && platform::isWithin(path, folder, Qt::CaseInsensitive);
+// Whether a file in the folded absolute folder `folder` (empty for "/") lies below `firmware`
+// (also folded, absolute). The comparison ignores letter case like every other path test; the
+// real-path check that follows tells apart folders that differ only in case.
+bool liesBelow(QStringView folder, const QString& firmware) {
+    if (firmware == QLatin1String("/"))
+        return true;
+    return folder.size() >= firmware.size() &&
+           (folder.size() == firmware.size() || folder.at(firmware.size()) == u'/') &&
+           platform::equalIgnoringCase(folder.first(firmware.size()), firmware);
 }
 
 bool lstatPath(const QString& nativePath, struct stat* info) {
@@ -41,19 +45,24 @@ class Deleter {
   public:
     Deleter(const QString& firmwareFolder, DeleteMode mode)
         : m_mode(mode), m_currentFolder(QDir::currentPath()), m_given(firmwareFolder),
-          m_firmware(fold(firmwareFolder)), m_realFirmware(platform::realPath(m_resolver.resolve(m_firmware))) {}
+          m_firmware(fold(firmwareFolder)), m_realFirmware(platform::realPath(m_resolver.resolve(m_firmware))),
+          m_rows(firmwareFolder, m_currentFolder) {}
 
     void deleteLine(const QString& line, DeleteReport& report) {
-        const QString absolute = fold(platform::nativeRow(m_given, line));
-        if (!liesBelow(absolute, m_firmware)) {
+        const platform::RowFolders::Split row = m_rows.split(line);
+        // Lines come folder by folder: the folder of the line before serves again.
+        if (!row.sameFolder || !m_rowFolder) {
+            m_rowBelow = liesBelow(row.folder, m_firmware);
+            m_rowFolder = &folderOf(row.folder.isEmpty() ? QStringView(u"/") : row.folder);
+        }
+        if (!m_rowBelow || row.name.isEmpty()) {
             report.outside.append(line);
             return;
         }
         // Spelled as on disk, the common case: one unlink in the folder's real path. Once the
         // resolver has listed the folder, its listing answers instead, with no failed unlink
         // for a name in another letter case.
-        qsizetype slash = 0;
-        Folder& folder = folderHolding(absolute, &slash);
+        Folder& folder = *m_rowFolder;
         if (!folder.listed && folder.resolvesSeen != m_resolves) { // only a look-up lists a folder
             folder.listed = m_resolver.knowsFolder(folder.asked);
             folder.resolvesSeen = m_resolves;
@@ -63,7 +72,7 @@ class Deleter {
                 report.outside.append(line);
                 return;
             }
-            if (removeFile(folder, QStringView(absolute).sliced(slash + 1))) {
+            if (removeFile(folder, row.name)) {
                 report.deleted.append(line);
                 return;
             }
@@ -73,12 +82,12 @@ class Deleter {
             }
         }
         // Another letter case somewhere on the way, or missing.
-        const Located found = locate(absolute);
+        const Located found = locate(row.absolute());
         if (found.outside)
             report.outside.append(line);
         else if (!found.folder)
             return;
-        else if (removeFile(*found.folder, found.name))
+        else if (removeFile(*found.folder, found.name()))
             report.deleted.append(line);
         else if (errno != ENOENT)
             notDeleted(line, platform::systemReason(errno), report);
@@ -92,7 +101,7 @@ class Deleter {
             report.outside.append(path);
             return;
         }
-        const QString target = found.folder ? platform::joinPath(found.folder->real, found.name) : QString();
+        const QString target = found.folder ? platform::joinPath(found.folder->real, found.name().toString()) : QString();
         struct stat info;
         if (target.isEmpty() || !lstatPath(target, &info))
             return; // a missing folder is no failure
@@ -187,19 +196,22 @@ class Deleter {
     // there; `outside` when it exists but is reached from outside.
     struct Located {
         Folder* folder = nullptr;
-        QString name;
+        QString path; // its real path
+        qsizetype slash = 0;
         bool outside = false;
+        QStringView name() const { return QStringView(path).sliced(slash + 1); }
     };
     Located locate(const QString& absolute) {
         ++m_resolves;
-        const QString actual = m_resolver.resolve(absolute);
-        if (actual.isEmpty())
-            return {};
-        qsizetype slash = 0;
-        Folder& folder = folderHolding(actual, &slash);
+        Located found;
+        found.path = m_resolver.resolve(absolute);
+        if (found.path.isEmpty())
+            return found;
+        Folder& folder = folderHolding(found.path, &found.slash);
         if (folder.real.isEmpty() || !folder.inside)
-            return {nullptr, QString(), true};
-        return {&folder, actual.sliced(slash + 1), false};
+            return {nullptr, QString(), 0, true};
+        found.folder = &folder;
+        return found;
     }
 
     platform::PathResolver m_resolver;
@@ -212,6 +224,9 @@ class Deleter {
     Folder* m_lastFolder = nullptr;
     int m_resolves = 0; // look-ups made through m_resolver so far
     int m_openFolders = 0;
+    platform::RowFolders m_rows;
+    Folder* m_rowFolder = nullptr; // the folder of the last line
+    bool m_rowBelow = false;       // the last line's folder is or lies in the firmware folder
 };
 
 void appendGroup(QString& text, const QStringList& paths, const QString& heading) {
@@ -241,6 +256,7 @@ DeleteReport DeleteListed(const QStringList& lines, const QString& firmwareFolde
                           const catalogue::Selection& selection, DeleteMode mode,
                           const DeleteProgress& progress) {
     DeleteReport report;
+    report.deleted.reserve(lines.size());
     Deleter deleter(firmwareFolder, mode);
     const int total = int(lines.size());
     for (int i = 0; i < total; ++i) {

@@ -73,35 +73,35 @@ quint32 hashUnits(QStringView text, bool foldAscii) {
 
 } // namespace
 
-// The names of one folder for look-ups that ignore letter case: one block of text and an
-// open-addressed table, so a folder of thousands of names costs a few allocations. Never
-// changed once made, so resolvers on several threads may share one.
+// The names of one folder for look-ups that ignore letter case: one block of text, each name
+// after one unit that holds its length, and an open-addressed table of hashes and where the
+// names start, so a folder of thousands of names costs a few allocations. A look-up in a large
+// folder waits on memory, not on work: it reads one place of the table and the name it finds.
+// A name is known by where it starts, which follows the listing order. Never changed once
+// made, so resolvers on several threads may share one.
 struct FolderNames {
-    struct Entry {
-        qsizetype start = 0;
-        qsizetype size = 0;
+    struct Slot {
         quint32 hash = 0; // of the lower-case form
-        bool ascii = true;
+        quint32 at = 0;   // where the name's length unit lies, plus one; 0 when free
     };
-    QString text;                    // the names, one after another
-    std::vector<Entry> entries;      // in listing order
-    std::vector<quint32> table;      // entry index + 1, 0 when free; a power of two long
-    QHash<quint32, QString> lowered; // entry index -> lower-case form, for names beyond ASCII
+    QString text;                  // the names, one after another
+    qsizetype count = 0;           // how many
+    std::vector<Slot> table;       // a power of two long
+    QHash<quint32, QString> lowered; // where a name beyond ASCII starts -> its lower-case form
 
     void add(const char* bytes);
     void index();
-    QStringView name(quint32 entry) const {
-        return QStringView(text).sliced(entries[entry].start, entries[entry].size);
-    }
-    // The entries whose names equal `name` ignoring letter case: the exact spelling first, then
-    // the others in listing order.
+    QStringView name(quint32 at) const { return QStringView(text).sliced(at + 1, text.at(at).unicode()); }
+    // The names equal to `name` ignoring letter case, by where they start: the exact spelling
+    // first, then the others in listing order.
     std::vector<quint32> matches(QStringView name) const;
-    // The first of matches(name), or -1.
-    qint64 firstMatch(QStringView name) const;
+    // The first of matches(name), or nothing.
+    std::optional<QStringView> firstMatch(QStringView name) const;
 
   private:
-    // Calls `visit(entry, exact)` for every entry equal to `name` ignoring letter case until it
-    // returns true.
+    std::vector<Slot> m_added; // the names added since the last index()
+    // Calls `visit(at, the name, exact)` for every name equal to `name` ignoring letter case
+    // until it returns true.
     template <typename Visit>
     void visitMatches(QStringView name, Visit visit) const;
 };
@@ -156,14 +156,14 @@ class ListingCache {
             return;
         const std::lock_guard lock(m_mutex);
         if (const auto old = m_entries.find(folder); old != m_entries.end()) {
-            m_names -= old->second.names->entries.size();
+            m_names -= std::size_t(old->second.names->count);
             m_entries.erase(old);
         }
-        if (m_names + names->entries.size() > kMaxNames) { // another firmware: start afresh
+        if (m_names + std::size_t(names->count) > kMaxNames) { // another firmware: start afresh
             m_entries.clear();
             m_names = 0;
         }
-        m_names += names->entries.size();
+        m_names += std::size_t(names->count);
         m_entries.emplace(folder, Entry{stamp, std::move(names)});
     }
 
@@ -392,10 +392,10 @@ QString PathResolver::foundIn(const Listing& listing, const QString& actualParen
                               const QString& native, QStringView name, FileStatus* status) {
     QStringView real = name; // a folder that cannot be listed may still be searched by name
     if (listing.names) {
-        const qint64 found = listing.names->firstMatch(name);
-        if (found < 0)
+        const std::optional<QStringView> found = listing.names->firstMatch(name);
+        if (!found)
             return {};
-        real = listing.names->name(quint32(found));
+        real = *found;
     }
     const QString path =
         real == name && parent == actualParent ? native : joinPath(actualParent, real.toString());
@@ -430,8 +430,8 @@ QStringList PathResolver::folderSpellings(const QString& native) {
             const Listing& folder = listing(actualParent);
             QStringList candidates;
             if (folder.names) {
-                for (quint32 entry : folder.names->matches(name))
-                    candidates.append(folder.names->name(entry).toString());
+                for (quint32 at : folder.names->matches(name))
+                    candidates.append(folder.names->name(at).toString());
             } else {
                 candidates.append(name); // cannot be listed: only the spelling asked
             }
@@ -458,20 +458,23 @@ void FolderNames::visitMatches(QStringView name, Visit visit) const {
     const QString nameLowered = nameAscii ? QString() : name.toString().toLower();
     const quint32 hash = nameAscii ? hashUnits(name, true) : hashUnits(nameLowered, false);
     const std::size_t mask = table.size() - 1;
-    for (std::size_t i = hash & mask; table[i] != 0; i = (i + 1) & mask) {
-        const quint32 index = table[i] - 1;
-        const Entry& entry = entries[index];
-        if (entry.hash != hash)
+    for (std::size_t i = hash & mask; table[i].at != 0; i = (i + 1) & mask) {
+        const Slot& slot = table[i];
+        if (slot.hash != hash)
             continue;
-        const QStringView candidate = this->name(index);
+        const quint32 at = slot.at - 1;
+        const QStringView candidate = this->name(at);
         bool same = candidate == name;
         const bool exact = same;
-        if (!same && entry.ascii && nameAscii)
-            same = equalIgnoringCase(candidate, name);
-        else if (!same)
-            same = (entry.ascii ? candidate.toString().toLower() : lowered.value(index)) ==
-                   (nameAscii ? name.toString().toLower() : nameLowered);
-        if (same && visit(index, exact))
+        if (!same) {
+            const auto found = lowered.constFind(at);
+            if (found == lowered.cend() && nameAscii)
+                same = equalIgnoringCase(candidate, name);
+            else
+                same = (found == lowered.cend() ? candidate.toString().toLower() : found.value()) ==
+                       (nameAscii ? name.toString().toLower() : nameLowered);
+        }
+        if (same && visit(at, candidate, exact))
             return;
     }
 }
@@ -479,8 +482,8 @@ void FolderNames::visitMatches(QStringView name, Visit visit) const {
 std::vector<quint32> FolderNames::matches(QStringView name) const {
     std::vector<quint32> found;
     bool exact = false;
-    visitMatches(name, [&](quint32 index, bool isExact) {
-        found.push_back(index);
+    visitMatches(name, [&](quint32 at, QStringView, bool isExact) {
+        found.push_back(at);
         exact = exact || isExact;
         return false;
     });
@@ -496,55 +499,62 @@ std::vector<quint32> FolderNames::matches(QStringView name) const {
     return found;
 }
 
-qint64 FolderNames::firstMatch(QStringView name) const {
+std::optional<QStringView> FolderNames::firstMatch(QStringView name) const {
     qint64 first = -1;
-    visitMatches(name, [&](quint32 index, bool exact) {
+    std::optional<QStringView> found;
+    visitMatches(name, [&](quint32 at, QStringView candidate, bool exact) {
         if (exact) {
-            first = index;
+            found = candidate;
             return true;
         }
-        if (first < 0 || index < first)
-            first = index;
+        if (first < 0 || at < first) {
+            first = at;
+            found = candidate;
+        }
         return false;
     });
-    return first;
+    return found;
 }
 
 // Adds a name as the system lists it (bytes in the file-name encoding).
 void FolderNames::add(const char* bytes) {
     const qsizetype size = qsizetype(std::strlen(bytes));
-    Entry entry;
-    entry.start = text.size();
-    for (qsizetype i = 0; i < size && entry.ascii; ++i)
-        entry.ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
-    if (entry.ascii) {
+    bool ascii = true;
+    for (qsizetype i = 0; i < size && ascii; ++i)
+        ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
+    const quint32 at = quint32(text.size());
+    Slot slot;
+    slot.at = at + 1;
+    if (ascii) {
+        text.append(QChar(char16_t(size)));
         text.append(QLatin1StringView(bytes, size));
-        entry.size = size;
-        entry.hash = hashUnits(QStringView(text).sliced(entry.start), true);
+        slot.hash = hashUnits(name(at), true);
     } else {
-        const QString name = QFile::decodeName(bytes);
-        const QString lower = name.toLower();
-        text.append(name);
-        entry.size = name.size();
-        entry.hash = hashUnits(lower, false);
-        lowered.insert(quint32(entries.size()), lower);
+        const QString decoded = QFile::decodeName(bytes);
+        const QString lower = decoded.toLower();
+        text.append(QChar(char16_t(decoded.size())));
+        text.append(decoded);
+        slot.hash = hashUnits(lower, false);
+        lowered.insert(at, lower);
     }
-    entries.push_back(entry);
+    m_added.push_back(slot);
+    ++count;
 }
 
 // Builds the table once every name is in, at most half full.
 void FolderNames::index() {
     std::size_t size = 8;
-    while (size < 2 * entries.size())
+    while (size < 2 * m_added.size())
         size *= 2;
-    table.assign(size, 0);
+    table.assign(size, Slot());
     const std::size_t mask = size - 1;
-    for (std::size_t n = 0; n < entries.size(); ++n) {
-        std::size_t i = entries[n].hash & mask;
-        while (table[i] != 0)
+    for (const Slot& slot : m_added) {
+        std::size_t i = slot.hash & mask;
+        while (table[i].at != 0)
             i = (i + 1) & mask;
-        table[i] = quint32(n + 1);
+        table[i] = slot;
     }
+    m_added = std::vector<Slot>();
 }
 
 const PathResolver::Listing& PathResolver::listing(const QString& actualDir) {

@@ -76,10 +76,50 @@ QString absolutePath(const QString& nativePath) {
 QString nativeRow(const QString& firmwareFolder, const QString& row) {
     const qsizetype size = firmwareFolder.size();
     if (size == 0 || row.size() <= size || row.indexOf(QLatin1Char('\\'), size) < 0 ||
-        !row.startsWith(firmwareFolder, Qt::CaseInsensitive) ||
-        (row.at(size) != QLatin1Char('\\') && row.at(size) != QLatin1Char('/')))
+        (row.at(size) != QLatin1Char('\\') && row.at(size) != QLatin1Char('/')) ||
+        !equalIgnoringCase(QStringView(row).first(size), firmwareFolder))
         return row;
     return firmwarePath(row.left(size), QStringView(row).sliced(size));
+}
+
+QString RowFolders::Split::absolute() const {
+    QString path;
+    path.reserve(folder.size() + 1 + name.size());
+    path.append(folder);
+    path.append(QLatin1Char('/'));
+    path.append(name);
+    return path;
+}
+
+RowFolders::RowFolders(QString firmwareFolder, QString currentFolder)
+    : m_firmware(std::move(firmwareFolder)),
+      m_current(currentFolder.isEmpty() ? QDir::currentPath() : std::move(currentFolder)) {}
+
+RowFolders::Split RowFolders::split(const QString& row) {
+    // The name as the row gives it: after its last separator of either kind. When it is a
+    // plain name, the folded path ends in it and the rows of one folder share all before it.
+    qsizetype end = row.size();
+    while (end > 0 && row.at(end - 1) != QLatin1Char('/') && row.at(end - 1) != QLatin1Char('\\'))
+        --end;
+    const QStringView name = QStringView(row).sliced(end);
+    const bool plain = end > 0 && !name.isEmpty() && name != u"." && name != u"..";
+    if (plain && !m_prefix.isEmpty() && QStringView(row).first(end) == m_prefix)
+        return {m_folder, name, true};
+    const QString native = nativeRow(m_firmware, row);
+    const QString folded =
+        cleanNative(native.startsWith(QLatin1Char('/')) ? native : m_current + QLatin1Char('/') + native);
+    const qsizetype slash = folded.lastIndexOf(QLatin1Char('/'));
+    const bool sameFolder = QStringView(folded).first(slash) == m_folder;
+    // A '\\' that is part of a name (a row outside the firmware) leaves the folded name longer.
+    if (plain && QStringView(folded).sliced(slash + 1) == name) {
+        m_prefix = row.first(end);
+        m_folder = folded.first(slash);
+        return {m_folder, name, sameFolder};
+    }
+    m_prefix.clear();
+    m_folder = folded.first(slash);
+    m_whole = folded;
+    return {m_folder, QStringView(m_whole).sliced(slash + 1), sameFolder};
 }
 
 QString joinPath(const QString& folder, const QString& name) {

@@ -33,6 +33,33 @@ QString absolutePath(const QString& nativePath);
 // opened list file). Any other row is taken as it stands: '\' is a character of a Linux name.
 QString nativeRow(const QString& firmwareFolder, const QString& row);
 
+// The absolute form of nativeRow(firmwareFolder, row) with '.' and '..' folded, row after row,
+// split at its last '/': the folder (empty for a file right in "/") and the file's name. A list's rows come folder by
+// folder, so a row that differs from the one before only in its name takes that row's folder
+// as it is, with no path folded and nothing allocated.
+class RowFolders {
+  public:
+    // Relative rows are taken against `currentFolder` (absolute), by default the current
+    // folder of the moment this is made.
+    explicit RowFolders(QString firmwareFolder, QString currentFolder = QString());
+
+    struct Split {
+        QStringView folder; // valid until the next split()
+        QStringView name;   // a view of the row, or of the folded path
+        // Whether the folder is the one the split before gave.
+        bool sameFolder = false;
+        QString absolute() const;
+    };
+    Split split(const QString& row);
+
+  private:
+    QString m_firmware;
+    QString m_current;
+    QString m_prefix; // the last row up to its name, as given; empty when nothing is kept
+    QString m_folder; // its folder, folded
+    QString m_whole;  // the last row folded whole, when its name was not a plain one
+};
+
 // "folder/name" without a doubled separator; an empty folder or "." gives the name alone.
 QString joinPath(const QString& folder, const QString& name);
 

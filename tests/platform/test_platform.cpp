@@ -55,6 +55,7 @@ class TestPlatform : public QObject {
     void bytePathsFollowTheSameRules_data();
     void bytePathsFollowTheSameRules();
     void bytePathsKeepBytesThatAreNoUtf8();
+    void rowFoldersAgreeWithFoldingEachRow();
     void handlerExceptionShowsOneBoxAndReturns();
     void copiesWithoutReplacing();
     void opensBelowAFolderWithoutFollowingLinks();
@@ -631,6 +632,34 @@ void TestPlatform::bytePathsKeepBytesThatAreNoUtf8() {
     QVERIFY(!platform::bytes::existsAsDirectory((folder + "/missing").c_str()));
     QCOMPARE(platform::bytes::systemReason(ENOENT), std::string(std::strerror(ENOENT)));
     QCOMPARE(::rmdir(folder.c_str()), 0); // QTemporaryDir would not find it by its name
+}
+
+void TestPlatform::rowFoldersAgreeWithFoldingEachRow() {
+    // In this order: a row that shares the folder text of the one before takes its folder, so
+    // each pair below tests that the kept folder is right for the next row or is not taken.
+    const QString fw = QStringLiteral("/fw");
+    const QStringList rows = {
+        "/fw\\sys\\bin\\a.dll",  "/fw\\sys\\bin\\b.dll",      "/fw/sys/bin/c.dll",     "/fw/sys/bin/d.dll",
+        "/FW\\Sys\\Bin\\e.dll",  "/FW\\Sys\\Bin\\.",          "/FW\\Sys\\Bin\\f.dll",  "/FW\\Sys\\Bin\\..",
+        "/FW\\Sys\\Bin\\g.dll",  "/FW\\Sys\\Bin\\",           "/fw\\sys\\bin\\..\\x.dll", "/fw\\sys\\bin\\..\\y.dll",
+        "/home/a\\b.txt",       "/home/a\\c.txt",           "/home/a/d.txt",         "/fwx\\sys\\g.dll",
+        "/fwx\\sys\\h.dll",   "/i.txt",                    "/j.txt",                "/",
+        "rel\\k.dll",           "rel\\l.dll",               "/fw\\./m.dll",         "/fw\\./n.dll",
+        "/fw//o.dll",             "/fw//p.dll",                "/fw",                   "/fw\\q",
+    };
+    const QString current = QStringLiteral("/work");
+    platform::RowFolders folders(fw, current);
+    QString before;
+    for (const QString& row : rows) {
+        const QString native = platform::nativeRow(fw, row);
+        const QString expected =
+            platform::cleanNative(native.startsWith(QLatin1Char('/')) ? native : current + QLatin1Char('/') + native);
+        const platform::RowFolders::Split split = folders.split(row);
+        QCOMPARE(split.absolute(), expected);
+        QCOMPARE(split.folder, QStringView(expected).first(expected.lastIndexOf(QLatin1Char('/'))));
+        QCOMPARE(split.sameFolder, split.folder == before);
+        before = split.folder.toString();
+    }
 }
 
 void TestPlatform::handlerExceptionShowsOneBoxAndReturns() {
