@@ -304,26 +304,50 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::showMainWindow(const QStringList& arguments) {
-    platform::runHandler([&] { FormShow(arguments); });
+    bool shownToFollow = false;
+    platform::runHandler([&] { shownToFollow = FormShow(arguments); });
     // Centre on the whole desktop at the current height.
     QRect desktop;
     for (const QScreen* screen : QGuiApplication::screens())
         desktop = desktop.united(screen->geometry());
     if (!desktop.isEmpty())
         move(desktop.center() - QPoint(width() / 2, height() / 2));
+    m_shownPending = shownToFollow;
     show();
 }
 
-void TForm1::FormShow(const QStringList& arguments) {
+void TForm1::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!m_shownPending)
+        return;
+    m_shownPending = false;
+    // Queued, so the window's first picture is finished and on screen before the scan.
+    m_shownQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_shownQueued = false;
+            platform::runHandler([this] { FormShown(); });
+        },
+        Qt::QueuedConnection);
+}
+
+bool TForm1::FormShow(const QStringList& arguments) {
     Lang();
-    warnOfUnfinishedCommands();
     const std::optional<QString> folder = firmwareFolderFromArguments(arguments);
     if (folder) {
         Edit1->setText(*folder);
-        CheckApps();
-    } else if (m_form2) {
-        m_form2->exec();
+        return true;
     }
+    warnOfUnfinishedCommands();
+    if (m_form2)
+        m_form2->exec();
+    return false;
+}
+
+void TForm1::FormShown() {
+    warnOfUnfinishedCommands();
+    CheckApps();
 }
 
 void TForm1::warnOfUnfinishedCommands() {

@@ -49,13 +49,24 @@ class TForm1 : public QWidget, public catalogue::Selection {
     ~TForm1() override;
 
     // Start-up after both forms exist: runs FormShow with the process's arguments, then
-    // centres the window on the desktop and shows it.
+    // centres the window on the desktop and shows it. With a firmware folder on the command
+    // line, FormShown follows once the window has been painted: what it does changes nothing
+    // in the window's first look but the ticks, and need not hold the window back.
     void showMainWindow(const QStringList& arguments);
+    // Whether showMainWindow has left FormShown to follow and it has not run yet.
+    bool startUpPending() const { return m_shownPending || m_shownQueued; }
     void setForm2(TForm2* form2) { m_form2 = form2; }
 
     // Handlers and operations, named after the controls that raise them.
     void FormCreate();
-    void FormShow(const QStringList& arguments);
+    // Before the window shows: the interface language, and the firmware folder of the command
+    // line into the path field. Without one, the unfinished commands are named and the path
+    // dialog asks for the folder (its OK runs the presence scan). Returns whether FormShown is
+    // still to run.
+    bool FormShow(const QStringList& arguments);
+    // With the folder from the command line: the unfinished commands named, then the presence
+    // scan.
+    void FormShown();
     void FormClose();
     void SpeedButton6Click(); // collapse / expand toggle
     void Button3Click();      // "..." beside the path field
@@ -133,6 +144,8 @@ class TForm1 : public QWidget, public catalogue::Selection {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    // The first paint lets FormShown follow.
+    void paintEvent(QPaintEvent* event) override;
     // A catalogue box's tooltip (its backup line first refreshed) and right click.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -178,6 +191,8 @@ class TForm1 : public QWidget, public catalogue::Selection {
     QList<QThread*> m_sizing;              // measuring threads still running
     int m_sizingScan = 0;                  // counts scans; only the last one's sizes show
     bool m_protectedPending = false;       // showProtectedLinesSoon() is waiting to run
+    bool m_shownPending = false;           // FormShown is to run after the first paint
+    bool m_shownQueued = false;            // ... and the first paint has queued it
     commands::BackupSummaries m_backups;   // by the archives' modification times
     std::array<std::optional<commands::BackupSummary>, 46> m_backupSummaries; // by catalogue index
     QPointer<ItemWindow> m_itemWindow;

@@ -74,8 +74,9 @@ void TForm2::FormCreate() {
         texts::readPathDialogTexts(texts::languageFilePath(commands::programLocations().languages,
                                                            m_form1->ComboBox1->currentIndex()))
             .values;
+    // Sized when the dialog shows: with a folder on the command line it never does, and
+    // measuring the prompt costs the main window's start a few milliseconds of font loading.
     Label1->setText(dialogTexts.at(0));
-    Label1->adjustSize();
     setWindowTitle(dialogTexts.at(1));
     m_form1->MsgSpecifyDirectory = dialogTexts.at(2);
 
@@ -99,6 +100,7 @@ void TForm2::Button2Click() {
 }
 
 void TForm2::showEvent(QShowEvent* event) {
+    Label1->adjustSize();
     // Centred in the work area of the screen: the main window is not on screen yet.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));

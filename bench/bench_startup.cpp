@@ -1,8 +1,8 @@
 // Start-up: the time from starting `romsweep -- <large firmware>` to its window being shown
 // (mapped on the X server), against a bare Qt Widgets window with 46 check boxes started the
-// same way, both on one Xvfb server, runs alternating; medians. romsweep reads its language
-// file and config.ini and runs the presence scan before its window shows, so all of that is in
-// its figure.
+// same way, both on one Xvfb server, runs alternating; medians. romsweep reads config.ini and
+// its language file and fits its captions before its window shows, so all of that is in its
+// figure; the log's unfinished commands and the presence scan follow the window's first paint.
 //
 //   bench_startup [--sisdel DIR] [--filler N] [--runs N]
 //

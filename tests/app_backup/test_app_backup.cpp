@@ -416,7 +416,8 @@ void TestAppBackup::startNamesUnfinishedCommandsOnce() {
     const QString backupNotice = QStringLiteral("The last Backup on /other fw did not finish: run it again");
     {
         Forms forms;
-        forms.form1->FormShow({QStringLiteral("romsweep"), QStringLiteral("--"), m_firmware});
+        forms.form1->showMainWindow({QStringLiteral("romsweep"), QStringLiteral("--"), m_firmware});
+        QTRY_VERIFY(!forms.form1->startUpPending());
         QCOMPARE(m_dialogs.texts(Kind::Error), QStringList{returnNotice + QLatin1Char('\n') + backupNotice});
         // Return run again (its archive is missing, but it ran to its end).
         m_dialogs.reset();
@@ -428,7 +429,8 @@ void TestAppBackup::startNamesUnfinishedCommandsOnce() {
     }
     m_dialogs.reset();
     Forms next;
-    next.form1->FormShow({QStringLiteral("romsweep"), QStringLiteral("--"), m_firmware});
+    next.form1->showMainWindow({QStringLiteral("romsweep"), QStringLiteral("--"), m_firmware});
+    QTRY_VERIFY(!next.form1->startUpPending());
     QCOMPARE(m_dialogs.texts(Kind::Error), QStringList{backupNotice});
 }
 

@@ -227,6 +227,7 @@ void TestAppLists::scanFailureAtStartStillShowsWindow() {
     testkit::writeFile(fw, "sys/bin/about.exe");
     QFile::remove(m_scratch->file("SISDel/Themes/Blue.txt"));
     form()->showMainWindow({QStringLiteral("romsweep"), QStringLiteral("-"), fw});
+    QTRY_VERIFY(!form()->startUpPending());
     QVERIFY(form()->isVisible());
     QCOMPARE(m_dialogs.texts(Kind::Error).size(), 1);
     QVERIFY(m_dialogs.texts(Kind::Error).first().contains(m_scratch->file("SISDel/Themes/Blue.txt")));

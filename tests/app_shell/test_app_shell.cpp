@@ -413,10 +413,12 @@ void TestAppShell::folderFromCommandLineSkipsTheDialog() {
     });
     forms.form1->showMainWindow(
         {QStringLiteral("romsweep"), QStringLiteral("-"), QStringLiteral("/data/fw/")});
+    QTRY_VERIFY(!forms.form1->startUpPending());
     QCOMPARE(forms.form1->Edit1->text(), QStringLiteral("/data/fw"));
     QVERIFY(forms.form1->isVisible());
     QVERIFY(!dialogShown);
     QVERIFY(forms.form2->isHidden());
+    QCOMPARE(m_dialogs.texts(testkit::ScriptedDialogs::Kind::Error).size(), 1);
     m_dialogs.reset();
 }
 
