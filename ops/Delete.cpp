@@ -282,6 +282,8 @@ DeleteReport DeleteListed(const QStringList& lines, const QString& firmwareFolde
             report.stopped = true;
             return report;
         }
+        if (i + 1 < total)
+            platform::prefetch(lines.at(i + 1));
         deleter.deleteLine(lines.at(i), report);
     }
     if (progress)
