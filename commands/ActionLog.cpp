@@ -301,7 +301,11 @@ QByteArray formatRecord(const LogRecord& record, const QDateTime& when) {
     if (!record.run.isEmpty())
         add(QLatin1StringView("run"), record.run);
     add(QLatin1StringView("counts"), record.counts);
-    for (const auto& [kind, line] : record.lines) {
+    constexpr qsizetype kAhead = 8; // lines fetched ahead of the one written
+    for (qsizetype i = 0; i < record.lines.size(); ++i) {
+        if (i + kAhead < record.lines.size())
+            platform::prefetch(record.lines.at(i + kAhead).second);
+        const auto& [kind, line] = record.lines.at(i);
         text += head;
         appendEscaped(text, kind);
         text += ": ";

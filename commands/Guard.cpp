@@ -131,7 +131,11 @@ GuardReport findProtected(const Locations& where, const QStringList& lines, cons
     platform::PathResolver resolver;
     platform::RowFolders rows(where.firmware);
     bool libraryFolder = false;
-    for (const QString& line : lines) {
+    constexpr qsizetype kAhead = 8; // lines fetched ahead of the one looked at
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i + kAhead < lines.size())
+            platform::prefetch(lines.at(i + kAhead));
+        const QString& line = lines.at(i);
         const platform::RowFolders::Split split = rows.split(line);
         if (!split.sameFolder)
             libraryFolder = isLibraryFolder(split.folder, firmware);

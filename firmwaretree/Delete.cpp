@@ -81,6 +81,22 @@ class Deleter {
                 return;
             }
         }
+        // The folder's listing answers for the name: no path to join and resolve whole.
+        if (folder.listed) {
+            const platform::PathResolver::FoundIn in = m_resolver.resolveIn(folder.asked, row.name);
+            if (in.known) {
+                if (in.name.isEmpty())
+                    return; // missing
+                Folder& real = folderOf(in.folder);
+                if (real.real.isEmpty() || !real.inside)
+                    report.outside.append(line);
+                else if (removeFile(real, in.name))
+                    report.deleted.append(line);
+                else if (errno != ENOENT)
+                    notDeleted(line, platform::systemReason(errno), report);
+                return;
+            }
+        }
         // Another letter case somewhere on the way, or missing.
         const Located found = locate(row.absolute());
         if (found.outside)
@@ -266,6 +282,8 @@ DeleteReport DeleteListed(const QStringList& lines, const QString& firmwareFolde
             report.stopped = true;
             return report;
         }
+        if (i + 1 < total)
+            platform::prefetch(lines.at(i + 1));
         deleter.deleteLine(lines.at(i), report);
     }
     if (progress)

@@ -308,6 +308,25 @@ bool PathResolver::knowsFolder(const QString& folder) const {
     return m_lookedUp.count(native) != 0 || m_directories.contains(native);
 }
 
+PathResolver::FoundIn PathResolver::resolveIn(const QString& folder, QStringView name) {
+    if (!isPlainName(name) || folder.isEmpty())
+        return {};
+    const LookedUp* looked = recent(folder);
+    if (!looked) {
+        const auto found = m_lookedUp.find(folder);
+        if (found == m_lookedUp.end())
+            return {};
+        looked = &remember(found->second);
+    }
+    for (const Listing* listing : looked->listings)
+        if (!listing->names)
+            return {}; // a folder that could not be listed is searched by name
+    for (std::size_t i = 0; i < looked->listings.size(); ++i)
+        if (const std::optional<QStringView> real = looked->listings[i]->names->firstMatch(name))
+            return {true, looked->actual.at(qsizetype(i)), *real};
+    return {true, {}, {}};
+}
+
 // The real path of what `native` names, or an empty text. With `status` the answer comes
 // from one lstat of the path found, which fills it; without, a name found in a listing is
 // taken as it stands.

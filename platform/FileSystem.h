@@ -60,6 +60,17 @@ class PathResolver {
     // this resolver has made: a call with the exact spelling would then only cost time.
     bool knowsFolder(const QString& folder) const;
 
+    // What resolve(folder + "/" + name) answers for a plain `name` in a folder the resolver
+    // knows from its listings, without the path being joined and taken apart again: the real
+    // folder and the real name (views that stay valid until clear()), or that nothing matches.
+    // `known` is false when the listings cannot answer; then only resolve() can.
+    struct FoundIn {
+        bool known = false;
+        QStringView folder;
+        QStringView name; // empty when nothing matches
+    };
+    FoundIn resolveIn(const QString& folder, QStringView name);
+
     // True when a folder between `root` and `path` (both native, `path` below `root` as the
     // resolver spells it) is a symbolic link: a file reached through it lies wherever the link
     // points. `root` itself may be a link. Each folder is tested once per resolver.

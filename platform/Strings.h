@@ -18,4 +18,13 @@ struct QStringHash {
     std::size_t operator()(const QString& text) const noexcept { return qHash(text); }
 };
 
+// Asks the processor to fetch `text` into its cache. A long list's paths lie all over the
+// memory: fetching the next one while the system works on this one saves waiting for it.
+inline void prefetch(const QString& text) {
+    const char* data = reinterpret_cast<const char*>(text.constData());
+    const qsizetype bytes = text.size() * qsizetype(sizeof(QChar));
+    for (qsizetype at = 0; at < bytes; at += 64)
+        __builtin_prefetch(data + at);
+}
+
 } // namespace platform
