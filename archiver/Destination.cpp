@@ -196,29 +196,38 @@ void Destination::list(Folder* folder) {
     if (folder->listed)
         return;
     ensureOpen(folder);
-    const int copy = ::fcntl(folder->fd, F_DUPFD_CLOEXEC, 0);
-    DIR* dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
-    if (!dir) {
-        if (copy >= 0)
-            ::close(copy);
-        const std::string reason = systemReason();
-        throw Skip{false, "cannot list folder \"" + pathOf(folder) + "\": " + reason};
-    }
-    ::rewinddir(dir);
+    // The folder is read in one call where it fits the buffer: each call takes the folder's
+    // lock anew, and waits behind every archiver queued to create a file in it.
+    if (!m_listingBuffer)
+        m_listingBuffer = std::make_unique_for_overwrite<char[]>(kListingBufferSize);
     Listing& listing = folder->listing;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        const unsigned char type = entry->d_type;
-        const std::string_view name(entry->d_name);
-        Listing::Listed listed;
-        listed.offset = std::uint32_t(listing.bytes.size());
-        listed.fold = foldHashOf(name);
-        listed.type = type;
-        listing.listed.push_back(listed);
-        listing.bytes.append(name.data(), name.size() + 1);
+    const auto failed = [&] {
+        const std::string reason = systemReason();
+        listing = Listing{};
+        throw Skip{false, "cannot list folder \"" + pathOf(folder) + "\": " + reason};
+    };
+    if (::lseek(folder->fd, 0, SEEK_SET) != 0)
+        failed();
+    for (;;) {
+        const ssize_t got = ::getdents64(folder->fd, m_listingBuffer.get(), kListingBufferSize);
+        if (got < 0)
+            failed();
+        if (got == 0)
+            break;
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(m_listingBuffer.get() + at);
+            at += entry->d_reclen;
+            const std::string_view name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            Listing::Listed listed;
+            listed.offset = std::uint32_t(listing.bytes.size());
+            listed.fold = foldHashOf(name);
+            listed.type = entry->d_type;
+            listing.listed.push_back(listed);
+            listing.bytes.append(name.data(), name.size() + 1);
+        }
     }
-    ::closedir(dir);
     listing.byFold.reserve(listing.listed.size());
     for (std::size_t i = 0; i < listing.listed.size(); ++i)
         listing.byFold.emplace_back(listing.listed[i].fold, std::uint32_t(i));
@@ -243,6 +252,18 @@ Destination::Name* Destination::lookup(Folder* folder, const std::string& name) 
 }
 
 Destination::Folder* Destination::child(Folder* folder, const std::string& part, bool create) {
+    if (auto known = folder->children.find(part); known != folder->children.end())
+        return known->second.get();
+    // The folder's own spelling, where it exists, is the one: it is tried first, so the folder
+    // that holds it is listed only when it holds files of the archive or the name is missing.
+    if (!folder->listed) {
+        ensureOpen(folder);
+        const int fd = ::openat(folder->fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0) {
+            remember(folder, part, DT_DIR);
+            return adopt(folder, part, fd, false);
+        }
+    }
     // The folder the name resolves to on disk: its own spelling where it exists, else one
     // that differs in letter case; only then a new one, spelled as the entry spells it.
     const Name* existing = lookup(folder, part);
@@ -275,14 +296,18 @@ Destination::Folder* Destination::child(Folder* folder, const std::string& part,
             throw Skip{false, "\"" + pathOf(folder, actual) + "\" is a file, not a folder"};
         throw Skip{false, "cannot open folder \"" + pathOf(folder, actual) + "\": " + reasonFor(error)};
     }
+    return adopt(folder, actual, fd, made); // a folder this run created holds nothing yet
+}
+
+Destination::Folder* Destination::adopt(Folder* parent, const std::string& name, int fd, bool empty) {
     auto opened = std::make_unique<Folder>();
-    opened->parent = folder;
-    opened->name = actual;
-    opened->depth = folder->depth + 1;
+    opened->parent = parent;
+    opened->name = name;
+    opened->depth = parent->depth + 1;
     opened->fd = fd;
-    opened->listed = made; // a folder this run created holds nothing yet
+    opened->listed = empty;
     Folder* result = opened.get();
-    folder->children.insert_or_assign(actual, std::move(opened));
+    parent->children.insert_or_assign(name, std::move(opened));
     result->lastUse = ++m_clock;
     track(result);
     return result;

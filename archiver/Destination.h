@@ -108,12 +108,17 @@ class Destination {
     void takeListed(Folder* folder, const std::string& folded);
     Name& add(Folder* folder, const std::string& folded, const std::string& name, unsigned char type);
     Folder* child(Folder* folder, const std::string& part, bool create);
+    // Keeps the open folder `name` below `parent`; `empty` when this run made it.
+    Folder* adopt(Folder* parent, const std::string& name, int fd, bool empty);
     void removeName(const Place& place);
     bool clearForLink(const Place& place, bool overwrite);
     [[noreturn]] void linkFailed(const Place& place) const;
 
+    static constexpr std::size_t kListingBufferSize = 1024 * 1024;
+
     std::string m_path;
     std::unique_ptr<Folder> m_root;
+    std::unique_ptr<char[]> m_listingBuffer; // for getdents64, made on the first listing
     std::unordered_map<std::string, Folder*> m_byStoredPath; // folders reached so far, by stored spelling
     std::vector<Folder*> m_open;                             // folders holding a descriptor
     int m_openLimit = 0;

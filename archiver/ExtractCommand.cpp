@@ -11,7 +11,6 @@
 #include <archive_entry.h>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -356,13 +355,6 @@ class Extractor {
     ByteBuffer m_data; // a checked entry's data, kept between entries
 };
 
-// libarchive turns the local times a ZIP stores into time stamps with mktime, which looks at
-// /etc/localtime again on every call while TZ is unset. Named once, the same zone is read once.
-void readTimeZoneOnce() {
-    if (!std::getenv("TZ"))
-        ::setenv("TZ", ":/etc/localtime", 0);
-}
-
 // The destination is a folder the user named: used as given, '\\' being part of a name, but for
 // one trailing '\\', which in the archiver's command line marks the name as a folder.
 std::string destinationFolderOf(std::string given) {
@@ -375,7 +367,6 @@ int extract(const std::string& archivePath, const std::string& destinationFolder
             bool overwrite) {
     requireArchiveFile(archivePath, ExitFatal);
 
-    readTimeZoneOnce();
     // Waits for an add on the same archive to finish, so the newest archive is extracted.
     ArchiveLock lock(archivePath, ArchiveLock::Mode::Shared);
     const std::int64_t bytes = survey(archivePath);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
 #include <malloc.h>
@@ -27,6 +28,11 @@ int main(int argc, char** argv) {
     // locale without UTF-8 would lose every character beyond ASCII.
     if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
         std::setlocale(LC_CTYPE, "C.UTF-8");
+    // libarchive and the ZIP directory reader turn the local times a ZIP stores into time stamps
+    // with mktime, which looks at /etc/localtime again on every call while TZ is unset (a stat
+    // per entry). Named once, the same zone is read once.
+    if (!std::getenv("TZ"))
+        ::setenv("TZ", ":/etc/localtime", 0);
     const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
 
     const archiver::CommandLine line = archiver::parseCommandLine(arguments);
