@@ -298,14 +298,16 @@ void TestAppOps::deleteAsksAboutFilesOthersNeed_data() {
     QTest::addColumn<QStringList>("left");
     QTest::addColumn<QString>("closing"); // the last box; empty: none
     QTest::addColumn<QString>("logged");  // the log line naming the library; empty: no record
+    QTest::addColumn<bool>("markedAfter"); // the library's line still marked as needed
     const QString newService = QStringLiteral("sys/bin/NewService.dll");
     QTest::newRow("keep them, the default")
         << int(Choice::Default) << QStringList{newService}
-        << kDone + QStringLiteral("\n\n1 listed files that other programs need were kept.") << "Delete kept: ";
+        << kDone + QStringLiteral("\n\n1 listed files that other programs need were kept.") << "Delete kept: "
+        << true;
     QTest::newRow("delete them too") << int(Choice::Other) << QStringList() << kDone
-                                     << "Delete deleted though needed: ";
+                                     << "Delete deleted though needed: " << false;
     QTest::newRow("cancel") << int(Choice::Cancel) << QStringList{newService, QStringLiteral("sys/bin/zipman.exe")}
-                            << QString() << QString();
+                            << QString() << QString() << true;
 }
 
 void TestAppOps::deleteAsksAboutFilesOthersNeed() {
@@ -313,6 +315,7 @@ void TestAppOps::deleteAsksAboutFilesOthersNeed() {
     QFETCH(QStringList, left);
     QFETCH(QString, closing);
     QFETCH(QString, logged);
+    QFETCH(bool, markedAfter);
     m_form1->Lang(); // the built-in English texts
     testkit::writeFile(fw(), QStringLiteral("sys/bin/NewService.dll"));
     testkit::writeFile(fw(), QStringLiteral("sys/bin/zipman.exe"));
@@ -336,6 +339,9 @@ void TestAppOps::deleteAsksAboutFilesOthersNeed() {
         QCOMPARE(shown.at(2).text, closing);
     }
     QCOMPARE(testkit::filesBelow(fw()), left);
+    // The marks follow what is left: a library deleted on request is no longer the firmware's.
+    QVERIFY(!m_form1->ListBox1Lines->isMarked(1));
+    QCOMPARE(m_form1->ListBox1Lines->isMarked(0), markedAfter);
     const QString log = QString::fromUtf8(testkit::readFile(m_exeFolder.filePath(QStringLiteral("romsweep.log"))));
     if (logged.isEmpty())
         QVERIFY2(!log.contains(QStringLiteral(" Delete ")), qPrintable(log));
