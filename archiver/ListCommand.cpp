@@ -1,5 +1,6 @@
 #include "archiver/ListCommand.h"
 
+#include "archiver/ArchiveListing.h"
 #include "archiver/ArchiveLock.h"
 #include "archiver/ArchiveReader.h"
 #include "archiver/EntryNames.h"
@@ -20,9 +21,6 @@
 namespace archiver {
 
 namespace {
-
-// Both commands end with 1 for any archive they cannot read.
-constexpr int ExitUnreadable = 1;
 
 std::string trimmedName(std::string name) {
     while (!name.empty() && name.back() == '/')
@@ -126,27 +124,6 @@ std::vector<DirectoryEntry> listByHeaders(const std::string& archivePath) {
     return entries;
 }
 
-std::vector<DirectoryEntry> listEntries(const std::string& archivePath) {
-    const int fd = ::open(archivePath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        throw Failure(ExitUnreadable, "cannot open the archive: " + systemReason());
-    std::optional<std::vector<DirectoryEntry>> zip;
-    try {
-        zip = readZipDirectory(fd);
-    } catch (const DirectoryDamaged& damage) {
-        ::close(fd);
-        throw Failure(ExitUnreadable, damage.what());
-    }
-    ::close(fd);
-    if (zip)
-        return std::move(*zip);
-    try {
-        return listByHeaders(archivePath);
-    } catch (const Failure& failure) {
-        throw Failure(ExitUnreadable, failure.reason());
-    }
-}
-
 // One pass over the archive from entry `first` on, testing every file's data. Returns the
 // index of the entry at which the archive became unreadable, or -1 at its end.
 std::int64_t testFrom(const std::string& archivePath, std::int64_t first, const Reporter& reporter, int* bad) {
@@ -241,10 +218,8 @@ std::string escapedName(const std::string& stored) {
 
 int runList(const CommandLine& line, const Reporter&) {
     const std::string archivePath = platform::bytes::toNative(line.archive);
-    requireArchiveFile(archivePath, ExitUnreadable);
-    // Waits for an add on the same archive, so the newest archive is listed.
-    ArchiveLock lock(archivePath, ArchiveLock::Mode::Shared);
-    const std::vector<DirectoryEntry> entries = listEntries(archivePath);
+    const std::vector<DirectoryEntry> entries =
+        *readListing(archivePath, [&] { return listByHeaders(archivePath); });
     std::string out;
     for (const DirectoryEntry& entry : entries)
         out += lineOf(entry);

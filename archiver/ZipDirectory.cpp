@@ -138,7 +138,7 @@ DirectoryEntry parseRecord(const unsigned char* record, std::size_t available, s
     DirectoryEntry entry;
     entry.name.assign(reinterpret_cast<const char*>(record + DirectoryRecordSize), nameLength);
     entry.crc = crc;
-    entry.mtime = fromDosTime(dosTime, dosDate);
+    bool unixTime = false;
     const unsigned char* extra = record + DirectoryRecordSize + nameLength;
     for (std::size_t at = 0; at + 4 <= extraLength;) {
         const std::uint16_t id = get16(extra + at);
@@ -148,10 +148,14 @@ DirectoryEntry parseRecord(const unsigned char* record, std::size_t available, s
             break;
         if (id == 0x0001 && size == 0xffffffffu && length >= 8)
             size = get64(field); // the uncompressed size comes first in the ZIP64 field
-        else if (id == 0x5455 && length >= 5 && (field[0] & 1))
+        else if (id == 0x5455 && length >= 5 && (field[0] & 1)) {
             entry.mtime = std::int32_t(get32(field + 1)); // UTC, the central copy holds mtime only
+            unixTime = true;
+        }
         at += 4 + length;
     }
+    if (!unixTime) // the local time is turned into a time stamp only where nothing better is stored
+        entry.mtime = fromDosTime(dosTime, dosDate);
 
     const bool slashed = !entry.name.empty() && entry.name.back() == '/';
     const unsigned host = madeBy >> 8;

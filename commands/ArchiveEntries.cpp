@@ -1,10 +1,14 @@
 #include "commands/ArchiveEntries.h"
 
+#include "archiver/ArchiveListing.h"
+#include "archiver/Common.h"
 #include "commands/Archiver.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <cctype>
+#include <limits>
 
 namespace commands {
 
@@ -69,6 +73,41 @@ std::optional<ArchiveEntry> parsedLine(const QByteArray& line) {
     return entry;
 }
 
+// Our archiver lists a ZIP archive from its central directory alone; that reading is done here
+// with the archiver's own code, as its list command does it, under the same lock. Return lists
+// every archive before it extracts, and a process for each cost more than the reading. Nothing
+// when the entries are not what the list command would print and parseArchiveListing take
+// (another format, a failure, a name or time it could not carry): the archiver is asked then,
+// and its messages say why.
+std::optional<ArchiveListing> ownZipListing(const QString& archive) {
+    std::optional<std::vector<archiver::DirectoryEntry>> entries;
+    try {
+        entries = archiver::readListing(platform::bytes::toNative(QFile::encodeName(archive).toStdString()));
+    } catch (const archiver::Failure&) {
+        return std::nullopt;
+    }
+    if (!entries)
+        return std::nullopt;
+    constexpr qint64 kYear1000 = -30610224000; // the times an ISO date with four digits holds
+    constexpr qint64 kYear10000 = 253402300800;
+    ArchiveListing listing;
+    listing.entries.reserve(qsizetype(entries->size()));
+    for (const archiver::DirectoryEntry& read : *entries) {
+        if (read.name.empty() || read.size > std::uint64_t(std::numeric_limits<qint64>::max()) ||
+            read.mtime < kYear1000 || read.mtime >= kYear10000)
+            return std::nullopt;
+        ArchiveEntry entry;
+        entry.name = QFile::decodeName(QByteArray(read.name.data(), qsizetype(read.name.size())));
+        entry.type = read.type;
+        entry.size = qint64(read.size);
+        entry.crc = read.crc;
+        entry.modified = QDateTime::fromSecsSinceEpoch(read.mtime, Qt::UTC);
+        listing.entries.append(entry);
+    }
+    listing.ok = true;
+    return listing;
+}
+
 } // namespace
 
 ArchiveListing parseArchiveListing(const QByteArray& output, const QString& archive) {
@@ -93,6 +132,9 @@ ArchiveListing parseArchiveListing(const QByteArray& output, const QString& arch
 ArchiveListing listArchive(const Locations& where, const QString& archive) {
     ArchiveListing listing;
     const QString program = archiverProgram(where);
+    if (where.archiver.isEmpty() && QFileInfo(program).isExecutable())
+        if (std::optional<ArchiveListing> own = ownZipListing(archive))
+            return *own;
     QProcess process;
     process.start(program, {QStringLiteral("l"), archive});
     if (!process.waitForStarted(10000)) {

@@ -41,44 +41,47 @@ class TestEntryNames : public QObject {
     void componentsAndRefusals();
 };
 
-// Extraction compares the names on disk in lower case: for every character, in a name with ASCII
-// around it, the bytes are what QString::toLower gives (İ lowers to i and a combining dot).
-void TestEntryNames::everyCharacterLowersAsQtLowersIt() {
+// For every character beyond ASCII, in a name `before` + it + `after`: what `ours` makes of the
+// name's bytes is what `qt` makes of `expectedBefore` + it + `expectedAfter`. Returns how many
+// characters it changed, so a check that the tables were used at all can follow.
+template <typename Ours, typename Qt>
+int compareEveryCharacter(const std::string& before, const std::string& after, const QString& expectedBefore,
+                          const QString& expectedAfter, Ours ours, Qt qt) {
     int changed = 0;
     for (char32_t code = 0x80; code < 0x110000; ++code) {
         if (code >= 0xD800 && code < 0xE000)
             continue;
-        const std::string name = "Ab-" + utf8Of(code) + ".TXT";
-        const QByteArray expected = QString::fromStdString(name).toLower().toUtf8();
-        const std::string folded = archiver::foldedBytes(name);
-        if (bytesOf(folded) != expected)
-            QFAIL(qPrintable(QStringLiteral("U+%1: %2 instead of %3")
-                                 .arg(uint(code), 4, 16, QLatin1Char('0'))
-                                 .arg(QString::fromLatin1(bytesOf(folded).toHex()), QString::fromLatin1(expected.toHex()))));
-        changed += folded != "ab-" + utf8Of(code) + ".txt";
+        const std::string character = utf8Of(code);
+        const QByteArray expected =
+            qt(expectedBefore + QString::fromStdString(character) + expectedAfter).toUtf8();
+        const std::string result = ours(before + character + after);
+        if (bytesOf(result) != expected) {
+            qWarning("U+%04X: %s instead of %s", uint(code), bytesOf(result).toHex().constData(),
+                     expected.toHex().constData());
+            return -1;
+        }
+        changed += qt(QString::fromStdString(character)).toStdString() != character;
     }
+    return changed;
+}
+
+// Extraction compares the names on disk in lower case: the bytes are what QString::toLower
+// gives (İ lowers to i and a combining dot).
+void TestEntryNames::everyCharacterLowersAsQtLowersIt() {
+    const int changed = compareEveryCharacter(
+        "Ab-", ".TXT", QStringLiteral("Ab-"), QStringLiteral(".TXT"),
+        [](const std::string& name) { return archiver::foldedBytes(name); },
+        [](const QString& name) { return name.toLower(); });
     QVERIFY(changed > 1000); // the tables were there
     QCOMPARE(archiver::foldedBytes("SYS/Bin/X.DLL"), std::string("sys/bin/x.dll"));
 }
 
 // The add command compares stored names case-folded: normalized, then as QString::toCaseFolded.
 void TestEntryNames::everyCharacterFoldsAsQtFoldsIt() {
-    int changed = 0;
-    for (char32_t code = 0x80; code < 0x110000; ++code) {
-        if (code >= 0xD800 && code < 0xE000)
-            continue;
-        const std::string name = "\\Data\\A" + utf8Of(code) + "z.Rsc";
-        const QByteArray expected =
-            QString(QStringLiteral("data/a") + QString::fromStdString(utf8Of(code)) + QStringLiteral("z.rsc"))
-                .toCaseFolded()
-                .toUtf8();
-        const std::string folded = archiver::foldedName(name);
-        if (bytesOf(folded) != expected)
-            QFAIL(qPrintable(QStringLiteral("U+%1: %2 instead of %3")
-                                 .arg(uint(code), 4, 16, QLatin1Char('0'))
-                                 .arg(QString::fromLatin1(bytesOf(folded).toHex()), QString::fromLatin1(expected.toHex()))));
-        changed += folded != "data/a" + utf8Of(code) + "z.rsc";
-    }
+    const int changed = compareEveryCharacter(
+        "\\Data\\A", "z.Rsc", QStringLiteral("data/A"), QStringLiteral("z.Rsc"),
+        [](const std::string& name) { return archiver::foldedName(name); },
+        [](const QString& name) { return name.toCaseFolded(); });
     QVERIFY(changed > 1000);
 }
 
