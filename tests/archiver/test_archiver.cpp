@@ -843,6 +843,8 @@ void TestArchiver::craftedArchiveStaysInside() {
     // Links the firmware folder already has, pointing out of it.
     QVERIFY(QFile::link(outside, destination + QStringLiteral("/Out")));
     QVERIFY(QFile::link(outside + QStringLiteral("/secret.txt"), destination + QStringLiteral("/victim")));
+    QVERIFY(QDir().mkpath(destination + QStringLiteral("/deep")));
+    QVERIFY(QFile::link(outside, destination + QStringLiteral("/deep/Out")));
     // A sibling whose name starts with the destination's: "dest2" is not inside "dest".
     const QString sibling = scratch.file(QStringLiteral("outer/dest2"));
     testkit::writeFile(sibling, QStringLiteral("kept.txt"), "kept");
@@ -870,6 +872,9 @@ void TestArchiver::craftedArchiveStaysInside() {
         {QStringLiteral("rel/evil2.txt"), "through link"},
         {QStringLiteral("sneaky"), 'l', QStringLiteral("good/../../../outside")},
         {QStringLiteral("out/through.txt"), "through existing link"},
+        // A link deeper down under its exact spelling, in a folder the archive writes no file
+        // into: extraction opens it before it lists that folder.
+        {QStringLiteral("deep/Out/direct.txt"), "through existing link, exact spelling"},
         {QStringLiteral("victim"), "replaced"},
         {QStringLiteral("good/inner"), 'l', QStringLiteral("ok.txt")},
         {QStringLiteral("sib/x.txt"), "into the sibling"},
@@ -891,6 +896,7 @@ void TestArchiver::craftedArchiveStaysInside() {
                            QStringLiteral("rel"),
                            QStringLiteral("sneaky"),
                            QStringLiteral("out/through.txt"),
+                           QStringLiteral("deep/Out/direct.txt"),
                            QStringLiteral("sib/x.txt"),
                            QStringLiteral("dotted"),
                            QStringLiteral("good/dotted")};
