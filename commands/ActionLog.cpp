@@ -283,34 +283,29 @@ QByteArray formatRecord(const LogRecord& record, const QDateTime& when) {
     for (const auto& [kind, line] : record.lines)
         size += head.size() + kind.size() + line.size() + 3;
     text.reserve(size);
-    const auto add = [&](QLatin1StringView kind, const QString& line) {
-        text += head;
-        text += kind;
-        text += ": ";
-        appendEscaped(text, line);
-        text += '\n';
-    };
-    add(QLatin1StringView("firmware"), record.firmware);
-    for (const QString& item : record.items)
-        add(QLatin1StringView("item"), item);
-    if (record.started) {
-        add(QLatin1StringView("started"), record.run);
-        text += '\n';
-        return text;
-    }
-    if (!record.run.isEmpty())
-        add(QLatin1StringView("run"), record.run);
-    add(QLatin1StringView("counts"), record.counts);
-    constexpr qsizetype kAhead = 8; // lines fetched ahead of the one written
-    for (qsizetype i = 0; i < record.lines.size(); ++i) {
-        if (i + kAhead < record.lines.size())
-            platform::prefetch(record.lines.at(i + kAhead).second);
-        const auto& [kind, line] = record.lines.at(i);
+    const auto add = [&](const QString& kind, const QString& line) {
         text += head;
         appendEscaped(text, kind);
         text += ": ";
         appendEscaped(text, line);
         text += '\n';
+    };
+    add(QStringLiteral("firmware"), record.firmware);
+    for (const QString& item : record.items)
+        add(QStringLiteral("item"), item);
+    if (record.started) {
+        add(QStringLiteral("started"), record.run);
+        text += '\n';
+        return text;
+    }
+    if (!record.run.isEmpty())
+        add(QStringLiteral("run"), record.run);
+    add(QStringLiteral("counts"), record.counts);
+    constexpr qsizetype kAhead = 8; // lines fetched ahead of the one written
+    for (qsizetype i = 0; i < record.lines.size(); ++i) {
+        if (i + kAhead < record.lines.size())
+            platform::prefetch(record.lines.at(i + kAhead).second);
+        add(record.lines.at(i).first, record.lines.at(i).second);
     }
     text += '\n';
     return text;
