@@ -9,6 +9,7 @@
 #include "app/ItemWindow.h"
 #include "app/LineListModel.h"
 #include "app/QtDialogs.h"
+#include "platform/FileError.h"
 #include "app/Unit1.h"
 #include "app/Unit2.h"
 #include "catalogue/Catalogue.h"
@@ -114,7 +115,12 @@ int main(int argc, char* argv[]) {
         form1.show();
         form1.Lang();
         if (!firmware.isEmpty()) {
-            form1.CheckApps();
+            try {
+                form1.CheckApps();
+            } catch (const platform::FileError& error) { // SISDel/ is found through the current folder
+                QTextStream(stderr) << "render-windows: " << error.message() << '\n';
+                return 1;
+            }
             form1.waitForItemSizes(); // the tooltip shows the sizes as a user's hover does
         }
         reportClipped(form1, code);
